@@ -1,0 +1,50 @@
+// The host's render device drawn with OpenGL (compatibility profile) into the
+// current context's draw target.
+//
+// The scene's 3D entities draw as lit boxes (edge and colour from the entity)
+// on a ground grid, through the camera's horizontal field of view, clip planes
+// and projection. Host frames are left-handed (+Z forward); GL's eye space
+// looks down -Z, so the view transform flips Z.
+//
+// Render states (Direct3D numbering) are stored as they arrive and applied to
+// GL when DrawPrimitive draws, so the scene pass never disturbs them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/HyRender.h"
+#include "player/Image.h"
+
+class GlDevice final : public HyRenderDevice {
+ public:
+  // The size of the draw target in pixels; viewports are placed within it.
+  GlDevice(int width, int height);
+
+  void BeginFrame(const HyViewRect& viewport) override;
+  void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
+  void SetRenderState(int code, std::uint32_t value) override;
+  void SetTexture(int stage, const void* texture) override;
+  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
+                     const HyDrawPrimitiveData& data) override;
+  void EndFrame() override;
+
+  // The whole draw target as it is now, top row first.
+  RgbaImage ReadPixels() const;
+  // The current value of a render state (0 for a code out of range).
+  std::uint32_t State(int code) const;
+
+  // The colour the frame is cleared to (r, g, b, each 0..1).
+  static constexpr std::array<float, 3> kClearColor{0.10f, 0.11f, 0.13f};
+
+ private:
+  void ApplyStates() const;
+
+  int width_, height_;
+  HyViewRect viewport_{};
+  std::array<std::uint32_t, HYRS_COUNT> states_{};
+  // The last scene pass's view and projection (column-major, GL), used for
+  // primitives given in world coordinates; valid only after a DrawScene with a camera.
+  std::array<float, 16> view_{}, projection_{};
+  bool have_camera_ = false;
+};
