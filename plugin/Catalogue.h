@@ -1,0 +1,55 @@
+// The block catalogue: one row per block, in the order the host receives them.
+// RegisterBehaviorDeclarations (plugin/Plugin.cpp) turns each row into a
+// declaration; nothing else about a declaration lives anywhere else.
+#pragma once
+
+#include <cstdint>
+
+#include "blocks/Blocks.h"
+#include "host/HyDeclaration.h"
+#include "host/HyTypes.h"
+
+struct CatalogueRow {
+  const char* name;
+  const char* description;
+  const char* category;
+  HyGUID guid;
+  std::uint32_t version;
+  int compatibleClass;     // class id of the objects the block may sit on
+  bool needsInputManager;  // the orbit blocks read devices through it
+  HyCreationFunction create;
+};
+
+inline constexpr char kCategoryBasic[] = "Cameras/Basic";
+inline constexpr char kCategoryFx[] = "Cameras/FX";
+inline constexpr char kCategoryMontage[] = "Cameras/Montage";
+inline constexpr char kCategoryMovement[] = "Cameras/Movement";
+
+inline constexpr CatalogueRow kCatalogue[] = {
+    {kDollyName, "Keeps the projection plane at the same position while translating the camera on its Z local axis.",
+     kCategoryBasic, {0xB98B83BB, 0x87787878}, 0x10000, HYCID_TARGETCAMERA, false, CreateDolly},
+    {kOrthographicZoomName, "Emulates a zoom when the viewing mode is orthographic.",
+     kCategoryBasic, {0x0A125555, 0x0EEE5488}, 0x10000, HYCID_CAMERA, false, CreateOrthographicZoom},
+    {kSetCameraTargetName, "Makes a 3D Entity be the target of a camera.",
+     kCategoryBasic, {0x74123741, 0x4563FFFF}, 0x20000, HYCID_TARGETCAMERA, false, CreateSetCameraTarget},
+    {kSetClippingPlanesName, "Sets the near and the far clipping plane of a camera.",
+     kCategoryBasic, {0x652316A2, 0x01AA09A9}, 0x10000, HYCID_CAMERA, false, CreateSetClippingPlanes},
+    {kSetFovName, "Sets the Field Of View of the camera",
+     kCategoryBasic, {0xAAAACCCC, 0xAAAACCCC}, 0x10000, HYCID_CAMERA, false, CreateSetFov},
+    {kSetProjectionName, "Sets the Projection Type of the Camera.",
+     kCategoryBasic, {0xE444E666, 0x4EEE6EEE}, 0x10000, HYCID_CAMERA, false, CreateSetProjection},
+    {kSetZoomName, "Sets the Zoom (or Lens) of a perspective camera (millimeter).",
+     kCategoryBasic, {0x40540A0D, 0x000AAAAA}, 0x10000, HYCID_CAMERA, false, CreateSetZoom},
+    {kCameraColorFilterName, "Adds a color filter to the Camera.",
+     kCategoryFx, {0x00CD010B, 0x00DD010B}, 0x10000, HYCID_CAMERA, false, CreateCameraColorFilter},
+    {kVertigoName, "Creates a 'Vertigo' effect on the Camera.",
+     kCategoryFx, {0xB00D010A, 0xC00D010A}, 0x10000, HYCID_CAMERA, false, CreateVertigo},
+    {kGetCurrentCameraName, "States the current camera in the active scene.",
+     kCategoryMontage, {0x368F22B1, 0x222957E4}, 0x10000, HYCID_BEOBJECT, false, CreateGetCurrentCamera},
+    {kSetAsActiveCameraName, "Tells the camera to be the active one.",
+     kCategoryMontage, {0x368F0AB1, 0x2D8957E4}, 0x10000, HYCID_CAMERA, false, CreateSetAsActiveCamera},
+    // >>> ORBIT BLOCKS (rows 12-15): "Camera Orbit", "Keyboard Camera Orbit",
+    // >>> "Mouse Camera Orbit", "Joystick Camera Orbit", in that order, each with
+    // >>> kCategoryMovement and needsInputManager true.
+    // <<< END ORBIT BLOCKS
+};
