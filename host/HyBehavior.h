@@ -1,0 +1,198 @@
+// Behaviour prototypes, block instances and the behaviour context.
+//
+// A prototype lists a block's triggers and parameters in declared order; each
+// kind counts from 0, and local parameters and settings share one count. A
+// block instance (HyBehavior) is made from a prototype and belongs to an
+// owner object, its target. Blocks address everything by position.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/HyApi.h"
+#include "host/HyParameter.h"
+#include "host/HyTypes.h"
+
+class HyBeObject;
+class HyBehavior;
+class HyContext;
+class HyRenderContext;
+
+// What the host hands a block function or callback on every call.
+struct HyBehaviorContext {
+  HyBehavior* Behavior = nullptr;
+  float DeltaTime = 0.0f;  // milliseconds since the last frame
+  HyContext* Context = nullptr;
+  HyRenderContext* CurrentRenderContext = nullptr;
+  int CallbackMessage = 0;  // callbacks only
+  void* CallbackArgument = nullptr;
+};
+
+using HyBehaviorFunction = int (*)(const HyBehaviorContext& context);
+using HyBehaviorCallback = int (*)(const HyBehaviorContext& context);
+
+inline constexpr std::uint32_t HYBEHAVIOR_TARGETABLE = 0x40000;  // acts on its target
+
+// A declared parameter: name, type and default text (none: no value until set).
+struct HyParameterDeclaration {
+  std::string name;
+  HyGUID type;
+  std::optional<std::string> default_text;
+  bool setting = false;  // locals and settings share one list
+};
+
+class HY_API HyBehaviorPrototype {
+ public:
+  explicit HyBehaviorPrototype(std::string name) : name_(std::move(name)) {}
+
+  // Each returns the index of what it declared.
+  int DeclareInput(const char* name);
+  int DeclareOutput(const char* name);
+  int DeclareInParameter(const char* name, HyGUID type, const char* defaultText = nullptr);
+  int DeclareOutParameter(const char* name, HyGUID type, const char* defaultText = nullptr);
+  // name may be null: a local the author never sees.
+  int DeclareLocalParameter(const char* name, HyGUID type, const char* defaultText = nullptr);
+  int DeclareSetting(const char* name, HyGUID type, const char* defaultText = nullptr);
+
+  void SetFlags(std::uint32_t flags) { flags_ = flags; }
+  void SetFunction(HyBehaviorFunction function) { function_ = function; }
+  void SetBehaviorFlags(std::uint32_t flags) { behavior_flags_ = flags; }
+  void SetBehaviorCallbackFct(HyBehaviorCallback callback, std::uint32_t mask, void* argument) {
+    callback_ = callback;
+    callback_mask_ = mask;
+    callback_argument_ = argument;
+  }
+
+  const std::string& GetName() const { return name_; }
+  const std::vector<std::string>& Inputs() const { return inputs_; }
+  const std::vector<std::string>& Outputs() const { return outputs_; }
+  const std::vector<HyParameterDeclaration>& InParameters() const { return in_params_; }
+  const std::vector<HyParameterDeclaration>& OutParameters() const { return out_params_; }
+  const std::vector<HyParameterDeclaration>& Locals() const { return locals_; }  // settings included
+  std::uint32_t GetFlags() const { return flags_; }
+  HyBehaviorFunction GetFunction() const { return function_; }
+  std::uint32_t GetBehaviorFlags() const { return behavior_flags_; }
+  HyBehaviorCallback GetCallback() const { return callback_; }
+  std::uint32_t GetCallbackMask() const { return callback_mask_; }
+  void* GetCallbackArgument() const { return callback_argument_; }
+
+ private:
+  std::string name_;
+  std::vector<std::string> inputs_, outputs_;
+  std::vector<HyParameterDeclaration> in_params_, out_params_, locals_;
+  std::uint32_t flags_ = 0;
+  HyBehaviorFunction function_ = nullptr;
+  std::uint32_t behavior_flags_ = 0;
+  HyBehaviorCallback callback_ = nullptr;
+  std::uint32_t callback_mask_ = 0;
+  void* callback_argument_ = nullptr;
+};
+
+// Creates a prototype owned by the caller (the host), or null when the host
+// cannot create one; see HySetPrototypeFailures.
+HY_API HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name);
+// Makes the next `count` CreateHyBehaviorPrototype calls yield null, as a host
+// out of memory would. For tests of the plug-ins' failure paths.
+HY_API void HySetPrototypeFailures(int count);
+
+// A stored parameter of a block instance.
+struct HyParameterSlot {
+  std::string name;
+  HyGUID type;
+  bool has_value = false;
+  HyValue value;
+  bool enabled = true;
+  bool setting = false;
+  const HyParameterSlot* source = nullptr;  // an output parameter this input reads
+};
+
+class HY_API HyBehavior {
+ public:
+  // Builds an instance of the prototype. Default texts are parsed with the
+  // manager; error is set and the instance has no value for a default that
+  // does not parse. Locals declared without a default start at the type's
+  // zero value; inputs and settings without one have no value.
+  HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
+             int version, std::string* error = nullptr);
+
+  // --- What blocks call ---
+
+  // The object the block acts on (its owner), or null.
+  HyBeObject* GetTarget() const { return target_; }
+  // The version the instance was stored with.
+  int GetVersion() const { return version_; }
+
+  int IsInputActive(int index) const;
+  // Switches an input on or off; returns HY_OK or HY_ERR_INDEX.
+  int ActivateInput(int index, bool active = true);
+  // Fires (or unfires) an output; the host passes fired outputs along links.
+  int ActivateOutput(int index, bool active = true);
+
+  // Copies the parameter's value (HyValueSize bytes of its kind) to dest and
+  // returns HY_OK. Without a value (declared without a default, never set, no
+  // linked source with a value) returns HY_ERR_NOVALUE and leaves dest as the
+  // caller pre-loaded it. A 2D curve reads as a const Hy2dCurve* to the stored
+  // curve, an object as a HyBeObject*.
+  int GetInputParameterValue(int index, void* dest) const;
+  // The object an entity or camera parameter holds, or null.
+  HyBeObject* GetInputParameterObject(int index) const;
+  int GetLocalParameterValue(int index, void* dest) const;
+  // Copies HyValueSize bytes of the local's kind from value (size 0: the kind's size).
+  int SetLocalParameterValue(int index, const void* value, int size = 0);
+  int SetOutputParameterValue(int index, const void* value, int size = 0);
+  int SetOutputParameterObject(int index, HyBeObject* object);
+  // Greys an input parameter out in the authoring view (the value still reads).
+  int EnableInputParameter(int index, bool enable);
+
+  int GetInputCount() const { return static_cast<int>(inputs_.size()); }
+  int GetOutputCount() const { return static_cast<int>(outputs_.size()); }
+  // Adds a trigger at the end; returns its index.
+  int AddInput(const char* name);
+  int AddOutput(const char* name);
+  // Removes a trigger; later ones move down by one. Returns HY_OK or HY_ERR_INDEX.
+  int DeleteInput(int index);
+  int DeleteOutput(int index);
+
+  // --- What the host and its tools use ---
+
+  const HyBehaviorPrototype& Prototype() const { return *prototype_; }
+  const std::string& GetInputName(int index) const { return inputs_.at(static_cast<std::size_t>(index)).name; }
+  const std::string& GetOutputName(int index) const { return outputs_.at(static_cast<std::size_t>(index)).name; }
+  // Index by name, or -1.
+  int FindInput(std::string_view name) const;
+  int FindOutput(std::string_view name) const;
+  int FindInParameter(std::string_view name) const;
+  int FindOutParameter(std::string_view name) const;
+  int FindLocal(std::string_view name) const;  // settings included
+
+  std::vector<HyParameterSlot>& InParameters() { return in_params_; }
+  std::vector<HyParameterSlot>& OutParameters() { return out_params_; }
+  std::vector<HyParameterSlot>& Locals() { return locals_; }
+  const std::vector<HyParameterSlot>& InParameters() const { return in_params_; }
+  const std::vector<HyParameterSlot>& OutParameters() const { return out_params_; }
+  const std::vector<HyParameterSlot>& Locals() const { return locals_; }
+
+  bool IsInputParameterEnabled(int index) const;
+  bool IsOutputActive(int index) const;
+  bool AnyInputActive() const;
+  // Outputs fired since the last call, cleared by the host after it passes them on.
+  void ClearOutputs();
+  // Output parameters written since the last call (by index), cleared likewise.
+  const std::vector<int>& WrittenOutParameters() const { return written_; }
+  void ClearWrittenOutParameters() { written_.clear(); }
+
+ private:
+  struct Trigger {
+    std::string name;
+    bool active = false;
+  };
+
+  const HyBehaviorPrototype* prototype_;
+  HyBeObject* target_;
+  int version_;
+  std::vector<Trigger> inputs_, outputs_;
+  std::vector<HyParameterSlot> in_params_, out_params_, locals_;
+  std::vector<int> written_;
+};

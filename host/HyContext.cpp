@@ -1,0 +1,242 @@
+#include "host/HyContext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+HyFrameObserver::~HyFrameObserver() = default;
+
+struct HyContext::Instance {
+  struct OutLink {
+    int output;
+    Instance* to;
+    int input;
+    int delay;
+  };
+
+  HyBehavior* behavior = nullptr;
+  int last_result = 0;
+  bool again = false;   // returned 1: called next frame
+  bool queued = false;  // waiting in this frame's queue
+  int calls = 0;        // calls in the current frame
+  bool loop_reported = false;
+  std::vector<int> reported;  // error codes already logged
+  std::vector<OutLink> links;
+};
+
+namespace {
+const char* ErrorName(int code) {
+  switch (code) {
+    case HYERR_NOBEHAVIOR: return "no block instance";
+    case HYERR_NOTARGET: return "no target";
+    case HYERR_NOINPUTOBJECT: return "no input object";
+    default: return "error";
+  }
+}
+
+std::string Hex(int code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(code));
+  return buffer;
+}
+}  // namespace
+
+HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
+
+HyContext::~HyContext() {
+  instances_.clear();
+  behaviors_.clear();
+  prototypes_.clear();
+  HyFreeDeclarations(&declarations_);
+}
+
+HyBaseManager* HyContext::GetManagerByGuid(HyGUID guid) {
+  if (guid == input_.GetGuid()) return &input_;
+  return nullptr;
+}
+
+const HyObjectDeclaration* HyContext::FindDeclaration(std::string_view name) const {
+  for (const HyObjectDeclaration* d : declarations_)
+    if (d->GetName() == name) return d;
+  return nullptr;
+}
+
+const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
+  if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
+  HyBehaviorPrototype* prototype = nullptr;
+  const HyCreationFunction create = declaration.GetCreationFunction();
+  const int result = create ? create(&prototype) : HY_CREATE_NOPROTOTYPE;
+  if (result != HY_CREATE_OK || !prototype) {
+    delete prototype;
+    if (error) *error = "block \"" + declaration.GetName() + "\" could not create its prototype (code " +
+                        std::to_string(result) + ")";
+    return nullptr;
+  }
+  return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();
+}
+
+HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
+                                      std::string* error) {
+  if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
+    if (error)
+      *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) +
+               ") cannot own block \"" + declaration.GetName() + "\", which needs class " +
+               std::to_string(declaration.GetCompatibleClassId());
+    return nullptr;
+  }
+  const HyBehaviorPrototype* prototype = GetPrototype(declaration, error);
+  if (!prototype) return nullptr;
+  std::string why;
+  auto behavior = std::make_unique<HyBehavior>(*prototype, parameters_, owner, version, &why);
+  if (!why.empty()) {
+    if (error) *error = "block \"" + declaration.GetName() + "\": " + why;
+    return nullptr;
+  }
+  auto instance = std::make_unique<Instance>();
+  instance->behavior = behavior.get();
+  behaviors_.push_back(std::move(behavior));
+  instances_.push_back(std::move(instance));
+  queue_.reserve(instances_.size() * 2);
+  return behaviors_.back().get();
+}
+
+HyContext::Instance* HyContext::Find(const HyBehavior& behavior) {
+  for (auto& instance : instances_)
+    if (instance->behavior == &behavior) return instance.get();
+  return nullptr;
+}
+
+bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
+  Instance* source = from ? Find(*from) : nullptr;
+  Instance* target = to ? Find(*to) : nullptr;
+  std::string why;
+  if (!source || !target) why = "a link end is not a block of this host";
+  else if (output < 0 || output >= from->GetOutputCount()) why = "no output " + std::to_string(output);
+  else if (input < 0 || input >= to->GetInputCount()) why = "no input " + std::to_string(input);
+  else if (delay < 0 || delay > 1000) why = "a delay must be 0 to 1000 frames";
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
+  source->links.push_back({output, target, input, delay});
+  links_.push_back({from, output, to, input, delay});
+  return true;
+}
+
+int HyContext::SendMessage(HyBehavior& behavior, int message) {
+  const HyBehaviorPrototype& prototype = behavior.Prototype();
+  if (!prototype.GetCallback() || !(prototype.GetCallbackMask() & HyMessageMask(message))) return 0;
+  HyBehaviorContext context;
+  context.Behavior = &behavior;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  context.CallbackMessage = message;
+  context.CallbackArgument = prototype.GetCallbackArgument();
+  return prototype.GetCallback()(context);
+}
+
+void HyContext::SendMessageToAll(int message) {
+  for (auto& behavior : behaviors_) SendMessage(*behavior, message);
+}
+
+int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
+  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  if (!function) return HYBR_OK;
+  HyBehaviorContext context;
+  context.Behavior = &behavior;
+  context.DeltaTime = deltaMs;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  return function(context);
+}
+
+int HyContext::LastResult(const HyBehavior& behavior) const {
+  for (const auto& instance : instances_)
+    if (instance->behavior == &behavior) return instance->last_result;
+  return 0;
+}
+
+void HyContext::Schedule(Instance& instance) {
+  if (instance.queued) return;
+  instance.queued = true;
+  queue_.push_back(&instance);
+}
+
+void HyContext::Report(Instance& instance, int result) {
+  if (std::find(instance.reported.begin(), instance.reported.end(), result) != instance.reported.end()) return;
+  instance.reported.push_back(result);
+  const HyBehavior& b = *instance.behavior;
+  const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
+  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" +
+             ErrorName(result) + ") in frame " + std::to_string(frame_));
+}
+
+void HyContext::PassOutputs(Instance& instance) {
+  HyBehavior& behavior = *instance.behavior;
+  for (int output = 0; output < behavior.GetOutputCount(); ++output) {
+    if (!behavior.IsOutputActive(output)) continue;
+    if (observer_) observer_->OnOutputFired(frame_, behavior, output);
+    for (const Instance::OutLink& link : instance.links) {
+      if (link.output != output) continue;
+      if (link.delay == 0) {
+        link.to->behavior->ActivateInput(link.input, true);
+        Schedule(*link.to);
+      } else {
+        pending_.push_back({frame_ + link.delay, link.to->behavior, link.input});
+      }
+    }
+  }
+  behavior.ClearOutputs();
+  if (observer_)
+    for (int parameter : behavior.WrittenOutParameters()) observer_->OnOutputParameter(frame_, behavior, parameter);
+  behavior.ClearWrittenOutParameters();
+}
+
+void HyContext::RunFrame(float deltaMs) {
+  // Links whose delay ends in this frame switch their inputs on first.
+  for (const Pending& p : pending_)
+    if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
+  std::erase_if(pending_, [this](const Pending& p) { return p.due_frame <= frame_; });
+
+  queue_.clear();
+  for (auto& instance : instances_) {
+    instance->calls = 0;
+    instance->queued = false;
+    if (instance->again || instance->behavior->AnyInputActive()) Schedule(*instance);
+  }
+
+  HyBehaviorContext context;
+  context.DeltaTime = deltaMs;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    Instance& instance = *queue_[head];
+    instance.queued = false;
+    if (++instance.calls > kMaxCallsPerFrame) {
+      // A cycle of zero-delay links: stop calling it this frame.
+      if (!instance.loop_reported) {
+        instance.loop_reported = true;
+        log_.Error("block \"" + instance.behavior->Prototype().GetName() + "\": zero-delay link loop cut after " +
+                   std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
+      }
+      continue;
+    }
+    const HyBehaviorFunction function = instance.behavior->Prototype().GetFunction();
+    context.Behavior = instance.behavior;
+    const int result = function ? function(context) : HYBR_OK;
+    instance.last_result = result;
+    instance.again = result == HYBR_ACTIVATENEXTFRAME;
+    if (observer_) observer_->OnBlockCall(frame_, *instance.behavior, result);
+    if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
+      Report(instance, result);
+      instance.calls = kMaxCallsPerFrame;  // its activity ends for this frame
+    }
+    PassOutputs(instance);
+  }
+
+  scene_.AimTargetCameras();
+  if (observer_) observer_->OnFrameEnd(frame_);
+  render_.Render(scene_);
+  input_.EndFrame();
+  ++frame_;
+}

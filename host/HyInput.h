@@ -1,0 +1,57 @@
+// Managers found through the engine context, and the input manager.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/HyApi.h"
+#include "host/HyTypes.h"
+#include "host/LuMath.h"
+
+class HY_API HyBaseManager {
+ public:
+  explicit HyBaseManager(HyGUID guid) : guid_(guid) {}
+  virtual ~HyBaseManager();
+  HyGUID GetGuid() const { return guid_; }
+
+ private:
+  HyGUID guid_;
+};
+
+// The state of the keyboard, the mouse and the joysticks for the current
+// frame, set by whoever drives the host (the player's window, a scene's
+// events, a test). Key codes are DirectInput scan codes (0..255).
+class HY_API HyInputManager : public HyBaseManager {
+ public:
+  static constexpr int kKeyCount = 256;
+  static constexpr int kJoystickCount = 4;
+  static constexpr int kJoystickButtons = 32;
+
+  HyInputManager() : HyBaseManager(HY_INPUT_MANAGER_GUID) {}
+
+  // Non-zero while the key is held; a code outside 0..255 is never down. The
+  // second argument is reserved (0).
+  int IsKeyDown(int code, int reserved = 0) const;
+  // x and y: mouse motion since the last frame, in pixels; z: wheel, in the
+  // platform's units (120 a notch).
+  void GetMouseRelativePosition(LuVector& motion) const { motion = mouse_; }
+  // Axes x, y, z, each -1..1; an unknown joystick reads (0, 0, 0).
+  void GetJoystickPosition(int joystick, LuVector* axes) const;
+  int IsJoystickButtonDown(int joystick, int button) const;
+
+  // Driver side.
+  void SetKeyDown(int code, bool down);
+  void ReleaseAllKeys();
+  // Adds to the motion of this frame (several events may arrive in one frame).
+  void AddMouseMotion(float dx, float dy, float wheel);
+  void SetJoystickAxes(int joystick, const LuVector& axes);
+  void SetJoystickButton(int joystick, int button, bool down);
+  // Ends a frame: the relative mouse motion starts again from zero.
+  void EndFrame() { mouse_ = LuVector{}; }
+
+ private:
+  std::array<std::uint8_t, kKeyCount> keys_{};
+  LuVector mouse_;
+  std::array<LuVector, kJoystickCount> axes_{};
+  std::array<std::uint32_t, kJoystickCount> buttons_{};
+};

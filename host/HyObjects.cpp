@@ -1,0 +1,223 @@
+#include "host/HyObjects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#define GLM_FORCE_XYZW_ONLY
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "host/HyLog.h"
+
+namespace {
+
+glm::vec3 ToGlm(const LuVector& v) { return {v.x, v.y, v.z}; }
+LuVector ToLu(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
+HyQuat ToHy(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) { return Finite(glm::vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
+bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
+
+// World frame of a referential (identity for none).
+struct Frame {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  glm::vec3 PointToWorld(const glm::vec3& p) const { return position + rotation * p; }
+  glm::vec3 PointFromWorld(const glm::vec3& p) const { return glm::inverse(rotation) * (p - position); }
+};
+
+Frame FrameOf(const Hy3dEntity* entity) {
+  Frame frame;
+  if (entity) {
+    frame.position = ToGlm(entity->GetWorldPosition());
+    frame.rotation = ToGlm(entity->GetWorldRotation());
+  }
+  return frame;
+}
+
+}  // namespace
+
+// --- HyBeObject ---
+
+HyBeObject::HyBeObject(std::string name, HyLog* log) : name_(std::move(name)), log_(log) {}
+HyBeObject::~HyBeObject() = default;
+
+void HyBeObject::LogRefused(const char* operation) const {
+  if (log_) log_->Error(name_ + ": " + operation + " refused: the value is not finite; the last good one is kept");
+}
+
+bool HyIsChildClassOf(const HyBeObject* object, int classId) {
+  if (!object) return false;
+  const int own = object->GetClassId();
+  // The class chain is a line: 19 <- 33 <- 34 <- 35.
+  if (classId == HYCID_BEOBJECT) return true;
+  return classId >= HYCID_3DENTITY && own >= classId;
+}
+
+// --- Hy3dEntity ---
+
+HyQuat Hy3dEntity::GetWorldRotation() const {
+  glm::quat q = ToGlm(rotation_);
+  for (const Hy3dEntity* p = parent_; p; p = p->parent_) q = ToGlm(p->rotation_) * q;
+  return ToHy(q);
+}
+
+LuVector Hy3dEntity::GetWorldPosition() const {
+  if (!parent_) return position_;
+  const Frame parent = FrameOf(parent_);
+  return ToLu(parent.PointToWorld(ToGlm(position_)));
+}
+
+void Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+  // With keepChildren, remember where the children are so they can be put back.
+  struct Placement {
+    Hy3dEntity* child;
+    LuVector position;
+    HyQuat rotation;
+  };
+  Placement kept[16];
+  std::vector<Placement> more;  // only for entities with many children
+  const std::size_t count = keepChildren ? children_.size() : 0;
+  if (count > 16) more.resize(count);
+  Placement* places = count > 16 ? more.data() : kept;
+  for (std::size_t i = 0; i < count; ++i)
+    places[i] = {children_[i], children_[i]->GetWorldPosition(), children_[i]->GetWorldRotation()};
+
+  const Frame parent = FrameOf(parent_);
+  position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
+  rotation_ = ToHy(glm::normalize(glm::inverse(parent.rotation) * ToGlm(rotation)));
+
+  for (std::size_t i = 0; i < count; ++i) places[i].child->SetWorld(places[i].position, places[i].rotation, false);
+}
+
+void Hy3dEntity::GetPosition(LuVector* position, const Hy3dEntity* ref) const {
+  if (!position) return;
+  *position = ToLu(FrameOf(ref).PointFromWorld(ToGlm(GetWorldPosition())));
+}
+
+int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 world = FrameOf(ref).PointToWorld(ToGlm(position));
+  if (!Finite(position) || !Finite(world)) {
+    LogRefused("SetPosition");
+    return HY_ERR_REFUSED;
+  }
+  SetWorld(ToLu(world), GetWorldRotation(), keepChildren);
+  return HY_OK;
+}
+
+int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).rotation * ToGlm(displacement);
+  if (!Finite(displacement) || !Finite(world)) {
+    LogRefused("Translate");
+    return HY_ERR_REFUSED;
+  }
+  SetWorld(ToLu(world), GetWorldRotation(), keepChildren);
+  return HY_OK;
+}
+
+int Hy3dEntity::TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref, bool keepChildren) {
+  return Translate(LuVector{x, y, z}, ref, keepChildren);
+}
+
+int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 target = FrameOf(ref).PointToWorld(ToGlm(point));
+  if (!Finite(point) || !Finite(target)) {
+    LogRefused("LookAt");
+    return HY_ERR_REFUSED;
+  }
+  const glm::vec3 from = ToGlm(GetWorldPosition());
+  const glm::vec3 offset = target - from;
+  const float distance = glm::length(offset);
+  if (!(distance > 1e-6f * std::max(1.0f, glm::length(from)))) return HY_OK;  // nowhere to turn to
+  const glm::quat rotation = ToGlm(GetWorldRotation());
+  const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
+  const glm::vec3 wanted = offset / distance;
+  // The least rotation taking forward to wanted; straight behind, half a turn
+  // about the entity's own up axis, so it does not roll over.
+  glm::quat turn;
+  const float cosine = glm::dot(forward, wanted);
+  if (cosine < -0.999999f) {
+    turn = glm::angleAxis(glm::pi<float>(), rotation * glm::vec3(0, 1, 0));
+  } else {
+    const glm::vec3 axis = glm::cross(forward, wanted);
+    turn = glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+  }
+  const glm::quat result = glm::normalize(turn * rotation);
+  if (!Finite(result)) {
+    LogRefused("LookAt");
+    return HY_ERR_REFUSED;
+  }
+  SetWorld(GetWorldPosition(), ToHy(result), keepChildren);
+  return HY_OK;
+}
+
+int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, const Hy3dEntity* ref,
+                               bool keepChildren) {
+  const Frame frame = FrameOf(ref);
+  glm::vec3 z = frame.rotation * ToGlm(direction);
+  glm::vec3 hint = frame.rotation * ToGlm(up);
+  if (!Finite(z) || !Finite(hint) || glm::length(z) < 1e-12f) {
+    LogRefused("SetOrientation");
+    return HY_ERR_REFUSED;
+  }
+  z = glm::normalize(z);
+  if (glm::length(hint) < 1e-12f || glm::length(glm::cross(hint, z)) < 1e-6f * glm::length(hint))
+    hint = std::abs(z.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+  // Left-handed: right = up x forward, up = forward x right.
+  const glm::vec3 x = glm::normalize(glm::cross(hint, z));
+  const glm::vec3 y = glm::cross(z, x);
+  const glm::quat rotation = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+  SetWorld(GetWorldPosition(), ToHy(rotation), keepChildren);
+  return HY_OK;
+}
+
+void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref) const {
+  const glm::quat relative = glm::inverse(FrameOf(ref).rotation) * ToGlm(GetWorldRotation());
+  if (direction) *direction = ToLu(relative * glm::vec3(0, 0, 1));
+  if (up) *up = ToLu(relative * glm::vec3(0, 1, 0));
+  if (right) *right = ToLu(relative * glm::vec3(1, 0, 0));
+}
+
+int Hy3dEntity::SetParent(Hy3dEntity* parent) {
+  for (const Hy3dEntity* p = parent; p; p = p->parent_)
+    if (p == this) return HY_ERR_REFUSED;
+  const LuVector position = GetWorldPosition();
+  const HyQuat rotation = GetWorldRotation();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  SetWorld(position, rotation, false);
+  return HY_OK;
+}
+
+// --- HyCamera ---
+
+int HyCamera::SetFieldOfView(float radians) {
+  if (!std::isfinite(radians)) return LogRefused("SetFieldOfView"), HY_ERR_REFUSED;
+  fov_ = radians;
+  return HY_OK;
+}
+
+int HyCamera::SetNearClip(float distance) {
+  if (!std::isfinite(distance)) return LogRefused("SetNearClip"), HY_ERR_REFUSED;
+  near_ = distance;
+  return HY_OK;
+}
+
+int HyCamera::SetFarClip(float distance) {
+  if (!std::isfinite(distance)) return LogRefused("SetFarClip"), HY_ERR_REFUSED;
+  far_ = distance;
+  return HY_OK;
+}
+
+int HyCamera::SetOrthographicZoom(float factor) {
+  if (!std::isfinite(factor)) return LogRefused("SetOrthographicZoom"), HY_ERR_REFUSED;
+  ortho_zoom_ = factor;
+  return HY_OK;
+}

@@ -1,0 +1,37 @@
+// The scene: every object the host has, by name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/HyApi.h"
+#include "host/HyObjects.h"
+
+class HyLog;
+
+class HY_API HyScene {
+ public:
+  explicit HyScene(HyLog* log) : log_(log) {}
+
+  // Each returns null when the name is empty or already taken.
+  HyBeObject* CreateObject(const std::string& name);
+  Hy3dEntity* CreateEntity(const std::string& name);
+  HyCamera* CreateCamera(const std::string& name);
+  HyTargetCamera* CreateTargetCamera(const std::string& name);
+
+  HyBeObject* Find(std::string_view name) const;
+  const std::vector<std::unique_ptr<HyBeObject>>& Objects() const { return objects_; }
+
+  // Turns every target camera that has a target entity to face it.
+  void AimTargetCameras();
+
+ private:
+  template <class T>
+  T* Add(const std::string& name);
+
+  HyLog* log_;
+  std::vector<std::unique_ptr<HyBeObject>> objects_;
+  std::vector<HyTargetCamera*> target_cameras_;
+};

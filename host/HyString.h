@@ -1,0 +1,43 @@
+// The host's growable text: three pointers, to the start of the storage, to
+// the terminating zero, and to the end of the storage. Whoever assigns a text
+// owns its storage; these inline members allocate in the module that calls
+// them, so a plug-in's record texts are allocated and freed by the plug-in.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+class HyString {
+ public:
+  HyString() = default;
+  HyString(const HyString&) = delete;
+  HyString& operator=(const HyString&) = delete;
+  ~HyString() { std::free(begin_); }
+
+  // Replaces the text whole: empties it, re-sizes the storage to the new
+  // length plus one and copies the characters with their terminating zero.
+  // On allocation failure the text is left empty.
+  HyString& operator=(const char* text) {
+    const std::size_t length = text ? std::strlen(text) : 0;
+    std::free(begin_);
+    begin_ = end_ = storage_end_ = nullptr;
+    char* storage = static_cast<char*>(std::malloc(length + 1));
+    if (!storage) return *this;
+    if (length) std::memcpy(storage, text, length);
+    storage[length] = '\0';
+    begin_ = storage;
+    end_ = storage + length;
+    storage_end_ = storage + length + 1;
+    return *this;
+  }
+
+  const char* CStr() const { return begin_ ? begin_ : ""; }
+  std::size_t Length() const { return static_cast<std::size_t>(end_ - begin_); }
+  std::size_t Capacity() const { return static_cast<std::size_t>(storage_end_ - begin_); }
+
+ private:
+  char* begin_ = nullptr;
+  char* end_ = nullptr;
+  char* storage_end_ = nullptr;
+};
