@@ -1,0 +1,142 @@
+// Camera Orbit: a free keyboard orbit about an entity, one small move per
+// activation of "In". The rotate keys push the camera sideways or up and down
+// in its own frame, a move along its own z axis restores its distance to the
+// orbited point, the zoom keys add to that move, and the camera is turned to
+// face the point. Every move is frame time x distance x 0.001 per millisecond,
+// so the camera circles at about 1 rad/s (3 rad/s with "Key Speed x2") at any
+// distance and zooms by about a thousandth of its distance per millisecond.
+#include <cmath>
+
+#include "blocks/movement/DeclaredList.h"
+#include "host/HyContext.h"
+#include "host/HyObjects.h"
+
+namespace {
+
+constexpr const char* kBlockName = "Camera Orbit";
+
+constexpr const char* kInputs[] = {"In"};
+constexpr const char* kOutputs[] = {"Out"};
+constexpr DeclaredParam kInParams[] = {
+    {"Target", HYP_3DENTITY, nullptr},  // the orbited entity; none: the world origin
+};
+constexpr DeclaredParam kOutParams[] = {
+    {"Distance", HYP_FLOAT, nullptr},  // the distance the move aims at
+};
+// Key codes; no locals come before them, so they are locals 0 to 6.
+constexpr DeclaredParam kSettings[] = {
+    {"Key Zoom In", HYP_KEY, "Numpad -", true},
+    {"Key Zoom Out", HYP_KEY, "Numpad +", true},
+    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
+    {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+    {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
+    {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+    {"Key Speed x2", HYP_KEY, "Right Shift", true},
+};
+// Keys used when a setting reads 0: page up, page down, the arrows, right shift.
+// The zoom keys' fallbacks differ from their default texts on purpose.
+constexpr int kFallbackKeys[] = {201, 209, 200, 208, 203, 205, 54};
+static_assert(CountOf(kFallbackKeys) == CountOf(kSettings));
+
+constexpr int kIn = PositionOf(kInputs, "In");
+constexpr int kOut = PositionOf(kOutputs, "Out");
+constexpr int kTarget = PositionOf(kInParams, "Target");
+constexpr int kDistance = PositionOf(kOutParams, "Distance");
+constexpr int kKeyZoomIn = PositionOf(kSettings, "Key Zoom In");
+constexpr int kKeyZoomOut = PositionOf(kSettings, "Key Zoom Out");
+constexpr int kKeyRotateUp = PositionOf(kSettings, "Key Rotate Up");
+constexpr int kKeyRotateDown = PositionOf(kSettings, "Key Rotate Down");
+constexpr int kKeyRotateLeft = PositionOf(kSettings, "Key Rotate Left");
+constexpr int kKeyRotateRight = PositionOf(kSettings, "Key Rotate Right");
+constexpr int kKeySpeedX2 = PositionOf(kSettings, "Key Speed x2");
+
+// Step per millisecond of frame time, as a fraction of the distance.
+constexpr float kStepFactor = 0.001f;
+constexpr float kFastStepFactor = 0.003f;  // three times, not two, as the block has always done
+
+float DistanceBetween(const LuVector& a, const LuVector& b) {
+  const LuVector d = a - b;
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+int CameraOrbit(const HyBehaviorContext& context) {
+  if (!context.Behavior) return HYERR_NOBEHAVIOR;
+  HyBehavior& behavior = *context.Behavior;
+
+  behavior.ActivateInput(kIn, false);
+  behavior.ActivateOutput(kOut);
+
+  HyBeObject* owner = behavior.GetTarget();
+  if (!HyIsChildClassOf(owner, HYCID_CAMERA)) return HYERR_NOTARGET;
+  HyCamera& camera = *static_cast<HyCamera*>(owner);
+
+  int keys[CountOf(kSettings)];
+  for (int i = 0; i < CountOf(kSettings); ++i) {
+    keys[i] = 0;
+    behavior.GetLocalParameterValue(i, &keys[i]);
+    if (keys[i] == 0) keys[i] = kFallbackKeys[i];
+  }
+
+  LuVector target = axis0;
+  HyBeObject* orbited = behavior.GetInputParameterObject(kTarget);
+  if (HyIsChildClassOf(orbited, HYCID_3DENTITY)) static_cast<Hy3dEntity*>(orbited)->GetPosition(&target);
+
+  bool aimedByTarget = false;
+  if (HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) {
+    if (Hy3dEntity* aimedAt = static_cast<HyTargetCamera&>(camera).GetCameraTarget()) {
+      aimedByTarget = true;
+      aimedAt->SetPosition(target, nullptr, false);
+    }
+  }
+
+  LuVector position;
+  camera.GetPosition(&position);
+  const float d0 = DistanceBetween(position, target);
+
+  // No input manager: no key is held, so the camera only keeps its distance and faces the point.
+  HyBaseManager* manager = context.Context ? context.Context->GetManagerByGuid(HY_INPUT_MANAGER_GUID) : nullptr;
+  const HyInputManager* input = static_cast<const HyInputManager*>(manager);
+  auto down = [&](int key) { return input && input->IsKeyDown(keys[key], 0) != 0; };
+
+  const float s = (down(kKeySpeedX2) ? kFastStepFactor : kStepFactor) * context.DeltaTime * d0;
+
+  LuVector sideways = axis0;
+  if (down(kKeyRotateUp)) sideways.y = s;
+  if (down(kKeyRotateDown)) sideways.y -= s;
+  if (down(kKeyRotateLeft)) sideways.x = -s;
+  if (down(kKeyRotateRight)) sideways.x += s;
+  camera.Translate(sideways, &camera, false);
+
+  camera.GetPosition(&position);
+  const float d1 = DistanceBetween(position, target);
+
+  // Forward by as much as the sideways move lengthened the distance: with the
+  // camera facing the point this brings it back to d0.
+  LuVector depth{0.0f, 0.0f, d1 - d0};
+  if (down(kKeyZoomIn)) depth.z += s;
+  if (down(kKeyZoomOut)) depth.z -= s;
+  camera.Translate(depth, &camera, false);
+
+  const float distance = d1 - depth.z;
+  behavior.SetOutputParameterValue(kDistance, &distance, 0);
+
+  if (!aimedByTarget) camera.LookAt(target, nullptr, false);
+  return HYBR_OK;
+}
+
+}  // namespace
+
+int CreateCameraOrbitProto(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+  if (!prototype) return HY_CREATE_NOPROTOTYPE;
+  DeclareInputs(*prototype, kInputs);
+  DeclareOutputs(*prototype, kOutputs);
+  DeclareInParameters(*prototype, kInParams);
+  DeclareOutParameters(*prototype, kOutParams);
+  DeclareLocalsAndSettings(*prototype, kSettings);
+  prototype->SetFlags(1);
+  prototype->SetFunction(CameraOrbit);
+  prototype->SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
+  *result = prototype;
+  return HY_CREATE_OK;
+}

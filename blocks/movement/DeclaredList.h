@@ -1,0 +1,65 @@
+// Declared-order lists of a block's triggers and parameters, and positions
+// looked up in them at compile time, so that each block file names every
+// trigger and parameter once and never spells an index by hand.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "host/HyBehavior.h"
+#include "host/HyTypes.h"
+
+// One declared parameter, local or setting: name, type and default text (null: none).
+struct DeclaredParam {
+  const char* name;
+  HyGUID type;
+  const char* defaultText;
+  bool setting = false;  // locals and settings share one list
+};
+
+constexpr std::string_view NameOf(const char* trigger) { return trigger; }
+constexpr std::string_view NameOf(const DeclaredParam& param) { return param.name; }
+
+// Position of name in a declared list, counting from first (the number of
+// entries declared before the list). A name that is not in the list does not
+// compile.
+template <class Entry, std::size_t N>
+consteval int PositionOf(const Entry (&list)[N], std::string_view name, int first = 0) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (NameOf(list[i]) == name) return first + static_cast<int>(i);
+  }
+  throw "name not declared in this list";
+}
+
+template <class Entry, std::size_t N>
+constexpr int CountOf(const Entry (&)[N]) {
+  return static_cast<int>(N);
+}
+
+// Declares a list on a prototype in its order.
+template <std::size_t N>
+void DeclareInputs(HyBehaviorPrototype& prototype, const char* const (&names)[N]) {
+  for (const char* name : names) prototype.DeclareInput(name);
+}
+template <std::size_t N>
+void DeclareOutputs(HyBehaviorPrototype& prototype, const char* const (&names)[N]) {
+  for (const char* name : names) prototype.DeclareOutput(name);
+}
+template <std::size_t N>
+void DeclareInParameters(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
+  for (const DeclaredParam& p : params) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
+}
+template <std::size_t N>
+void DeclareOutParameters(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
+  for (const DeclaredParam& p : params) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
+}
+template <std::size_t N>
+void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
+  for (const DeclaredParam& p : params) {
+    if (p.setting) {
+      prototype.DeclareSetting(p.name, p.type, p.defaultText);
+    } else {
+      prototype.DeclareLocalParameter(p.name, p.type, p.defaultText);
+    }
+  }
+}

@@ -1,0 +1,95 @@
+// Keyboard Camera Orbit: the orbit engine steered by six keys. While a turning
+// key is held the camera turns at "Move Speed"; with none held (and "Returns"
+// TRUE) it swings back to its start, like a spring-loaded stick.
+#include <initializer_list>
+
+#include "blocks/movement/OrbitCore.h"
+
+namespace {
+
+constexpr const char* kBlockName = "Keyboard Camera Orbit";
+
+// Settings after the shared ones: key codes, with the key used when a setting reads 0.
+constexpr DeclaredParam kKeySettings[] = {
+    {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
+    {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
+    {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+    {"Key Zoom In", HYP_KEY, "PREVIOUS", true},
+    {"Key Zoom Out", HYP_KEY, "NEXT", true},
+};
+constexpr int kFallbackKeys[] = {203, 205, 200, 208, 201, 209};  // arrows, page up, page down
+static_assert(CountOf(kFallbackKeys) == CountOf(kKeySettings));
+
+constexpr int kKeyRotateLeft = PositionOf(kKeySettings, "Key Rotate Left");
+constexpr int kKeyRotateRight = PositionOf(kKeySettings, "Key Rotate Right");
+constexpr int kKeyRotateUp = PositionOf(kKeySettings, "Key Rotate Up");
+constexpr int kKeyRotateDown = PositionOf(kKeySettings, "Key Rotate Down");
+constexpr int kKeyZoomIn = PositionOf(kKeySettings, "Key Zoom In");
+constexpr int kKeyZoomOut = PositionOf(kKeySettings, "Key Zoom Out");
+
+// No input manager: no key is down.
+bool IsDown(const HyInputManager* input, int key) { return input && input->IsKeyDown(key, 0) != 0; }
+
+void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
+                         float frameTimeMs, const int& returns, int& stopping) {
+  const int limits = ReadLimits(behavior);
+
+  int keys[CountOf(kKeySettings)];
+  for (int i = 0; i < CountOf(kKeySettings); ++i) {
+    keys[i] = 0;
+    behavior.GetLocalParameterValue(kOrbitLocalCount + i, &keys[i]);
+    if (keys[i] == 0) keys[i] = kFallbackKeys[i];
+  }
+  auto down = [&](int key) { return IsDown(input, keys[key]); };
+
+  const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
+                       down(kKeyRotateDown);
+  if (turning && stopping == 0) {
+    const float s = ReadMoveStep(behavior, frameTimeMs);
+    if (limits != 0) {
+      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
+      if (down(kKeyRotateRight)) rotation.x = StepUpTo(rotation.x, s, bounds.maxHorizontal);
+      if (down(kKeyRotateLeft)) rotation.x = StepDownTo(rotation.x, s, bounds.minHorizontal);
+      if (down(kKeyRotateDown)) rotation.y = StepUpTo(rotation.y, s, bounds.maxVertical);
+      if (down(kKeyRotateUp)) rotation.y = StepDownTo(rotation.y, s, bounds.minVertical);
+    } else {
+      if (down(kKeyRotateRight)) rotation.x += s;
+      if (down(kKeyRotateLeft)) rotation.x -= s;
+      if (down(kKeyRotateDown)) rotation.y += s;
+      if (down(kKeyRotateUp)) rotation.y -= s;
+    }
+  } else {
+    ReturnToRest(rotation, behavior, frameTimeMs, returns);
+  }
+
+  if (stopping == 0 && (down(kKeyZoomIn) || down(kKeyZoomOut))) {
+    const float z = ReadZoomStep(behavior, frameTimeMs, kOrbitFrameScale);
+    if (limits != 0) {
+      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
+      if (down(kKeyZoomIn)) rotation.z = StepDownTo(rotation.z, z, -bounds.zoomMax);
+      if (down(kKeyZoomOut)) rotation.z = StepUpTo(rotation.z, z, -bounds.zoomMin);
+    } else {
+      if (down(kKeyZoomIn)) rotation.z -= z;
+      if (down(kKeyZoomOut)) rotation.z += z;
+    }
+  }
+}
+
+int KeyboardCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, KeyboardOrbitDriver); }
+
+}  // namespace
+
+int CreateKeyboardCameraOrbitProto(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+  if (!prototype) return HY_CREATE_NOPROTOTYPE;
+  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
+    delete prototype;
+    return filled;
+  }
+  DeclareLocalsAndSettings(*prototype, kKeySettings);
+  prototype->SetFunction(KeyboardCameraOrbit);
+  prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);
+  *result = prototype;
+  return HY_CREATE_OK;
+}

@@ -1,0 +1,107 @@
+// Mouse Camera Orbit: the orbit engine steered by mouse motion, zoomed by the
+// wheel. The camera stays where the mouse puts it; it returns to its start only
+// after "Off" (with "Returns" TRUE), and "Resume" hands it back to the mouse
+// during or after that return. "Resume" and "Exit Resume" exist only while
+// "Returns" is TRUE.
+#include "blocks/movement/OrbitCore.h"
+
+namespace {
+
+constexpr const char* kBlockName = "Mouse Camera Orbit";
+
+// Triggers after the shared ones.
+constexpr const char* kResumeInputs[] = {"Resume"};
+constexpr const char* kResumeOutputs[] = {"Exit Resume"};
+constexpr int kResume = PositionOf(kResumeInputs, "Resume", kOrbitInputCount);
+constexpr int kExitResume = PositionOf(kResumeOutputs, "Exit Resume", kOrbitOutputCount);
+
+// The wheel zooms by "Zoom Speed" x frame time (ms) x this, per wheel unit.
+constexpr float kWheelScale = 0.0001f;
+
+void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
+                      float frameTimeMs, const int& returns, int& stopping) {
+  const int limits = ReadLimits(behavior);
+
+  LuVector motion;  // x, y: motion since the last frame; z: wheel. No manager: a still mouse.
+  if (input) input->GetMouseRelativePosition(motion);
+
+  // "Returns" first: a block whose "Resume" was removed never asks for it.
+  if (returns != 0 && behavior.IsInputActive(kResume)) {
+    behavior.ActivateInput(kResume, false);
+    behavior.ActivateOutput(kExitResume);
+    stopping = 0;
+    behavior.SetLocalParameterValue(kOrbitStopping, &stopping);
+  }
+
+  if (stopping == 0) {
+    const float s = ReadMoveStep(behavior, frameTimeMs);
+    if (limits != 0) {
+      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
+      rotation.x = ClampToLimits(rotation.x - motion.x * s, bounds.minHorizontal, bounds.maxHorizontal);
+      rotation.y = ClampToLimits(rotation.y - motion.y * s, bounds.minVertical, bounds.maxVertical);
+    } else {
+      rotation.x -= motion.x * s;
+      rotation.y -= motion.y * s;
+    }
+  } else {
+    ReturnToRest(rotation, behavior, frameTimeMs, returns);
+  }
+
+  if (motion.z != 0.0f && stopping == 0) {
+    const float z = ReadZoomStep(behavior, frameTimeMs, kWheelScale);
+    if (limits != 0) {
+      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
+      rotation.z = ClampToLimits(rotation.z - motion.z * z, -bounds.zoomMax, -bounds.zoomMin);
+    } else {
+      rotation.z -= motion.z * z;
+    }
+  }
+}
+
+int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
+
+// As the shared orbit callback, and on message 13 the block's shape follows
+// "Returns": "Resume" and "Exit Resume" are added or removed.
+int MouseOrbitCallback(const HyBehaviorContext& context) {
+  if (!context.Behavior) return 0;
+  HyBehavior& behavior = *context.Behavior;
+  switch (context.CallbackMessage) {
+    case HYMSG_RESET:
+    case HYMSG_SCENEACTIVATED:
+      ForgetOrbitStart(behavior);
+      break;
+    case HYMSG_SETTINGSEDITED: {
+      const int returns = EnableReturnParameters(behavior);
+      if (returns != 0 && behavior.GetInputCount() == kOrbitInputCount) {
+        behavior.AddInput(kResumeInputs[0]);
+        behavior.AddOutput(kResumeOutputs[0]);
+      }
+      if (returns == 0 && behavior.GetOutputCount() == kOrbitOutputCount + 1) {
+        behavior.DeleteInput(kResume);
+        behavior.DeleteOutput(kExitResume);
+      }
+      EnableLimitParameters(behavior);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CreateMouseCameraOrbitProto(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+  if (!prototype) return HY_CREATE_NOPROTOTYPE;
+  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
+    delete prototype;
+    return filled;
+  }
+  DeclareInputs(*prototype, kResumeInputs);
+  DeclareOutputs(*prototype, kResumeOutputs);
+  prototype->SetFunction(MouseCameraOrbit);
+  prototype->SetBehaviorCallbackFct(MouseOrbitCallback, kOrbitCallbackMask, nullptr);
+  *result = prototype;
+  return HY_CREATE_OK;
+}

@@ -1,0 +1,295 @@
+// The orbit engine, its block callback and the driver steps the three device
+// orbits share.
+#include "blocks/movement/OrbitCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/HyContext.h"
+#include "host/HyObjects.h"
+
+namespace {
+
+constexpr int kFalse = 0;
+constexpr int kTrue = 1;
+
+// fmod with the sign of the dividend, by the full turn in double precision.
+float WrapAngle(float radians) {
+  return static_cast<float>(std::fmod(static_cast<double>(radians), kOrbitFullTurn));
+}
+
+float AcosClamped(float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)); }
+
+bool NoHorizontalPart(const LuVector& v) { return v.x * v.x + v.z * v.z == 0.0f; }
+
+// (H0, V0, R0) of the camera as it stands now, around target in ref's frame.
+//
+// Where the direction from the target has no meaning the camera's own axes
+// stand in, so that whatever the driver does next moves the camera smoothly
+// from where it is and it keeps facing the way it faces:
+// - camera on the target (R0 = 0): the direction is taken as the camera's
+//   backward axis, so zooming out backs it away along its line of sight;
+// - camera straight above or below the target (no horizontal direction): H0 is
+//   the azimuth of the camera's backward axis, or of its downward axis when it
+//   looks straight up or down, so a vertical turn leaves the pole behind the
+//   camera as the view shows it.
+// Every angle stays finite: cosines are limited to [-1, 1] before acos.
+LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3dEntity* ref) {
+  LuVector position;
+  camera.GetPosition(&position, ref);
+  LuVector d = position - target;
+  const float r0 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+
+  LuVector forward, up;
+  if (r0 == 0.0f) {
+    camera.GetAxes(&forward, &up, nullptr, ref);
+    d = -forward;
+  }
+  Normalize(d);
+  float v0 = AcosClamped(Dot(d, axisY));
+
+  d.y = 0.0f;
+  if (NoHorizontalPart(d)) {
+    camera.GetAxes(&forward, &up, nullptr, ref);
+    d = -forward;
+    d.y = 0.0f;
+    if (NoHorizontalPart(d)) {
+      d = -up;
+      d.y = 0.0f;
+    }
+  }
+  Normalize(d);
+  float h0 = AcosClamped(Dot(d, axisX));
+  if (Dot(d, axisZ) < 0.0f) h0 = -h0;
+
+  // An upside-down camera: the same point, reached over the pole, so that the
+  // orbit turns the way its view shows.
+  LuVector worldUp;
+  camera.GetAxes(nullptr, &worldUp, nullptr, nullptr);
+  if (worldUp.y < 0.0f) {
+    h0 += kOrbitPi;
+    v0 = -v0;
+    h0 = WrapAngle(h0);
+  }
+  return {h0, v0, r0};
+}
+
+HyCamera* CameraOf(const HyBehavior& behavior) {
+  HyBeObject* target = behavior.GetTarget();
+  return HyIsChildClassOf(target, HYCID_CAMERA) ? static_cast<HyCamera*>(target) : nullptr;
+}
+
+const Hy3dEntity* ReferentialOf(const HyBehavior& behavior) {
+  HyBeObject* object = behavior.GetInputParameterObject(kOrbitTargetReferential);
+  return HyIsChildClassOf(object, HYCID_3DENTITY) ? static_cast<const Hy3dEntity*>(object) : nullptr;
+}
+
+const HyInputManager* InputManagerOf(HyContext* context) {
+  HyBaseManager* manager = context ? context->GetManagerByGuid(HY_INPUT_MANAGER_GUID) : nullptr;
+  return static_cast<const HyInputManager*>(manager);
+}
+
+float ReadFloat(const HyBehavior& behavior, int parameter, float fallback) {
+  float value = fallback;
+  behavior.GetInputParameterValue(parameter, &value);
+  return value;
+}
+
+int ReadInt(const HyBehavior& behavior, int local, int fallback) {
+  int value = fallback;
+  behavior.GetLocalParameterValue(local, &value);
+  return value;
+}
+
+LuVector ReadVectorLocal(const HyBehavior& behavior, int local) {
+  LuVector value;
+  behavior.GetLocalParameterValue(local, &value);
+  return value;
+}
+
+void WriteVectorLocal(HyBehavior& behavior, int local, const LuVector& value) {
+  behavior.SetLocalParameterValue(local, &value);
+}
+
+void WriteStopping(HyBehavior& behavior, int stopping) {
+  behavior.SetLocalParameterValue(kOrbitStopping, &stopping);
+}
+
+// Turns the camera towards the target point, or, for a target camera with a
+// target entity, puts that entity on the point (its children stay in place).
+void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref) {
+  if (HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) {
+    if (Hy3dEntity* aimedAt = static_cast<HyTargetCamera&>(camera).GetCameraTarget()) {
+      aimedAt->SetPosition(target, ref, true);
+      return;
+    }
+  }
+  camera.LookAt(target, ref, false);
+}
+
+}  // namespace
+
+// --- Driver steps ---
+
+int ReadLimits(const HyBehavior& behavior) { return ReadInt(behavior, kOrbitLimits, kTrue); }
+
+float ReadMoveStep(const HyBehavior& behavior, float frameTimeMs) {
+  return ReadFloat(behavior, kOrbitMoveSpeed, 0.87f) * frameTimeMs * kOrbitFrameScale;
+}
+
+OrbitAngleLimits ReadAngleLimits(const HyBehavior& behavior) {
+  OrbitAngleLimits limits{};
+  limits.minHorizontal = ReadFloat(behavior, kOrbitMinHorizontal, -1.57f);
+  limits.maxHorizontal = ReadFloat(behavior, kOrbitMaxHorizontal, 1.57f);
+  limits.minVertical = ReadFloat(behavior, kOrbitMinVertical, -1.57f);
+  limits.maxVertical = ReadFloat(behavior, kOrbitMaxVertical, 1.57f);
+  return limits;
+}
+
+float ReadZoomStep(const HyBehavior& behavior, float frameTimeMs, float scale) {
+  return ReadFloat(behavior, kOrbitZoomSpeed, 40.0f) * frameTimeMs * scale;
+}
+
+OrbitZoomLimits ReadZoomLimits(const HyBehavior& behavior) {
+  OrbitZoomLimits limits{};
+  limits.zoomMin = ReadFloat(behavior, kOrbitZoomMin, -40.0f);
+  limits.zoomMax = ReadFloat(behavior, kOrbitZoomMax, 10.0f);
+  return limits;
+}
+
+void ReturnToRest(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int returns) {
+  if (returns == 0 || (rotation.x == 0.0f && rotation.y == 0.0f)) return;
+  const float g = ReadFloat(behavior, kOrbitReturnSpeed, 1.75f) * frameTimeMs * kOrbitFrameScale;
+  for (float* offset : {&rotation.x, &rotation.y}) {
+    if (*offset < 0.0f) *offset += std::min(g, -*offset);
+    if (*offset > 0.0f) *offset -= std::min(g, *offset);
+  }
+}
+
+float StepUpTo(float x, float step, float bound) { return x + std::min(step, bound - x); }
+
+float StepDownTo(float x, float step, float bound) { return x - std::min(step, x - bound); }
+
+float ClampToLimits(float x, float lower, float upper) {
+  if (!(x < upper)) x = upper;
+  if (!(x > lower)) x = lower;
+  return x;
+}
+
+// --- Prototype and callback ---
+
+int FillOrbitPrototype(HyBehaviorPrototype& prototype) {
+  DeclareInputs(prototype, kOrbitInputs);
+  DeclareOutputs(prototype, kOrbitOutputs);
+  DeclareInParameters(prototype, kOrbitInParams);
+  DeclareLocalsAndSettings(prototype, kOrbitLocals);
+  prototype.SetFlags(1);
+  prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
+  return 0;
+}
+
+void ForgetOrbitStart(HyBehavior& behavior) {
+  WriteVectorLocal(behavior, kOrbitInitial, {kOrbitNotStarted, kOrbitNotStarted, kOrbitNotStarted});
+}
+
+int EnableReturnParameters(HyBehavior& behavior) {
+  const int returns = ReadInt(behavior, kOrbitReturns, kTrue);
+  behavior.EnableInputParameter(kOrbitReturnSpeed, returns != 0);
+  return returns;
+}
+
+void EnableLimitParameters(HyBehavior& behavior) {
+  const bool limits = ReadInt(behavior, kOrbitLimits, kTrue) != 0;
+  for (int parameter : {kOrbitMinHorizontal, kOrbitMaxHorizontal, kOrbitMinVertical, kOrbitMaxVertical,
+                        kOrbitZoomMin, kOrbitZoomMax}) {
+    behavior.EnableInputParameter(parameter, limits);
+  }
+}
+
+int OrbitCallback(const HyBehaviorContext& context) {
+  if (!context.Behavior) return 0;
+  HyBehavior& behavior = *context.Behavior;
+  switch (context.CallbackMessage) {
+    case HYMSG_RESET:
+    case HYMSG_SCENEACTIVATED:
+      ForgetOrbitStart(behavior);
+      break;
+    case HYMSG_SETTINGSEDITED:
+      EnableReturnParameters(behavior);
+      EnableLimitParameters(behavior);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// --- Engine ---
+
+int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
+  if (!context.Behavior) return HYERR_NOBEHAVIOR;
+  HyBehavior& behavior = *context.Behavior;
+
+  int returns = ReadInt(behavior, kOrbitReturns, kTrue);
+
+  if (behavior.IsInputActive(kOrbitOff)) {
+    behavior.ActivateInput(kOrbitOff, false);
+    const LuVector initial = ReadVectorLocal(behavior, kOrbitInitial);
+    if (returns == 0 || initial.x == kOrbitNotStarted) {
+      behavior.ActivateOutput(kOrbitExitOff);
+      ForgetOrbitStart(behavior);
+      return HYBR_OK;
+    }
+    WriteStopping(behavior, kTrue);
+  }
+
+  HyCamera* camera = CameraOf(behavior);
+  if (!camera) return HYERR_NOTARGET;
+
+  LuVector target = axis0;
+  behavior.GetInputParameterValue(kOrbitTargetPosition, &target);
+  const Hy3dEntity* ref = ReferentialOf(behavior);
+
+  if (behavior.IsInputActive(kOrbitOn)) {
+    behavior.ActivateInput(kOrbitOn, false);
+    behavior.ActivateOutput(kOrbitExitOn);
+    WriteVectorLocal(behavior, kOrbitInitial, MeasureStart(*camera, target, ref));
+    WriteVectorLocal(behavior, kOrbitRotation, axis0);
+    WriteStopping(behavior, kFalse);
+    return HYBR_ACTIVATENEXTFRAME;
+  }
+
+  LuVector initial = ReadVectorLocal(behavior, kOrbitInitial);
+  LuVector rotation = ReadVectorLocal(behavior, kOrbitRotation);
+  int stopping = ReadInt(behavior, kOrbitStopping, kFalse);
+
+  // No start to orbit about (a "Resume" before any "On", or a reset while the
+  // block runs): take the start from where the camera stands now, as "On"
+  // would, without firing "Exit On" and without ending a return under way.
+  // The marker's own numbers would throw the camera millions of units away.
+  if (initial.x == kOrbitNotStarted) {
+    initial = MeasureStart(*camera, target, ref);
+    rotation = axis0;
+    WriteVectorLocal(behavior, kOrbitInitial, initial);
+  }
+
+  driver(rotation, behavior, InputManagerOf(context.Context), context.DeltaTime, returns, stopping);
+
+  rotation.x = WrapAngle(rotation.x);
+  rotation.y = WrapAngle(rotation.y);
+  WriteVectorLocal(behavior, kOrbitRotation, rotation);
+
+  const float h = rotation.x + initial.x;
+  const float v = rotation.y + initial.y;
+  const float r = rotation.z + initial.z;
+  const float sinV = std::sin(v);
+  const LuVector onSphere = sinV * std::cos(h) * axisX + std::cos(v) * axisY + sinV * std::sin(h) * axisZ;
+  camera->SetPosition(target + r * onSphere, ref, false);
+  Aim(*camera, target, ref);
+
+  if (stopping != 0 && rotation.x == 0.0f && rotation.y == 0.0f) {
+    behavior.ActivateOutput(kOrbitExitOff);
+    return HYBR_OK;
+  }
+  return HYBR_ACTIVATENEXTFRAME;
+}

@@ -1,0 +1,146 @@
+// The orbit engine shared by Keyboard, Mouse and Joystick Camera Orbit.
+//
+// The camera's place is two angles and a radius measured at "On" (H0, V0, R0)
+// plus three offsets (dH, dV, dR) that a driver changes every frame from its
+// device. The engine never sees the device; a driver never touches the camera.
+//
+// Angles: V from +Y (0 above the target, pi below), H the azimuth around Y
+// from +X towards +Z, both radians. The camera stands at
+//   T + R * (sin V cos H * X + cos V * Y + sin V sin H * Z).
+#pragma once
+
+#include <cstdint>
+
+#include "blocks/movement/DeclaredList.h"
+#include "host/HyBehavior.h"
+#include "host/HyInput.h"
+#include "host/LuMath.h"
+
+// --- The shared part of the prototype, in declared order ---
+
+inline constexpr const char* kOrbitInputs[] = {"On", "Off"};
+inline constexpr const char* kOrbitOutputs[] = {"Exit On", "Exit Off"};
+
+inline constexpr DeclaredParam kOrbitInParams[] = {
+    {"Target Position", HYP_VECTOR, nullptr},     // orbit centre, in the referential's frame
+    {"Target Referential", HYP_3DENTITY, nullptr},  // frame of every position; none: the world
+    {"Move Speed", HYP_ANGLE, "0:100"},           // radians per second
+    {"Return Speed", HYP_ANGLE, "0:200"},         // radians per second
+    {"Min Horizontal", HYP_ANGLE, "0:-180"},      // bounds of the offsets, radians
+    {"Max Horizontal", HYP_ANGLE, "0:180"},
+    {"Min Vertical", HYP_ANGLE, "0:-180"},
+    {"Max Vertical", HYP_ANGLE, "0:180"},
+    {"Zoom Speed", HYP_FLOAT, "40"},              // distance units per second
+    {"Zoom Min", HYP_FLOAT, "-40"},               // dR stays at or below -"Zoom Min"
+    {"Zoom Max", HYP_FLOAT, "10"},                // dR stays at or above -"Zoom Max"
+};
+
+inline constexpr DeclaredParam kOrbitLocals[] = {
+    {"Initial Angles & Radius", HYP_VECTOR, nullptr},   // (H0, V0, R0), or the not-started marker
+    {"Rotation Angles & Radius", HYP_VECTOR, nullptr},  // (dH, dV, dR)
+    {"Stopping", HYP_BOOL, "FALSE"},                    // returning to rest after "Off"
+    {"Limits", HYP_BOOL, "TRUE", true},
+    {"Returns", HYP_BOOL, "TRUE", true},
+};
+
+inline constexpr int kOrbitOn = PositionOf(kOrbitInputs, "On");
+inline constexpr int kOrbitOff = PositionOf(kOrbitInputs, "Off");
+inline constexpr int kOrbitExitOn = PositionOf(kOrbitOutputs, "Exit On");
+inline constexpr int kOrbitExitOff = PositionOf(kOrbitOutputs, "Exit Off");
+inline constexpr int kOrbitInputCount = CountOf(kOrbitInputs);
+inline constexpr int kOrbitOutputCount = CountOf(kOrbitOutputs);
+
+inline constexpr int kOrbitTargetPosition = PositionOf(kOrbitInParams, "Target Position");
+inline constexpr int kOrbitTargetReferential = PositionOf(kOrbitInParams, "Target Referential");
+inline constexpr int kOrbitMoveSpeed = PositionOf(kOrbitInParams, "Move Speed");
+inline constexpr int kOrbitReturnSpeed = PositionOf(kOrbitInParams, "Return Speed");
+inline constexpr int kOrbitMinHorizontal = PositionOf(kOrbitInParams, "Min Horizontal");
+inline constexpr int kOrbitMaxHorizontal = PositionOf(kOrbitInParams, "Max Horizontal");
+inline constexpr int kOrbitMinVertical = PositionOf(kOrbitInParams, "Min Vertical");
+inline constexpr int kOrbitMaxVertical = PositionOf(kOrbitInParams, "Max Vertical");
+inline constexpr int kOrbitZoomSpeed = PositionOf(kOrbitInParams, "Zoom Speed");
+inline constexpr int kOrbitZoomMin = PositionOf(kOrbitInParams, "Zoom Min");
+inline constexpr int kOrbitZoomMax = PositionOf(kOrbitInParams, "Zoom Max");
+
+inline constexpr int kOrbitInitial = PositionOf(kOrbitLocals, "Initial Angles & Radius");
+inline constexpr int kOrbitRotation = PositionOf(kOrbitLocals, "Rotation Angles & Radius");
+inline constexpr int kOrbitStopping = PositionOf(kOrbitLocals, "Stopping");
+inline constexpr int kOrbitLimits = PositionOf(kOrbitLocals, "Limits");
+inline constexpr int kOrbitReturns = PositionOf(kOrbitLocals, "Returns");
+// A driver block's own settings follow the shared locals and settings.
+inline constexpr int kOrbitLocalCount = CountOf(kOrbitLocals);
+
+// --- Constants ---
+
+// Stored in all three components of "Initial Angles & Radius" while the orbit
+// has not been started (exact in a float); only x is compared with it.
+inline constexpr float kOrbitNotStarted = 12345789.0f;
+inline constexpr float kOrbitPi = 3.1415927f;
+// The float nearest to 2 pi, applied in double precision: divisor of every wrap.
+inline constexpr double kOrbitFullTurn = 6.2831854820251465;
+// Messages the orbit callbacks receive: 3 (reset), 13 (settings edited), 11 (scene activated).
+inline constexpr std::uint32_t kOrbitCallbackMask = HYMASK_RESET | HYMASK_SETTINGSEDITED | HYMASK_SCENEACTIVATED;
+static_assert(kOrbitCallbackMask == 0xA04);
+// Seconds per millisecond of frame time.
+inline constexpr float kOrbitFrameScale = 0.001f;
+
+// --- Driver contract ---
+
+// Called once per orbit frame. rotation holds (dH, dV, dR) and is changed in
+// place. input is the input manager, or null when the host has none: a driver
+// then reads its device as idle (no key or button down, no motion, stick
+// centred), so a return to rest still runs its course. returns is the
+// "Returns" setting as the engine read it. A driver may clear stopping; it then
+// writes FALSE into the "Stopping" local itself. Frame time in milliseconds.
+using OrbitDriver = void (*)(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
+                             float frameTimeMs, const int& returns, int& stopping);
+
+// --- Shared driver steps ---
+
+struct OrbitAngleLimits {
+  float minHorizontal, maxHorizontal, minVertical, maxVertical;  // radians
+};
+struct OrbitZoomLimits {
+  float zoomMin, zoomMax;  // distance units
+};
+
+// "Limits" setting (fallback TRUE).
+int ReadLimits(const HyBehavior& behavior);
+// "Move Speed" (fallback 0.87 rad/s) x frame time x 0.001: this frame's angle step, radians.
+float ReadMoveStep(const HyBehavior& behavior, float frameTimeMs);
+// The four angle bounds, fallbacks -1.57 / 1.57 rad.
+OrbitAngleLimits ReadAngleLimits(const HyBehavior& behavior);
+// "Zoom Speed" (fallback 40 units/s) x frame time x scale.
+float ReadZoomStep(const HyBehavior& behavior, float frameTimeMs, float scale);
+// "Zoom Min" (fallback -40), then "Zoom Max" (fallback 10).
+OrbitZoomLimits ReadZoomLimits(const HyBehavior& behavior);
+// Moves dH and dV towards 0 by at most "Return Speed" (fallback 1.75 rad/s) x
+// frame time, never across it; dR stays. Nothing when returns is 0 or both are 0.
+void ReturnToRest(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int returns);
+
+// The bounded-step rules, in floats.
+// x + min(s, bound - x): a value above the bound comes back onto it.
+float StepUpTo(float x, float step, float bound);
+// x - min(s, x - bound): a value below the bound comes back onto it.
+float StepDownTo(float x, float step, float bound);
+// Upper bound first, then lower: when the bounds cross, the lower one wins.
+float ClampToLimits(float x, float lower, float upper);
+
+// --- Engine ---
+
+// Declares the shared triggers, parameters, locals and settings and sets
+// prototype flags 1 and behaviour flags 0x40000. Returns 0.
+int FillOrbitPrototype(HyBehaviorPrototype& prototype);
+// The whole block function of the three device orbits: 0 done, 1 call again
+// next frame, 0xA004 no camera.
+int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver);
+// Messages 3 and 11 forget the start; 13 greys out the parameters that the
+// settings make unused. Returns 0.
+int OrbitCallback(const HyBehaviorContext& context);
+// The two halves of message 13 that every orbit shares. "Return Speed" follows
+// "Returns" (fallback TRUE), which is returned; the six limits follow "Limits"
+// (fallback TRUE). "Zoom Speed" is never greyed out.
+int EnableReturnParameters(HyBehavior& behavior);
+void EnableLimitParameters(HyBehavior& behavior);
+// Writes the not-started marker into "Initial Angles & Radius".
+void ForgetOrbitStart(HyBehavior& behavior);
