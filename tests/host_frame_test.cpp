@@ -1,0 +1,178 @@
+// The frame loop: activation, link delays, zero-delay loops, error reports,
+// callback masks and post-render callbacks.
+#include <gtest/gtest.h>
+
+#include "host/Hy2.h"
+
+namespace {
+
+// A relay: every call switches "In" off, fires "Out" and counts itself in
+// local 0; a "Fail" setting makes it return an error instead.
+int RelayFunction(const HyBehaviorContext& context) {
+  HyBehavior& b = *context.Behavior;
+  int calls = 0;
+  b.GetLocalParameterValue(0, &calls);
+  ++calls;
+  b.SetLocalParameterValue(0, &calls);
+  b.ActivateInput(0, false);
+  int fail = 0;
+  b.GetLocalParameterValue(1, &fail);
+  if (fail) return HYERR_NOTARGET;
+  b.ActivateOutput(0, true);
+  return HYBR_OK;
+}
+
+int messages_seen = 0;
+int CountingCallback(const HyBehaviorContext& context) {
+  messages_seen = messages_seen * 100 + context.CallbackMessage;
+  return 0;
+}
+
+int RelayCreate(HyBehaviorPrototype** out) {
+  HyBehaviorPrototype* p = CreateHyBehaviorPrototype("Relay");
+  if (!p) return HY_CREATE_NOPROTOTYPE;
+  p->DeclareInput("In");
+  p->DeclareOutput("Out");
+  p->DeclareLocalParameter("Calls", HYP_INT);
+  p->DeclareSetting("Fail", HYP_BOOL, "FALSE");
+  p->SetFunction(RelayFunction);
+  p->SetBehaviorCallbackFct(CountingCallback, 0xA04, nullptr);
+  *out = p;
+  return HY_CREATE_OK;
+}
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  FrameLoop() {
+    auto* d = CreateHyObjectDeclaration("Relay");
+    d->SetCreationFunction(RelayCreate);
+    HyStoreDeclaration(&host.Declarations(), d);
+    declaration = d;
+  }
+  HyBehavior* Relay() {
+    std::string error;
+    HyBehavior* b = host.CreateBehavior(*declaration, nullptr, 0x10000, &error);
+    EXPECT_NE(b, nullptr) << error;
+    return b;
+  }
+  static int Calls(const HyBehavior& b) {
+    int calls = 0;
+    b.GetLocalParameterValue(0, &calls);
+    return calls;
+  }
+  HyContext host;
+  const HyObjectDeclaration* declaration = nullptr;
+};
+
+TEST_F(FrameLoop, ZeroDelayRunsInTheSameFrameOneDelayInTheNext) {
+  HyBehavior* a = Relay();
+  HyBehavior* now = Relay();
+  HyBehavior* later = Relay();
+  ASSERT_TRUE(host.Link(a, 0, now, 0, 0, nullptr));
+  ASSERT_TRUE(host.Link(a, 0, later, 0, 1, nullptr));
+  a->ActivateInput(0);
+  host.RunFrame(20);
+  EXPECT_EQ(Calls(*a), 1);
+  EXPECT_EQ(Calls(*now), 1);
+  EXPECT_EQ(Calls(*later), 0);
+  host.RunFrame(20);
+  EXPECT_EQ(Calls(*later), 1);
+  host.RunFrame(20);
+  EXPECT_EQ(Calls(*a) + Calls(*now) + Calls(*later), 3);  // nothing is active any more
+}
+
+TEST_F(FrameLoop, ZeroDelayLoopIsCutWithALoggedError) {
+  HyBehavior* a = Relay();
+  HyBehavior* b = Relay();
+  ASSERT_TRUE(host.Link(a, 0, b, 0, 0, nullptr));
+  ASSERT_TRUE(host.Link(b, 0, a, 0, 0, nullptr));
+  a->ActivateInput(0);
+  host.RunFrame(20);  // returns: the loop does not hang
+  EXPECT_EQ(Calls(*a), HyContext::kMaxCallsPerFrame);
+  ASSERT_FALSE(host.Log().Lines().empty());
+  EXPECT_NE(host.Log().Lines()[0].find("loop"), std::string::npos);
+}
+
+TEST_F(FrameLoop, OneFrameDelayLoopAdvancesOnceAFrame) {
+  HyBehavior* a = Relay();
+  ASSERT_TRUE(host.Link(a, 0, a, 0, 1, nullptr));
+  a->ActivateInput(0);
+  for (int i = 0; i < 10; ++i) host.RunFrame(20);
+  EXPECT_EQ(Calls(*a), 10);
+  EXPECT_TRUE(host.Log().Lines().empty());
+}
+
+TEST_F(FrameLoop, ErrorsAreReportedOncePerInstanceAndCode) {
+  HyBehavior* a = Relay();
+  int fail = 1;
+  a->SetLocalParameterValue(1, &fail);
+  for (int i = 0; i < 3; ++i) {
+    a->ActivateInput(0);
+    host.RunFrame(20);
+  }
+  EXPECT_EQ(Calls(*a), 3);
+  ASSERT_EQ(host.Log().Lines().size(), 1u);
+  EXPECT_NE(host.Log().Lines()[0].find("0xA004"), std::string::npos);
+}
+
+TEST_F(FrameLoop, BadLinksAreRefused) {
+  HyBehavior* a = Relay();
+  std::string error;
+  EXPECT_FALSE(host.Link(a, 1, a, 0, 0, &error));
+  EXPECT_FALSE(host.Link(a, 0, a, 2, 0, &error));
+  EXPECT_FALSE(host.Link(a, 0, a, 0, -1, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FrameLoop, MaskSelectsExactlyResetActivatedAndEdited) {
+  HyBehavior* a = Relay();
+  messages_seen = 0;
+  for (int message : {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE, HYMSG_RESUME,
+                      HYMSG_SCENEACTIVATED, HYMSG_SETTINGSEDITED})
+    host.SendMessage(*a, message);
+  EXPECT_EQ(messages_seen, 31113);  // 3, then 11, then 13
+  EXPECT_EQ(HyMessageMask(HYMSG_RESET) | HyMessageMask(HYMSG_SCENEACTIVATED) |
+                HyMessageMask(HYMSG_SETTINGSEDITED),
+            0xA04u);
+}
+
+TEST_F(FrameLoop, OwnersOutsideTheCompatibleClassAreRefused) {
+  auto* d = CreateHyObjectDeclaration("Camera Relay");
+  d->SetCreationFunction(RelayCreate);
+  d->SetCompatibleClassId(HYCID_CAMERA);
+  HyStoreDeclaration(&host.Declarations(), d);
+  std::string error;
+  EXPECT_EQ(host.CreateBehavior(*d, host.Scene().CreateEntity("Box"), 0x10000, &error), nullptr);
+  EXPECT_NE(error.find("Box"), std::string::npos);
+  EXPECT_NE(host.CreateBehavior(*d, host.Scene().CreateCamera("Cam"), 0x10000, &error), nullptr);
+}
+
+void CountFrame(HyRenderContext*, void* argument) { ++*static_cast<int*>(argument); }
+
+TEST_F(FrameLoop, TemporaryPostRenderCallbacksRunOnce) {
+  int temporary = 0, permanent = 0;
+  host.RenderContext().AddPostRenderCallback(CountFrame, &temporary, 1);
+  host.RenderContext().AddPostRenderCallback(CountFrame, &permanent, 0);
+  host.RunFrame(20);
+  host.RunFrame(20);
+  EXPECT_EQ(temporary, 1);
+  EXPECT_EQ(permanent, 2);
+}
+
+TEST(RenderContext, DrawStorageAndIndexChecks) {
+  HyRecordingDevice device;
+  HyRenderContext context(&device);
+  EXPECT_EQ(context.GetDrawPrimitiveData(0x210, 0), nullptr);
+  EXPECT_EQ(context.GetDrawPrimitiveIndices(HY_MAX_DRAW_VERTICES + 1), nullptr);
+  HyDrawPrimitiveData* data = context.GetDrawPrimitiveData(0x210, 3);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->Colors, nullptr);
+  std::uint16_t* indices = context.GetDrawPrimitiveIndices(3);
+  indices[0] = 0, indices[1] = 1, indices[2] = 3;  // 3 is past the vertices
+  EXPECT_FALSE(context.DrawPrimitive(HYPRIM_TRIANGLEFAN, indices, 3, data));
+  indices[2] = 2;
+  EXPECT_TRUE(context.DrawPrimitive(HYPRIM_TRIANGLEFAN, indices, 3, data));
+  EXPECT_EQ(device.Primitives().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Parameter types: every built-in type's text form, good and bad, enumerations,
+// and what a block reads when a parameter has no value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "host/Hy2.h"
+
+namespace {
+
+constexpr float kDegree = 3.14159265358979f / 180.0f;
+
+struct GoodText {
+  HyGUID type;
+  const char* text;
+  HyValue expected;
+};
+
+HyValue F(float f, HyValueKind kind = HyValueKind::Float) {
+  HyValue v;
+  v.kind = kind;
+  v.f = f;
+  return v;
+}
+HyValue I(int i, HyValueKind kind) {
+  HyValue v;
+  v.kind = kind;
+  v.i = i;
+  return v;
+}
+HyValue V(float x, float y, float z) {
+  HyValue v;
+  v.kind = HyValueKind::Vector;
+  v.v = {x, y, z};
+  return v;
+}
+HyValue C(float r, float g, float b, float a) {
+  HyValue v;
+  v.kind = HyValueKind::Color;
+  v.c = {r, g, b, a};
+  return v;
+}
+
+void ExpectSameValue(const HyValue& expected, const HyValue& got, const char* text) {
+  SCOPED_TRACE(text);
+  ASSERT_EQ(expected.kind, got.kind);
+  switch (expected.kind) {
+    case HyValueKind::Float:
+    case HyValueKind::Angle:
+    case HyValueKind::Percentage: EXPECT_FLOAT_EQ(expected.f, got.f); break;
+    case HyValueKind::Vector: EXPECT_EQ(expected.v, got.v); break;
+    case HyValueKind::Color:
+      EXPECT_FLOAT_EQ(expected.c.r, got.c.r);
+      EXPECT_FLOAT_EQ(expected.c.g, got.c.g);
+      EXPECT_FLOAT_EQ(expected.c.b, got.c.b);
+      EXPECT_FLOAT_EQ(expected.c.a, got.c.a);
+      break;
+    default: EXPECT_EQ(expected.i, got.i);
+  }
+}
+
+TEST(ParameterText, GoodTextsParseAndPrintBack) {
+  const GoodText cases[] = {
+      {HYP_FLOAT, "0.1", F(0.1f)},
+      {HYP_FLOAT, " -40 ", F(-40.0f)},
+      {HYP_FLOAT, "1e3", F(1000.0f)},
+      {HYP_BOOL, "TRUE", I(1, HyValueKind::Bool)},
+      {HYP_BOOL, "FALSE", I(0, HyValueKind::Bool)},
+      {HYP_BOOL, "true", I(1, HyValueKind::Bool)},
+      {HYP_INT, "100", I(100, HyValueKind::Int)},
+      {HYP_INT, "-3", I(-3, HyValueKind::Int)},
+      {HYP_ANGLE, "0:50", F(50 * kDegree, HyValueKind::Angle)},     // 0.8726646 rad
+      {HYP_ANGLE, "0:-180", F(-180 * kDegree, HyValueKind::Angle)},  // -pi
+      {HYP_ANGLE, "1:30", F(390 * kDegree, HyValueKind::Angle)},     // a turn and 30 degrees
+      {HYP_PERCENTAGE, "20", F(0.2f, HyValueKind::Percentage)},
+      {HYP_PERCENTAGE, "150", F(1.5f, HyValueKind::Percentage)},
+      {HYP_COLOR, "255,0,0,0", C(1, 0, 0, 0)},
+      {HYP_COLOR, "0,51,255", C(0, 0.2f, 1, 1)},  // no alpha: opaque
+      {HYP_VECTOR, "1,2,3", V(1, 2, 3)},
+      {HYP_VECTOR, "-0.5, 0, 1e2", V(-0.5f, 0, 100)},
+      {HYP_KEY, "Left Arrow", I(203, HyValueKind::Key)},
+      {HYP_KEY, "Right Arrow", I(205, HyValueKind::Key)},
+      {HYP_KEY, "Up Arrow", I(200, HyValueKind::Key)},
+      {HYP_KEY, "Down Arrow", I(208, HyValueKind::Key)},
+      {HYP_KEY, "PREVIOUS", I(201, HyValueKind::Key)},
+      {HYP_KEY, "NEXT", I(209, HyValueKind::Key)},
+      {HYP_KEY, "Numpad -", I(0x4A, HyValueKind::Key)},
+      {HYP_KEY, "Numpad +", I(0x4E, HyValueKind::Key)},
+      {HYP_KEY, "Right Shift", I(0x36, HyValueKind::Key)},
+      {HYP_KEY, "A", I(0x1E, HyValueKind::Key)},
+      {HYP_KEY, "space", I(0x39, HyValueKind::Key)},
+      {HYP_KEY, "F12", I(0x58, HyValueKind::Key)},
+      {HYP_KEY, "57", I(57, HyValueKind::Key)},  // a bare scan code
+  };
+  HyParameterManager types;
+  for (const GoodText& c : cases) {
+    const HyParameterType* type = types.Find(c.type);
+    ASSERT_NE(type, nullptr);
+    HyValue value;
+    std::string error;
+    ASSERT_TRUE(types.Parse(*type, c.text, value, error)) << c.text << ": " << error;
+    ExpectSameValue(c.expected, value, c.text);
+    // The printed form parses back to the same value.
+    HyValue again;
+    ASSERT_TRUE(types.Parse(*type, types.Format(*type, value), again, error)) << error;
+    ExpectSameValue(value, again, c.text);
+  }
+}
+
+TEST(ParameterText, BadTextsAreErrorsNamingTypeAndText) {
+  const std::pair<HyGUID, const char*> cases[] = {
+      {HYP_FLOAT, ""},          {HYP_FLOAT, "abc"},      {HYP_FLOAT, "1.0x"},    {HYP_FLOAT, "nan"},
+      {HYP_FLOAT, "inf"},       {HYP_BOOL, "yes"},       {HYP_INT, "1.5"},       {HYP_INT, "99999999999"},
+      {HYP_ANGLE, "50"},        {HYP_ANGLE, "0:"},       {HYP_ANGLE, "a:b"},     {HYP_PERCENTAGE, "20%"},
+      {HYP_COLOR, "255,0"},     {HYP_COLOR, "256,0,0"},  {HYP_COLOR, "-1,0,0"},  {HYP_VECTOR, "1,2"},
+      {HYP_VECTOR, "1,,3"},     {HYP_VECTOR, "1,2,3,4"}, {HYP_2DCURVE, "0,0;0,1"}, {HYP_2DCURVE, "0,0;1"},
+      {HYP_KEY, "Hyper"},       {HYP_KEY, "300"},        {HYP_3DENTITY, "Nobody"},
+  };
+  HyParameterManager types;
+  for (const auto& [guid, text] : cases) {
+    const HyParameterType* type = types.Find(guid);
+    ASSERT_NE(type, nullptr);
+    HyValue value;
+    std::string error;
+    EXPECT_FALSE(types.Parse(*type, text, value, error)) << type->name << " \"" << text << "\"";
+    EXPECT_NE(error.find(type->name), std::string::npos) << error;
+    EXPECT_NE(error.find(std::string("\"") + text + "\""), std::string::npos) << error;
+  }
+}
+
+TEST(ParameterText, ObjectsByNameWithTheirClass) {
+  HyLog log;
+  HyScene scene(&log);
+  Hy3dEntity* box = scene.CreateEntity("Box");
+  HyCamera* camera = scene.CreateCamera("Cam");
+  HyParameterManager types;
+  const HyObjectResolver resolve = [&](std::string_view name) { return scene.Find(name); };
+  HyValue value;
+  std::string error;
+  ASSERT_TRUE(types.Parse(*types.Find(HYP_3DENTITY), "Box", value, error, resolve));
+  EXPECT_EQ(value.object, box);
+  ASSERT_TRUE(types.Parse(*types.Find(HYP_3DENTITY), "Cam", value, error, resolve));  // a camera is an entity
+  EXPECT_EQ(value.object, camera);
+  ASSERT_TRUE(types.Parse(*types.Find(HYP_CAMERA), "Cam", value, error, resolve));
+  EXPECT_FALSE(types.Parse(*types.Find(HYP_CAMERA), "Box", value, error, resolve));
+  EXPECT_NE(error.find("not a camera"), std::string::npos);
+  ASSERT_TRUE(types.Parse(*types.Find(HYP_CAMERA), "", value, error, resolve));  // empty: no object
+  EXPECT_EQ(value.object, nullptr);
+}
+
+TEST(Enumerations, RegisterReadByLabelOrNumberAndRemove) {
+  HyParameterManager types;
+  const HyGUID mode{0x1EE22148, 0x602C1CA1};
+  ASSERT_EQ(types.RegisterNewEnum(mode, "Projection Mode", "Perspective=1,Orthographic=2"), 0);
+  EXPECT_EQ(types.RegisterNewEnum(mode, "Projection Mode", "Perspective=1"), -1);  // taken
+  const HyParameterType* type = types.Find(mode);
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(types.FindByName("Projection Mode"), type);
+  HyValue value;
+  std::string error;
+  ASSERT_TRUE(types.Parse(*type, "Orthographic", value, error));
+  EXPECT_EQ(value.i, 2);
+  ASSERT_TRUE(types.Parse(*type, "1", value, error));
+  EXPECT_EQ(value.i, 1);
+  EXPECT_EQ(types.Format(*type, value), "Perspective");
+  EXPECT_FALSE(types.Parse(*type, "3", value, error));  // not one of its values
+  EXPECT_FALSE(types.Parse(*type, "Isometric", value, error));
+  EXPECT_NE(error.find("Projection Mode"), std::string::npos);
+
+  EXPECT_EQ(types.UnRegisterParameterType(mode), 0);
+  EXPECT_EQ(types.Find(mode), nullptr);
+  EXPECT_EQ(types.UnRegisterParameterType(mode), -1);
+  EXPECT_EQ(types.UnRegisterParameterType(HYP_FLOAT), -1);  // built-ins stay
+}
+
+TEST(Enumerations, LabelsWithoutNumbersCountOn) {
+  HyParameterManager types;
+  ASSERT_EQ(types.RegisterNewEnum({1, 2}, "Mouse Button", "Left=0,Middle=2,Right=1"), 0);
+  ASSERT_EQ(types.RegisterNewEnum({1, 3}, "Steps", "One=1,Two,Three"), 0);
+  HyValue value;
+  std::string error;
+  ASSERT_TRUE(types.Parse(*types.Find({1, 3}), "Three", value, error));
+  EXPECT_EQ(value.i, 3);
+  EXPECT_EQ(types.RegisterNewEnum({1, 4}, "Broken", "=1,B"), -1);
+}
+
+TEST(Curve, PassesThroughPointsWithoutOvershoot) {
+  const Hy2dCurve line({{0, 0}, {1, 1}});
+  EXPECT_FLOAT_EQ(line.GetY(0.25f), 0.25f);
+  EXPECT_FLOAT_EQ(line.GetY(-1.0f), 0.0f);  // held at the ends
+  EXPECT_FLOAT_EQ(line.GetY(2.0f), 1.0f);
+  const Hy2dCurve ease({{0, 0}, {0.5f, 0.1f}, {0.6f, 0.9f}, {1, 1}});
+  float previous = 0;
+  for (int i = 0; i <= 100; ++i) {
+    const float y = ease.GetY(static_cast<float>(i) / 100.0f);
+    EXPECT_GE(y, previous - 1e-6f);  // monotone data stays monotone
+    EXPECT_LE(y, 1.0f + 1e-6f);
+    previous = y;
+  }
+  EXPECT_FLOAT_EQ(ease.GetY(0.5f), 0.1f);
+  EXPECT_FLOAT_EQ(Hy2dCurve().GetY(0.3f), 0.0f);
+}
+
+// A prototype with one parameter of each situation: default text, none.
+class ParameterValues : public ::testing::Test {
+ protected:
+  ParameterValues() {
+    prototype.DeclareInput("In");
+    prototype.DeclareInParameter("With Default", HYP_FLOAT, "2.5");
+    prototype.DeclareInParameter("No Default", HYP_FLOAT);
+    prototype.DeclareOutParameter("Result", HYP_FLOAT);
+    prototype.DeclareLocalParameter(nullptr, HYP_VECTOR);
+    prototype.DeclareSetting("Flag", HYP_BOOL);
+  }
+  HyParameterManager types;
+  HyBehaviorPrototype prototype{"Probe"};
+};
+
+TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
+  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  float value = -1.0f;
+  EXPECT_EQ(behavior.GetInputParameterValue(0, &value), HY_OK);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+  value = -1.0f;
+  EXPECT_EQ(behavior.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
+  EXPECT_FLOAT_EQ(value, -1.0f);  // the caller's fallback is untouched
+  int flag = 7;
+  EXPECT_EQ(behavior.GetLocalParameterValue(1, &flag), HY_ERR_NOVALUE);  // a setting without default
+  EXPECT_EQ(flag, 7);
+  LuVector local{9, 9, 9};
+  EXPECT_EQ(behavior.GetLocalParameterValue(0, &local), HY_OK);  // locals start at zero
+  EXPECT_EQ(local, LuVector{});
+  EXPECT_EQ(behavior.GetInputParameterValue(5, &value), HY_ERR_INDEX);
+}
+
+TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
+  HyBehavior producer(prototype, types, nullptr, 0x10000);
+  HyBehavior consumer(prototype, types, nullptr, 0x10000);
+  consumer.InParameters()[1].source = &producer.OutParameters()[0];
+  float value = -1.0f;
+  EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);  // nothing written yet
+  const float written = 4.0f;
+  producer.SetOutputParameterValue(0, &written);
+  EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_OK);
+  EXPECT_FLOAT_EQ(value, 4.0f);
+}
+
+TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
+  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  EXPECT_EQ(behavior.AddInput("Resume"), 1);
+  EXPECT_EQ(behavior.GetInputCount(), 2);
+  behavior.ActivateInput(1);
+  EXPECT_TRUE(behavior.IsInputActive(1));
+  EXPECT_EQ(behavior.DeleteInput(1), HY_OK);
+  EXPECT_EQ(behavior.GetInputCount(), 1);
+  EXPECT_EQ(behavior.DeleteInput(1), HY_ERR_INDEX);
+  EXPECT_FALSE(behavior.IsInputActive(1));
+  EXPECT_EQ(behavior.ActivateOutput(3), HY_ERR_INDEX);
+}
+
+TEST(LuMath, PackingNormalisingAndFilling) {
+  EXPECT_EQ(RGBAFTOCOLOR({1, 0, 0, 1}), 0xFFFF0000u);
+  EXPECT_EQ(RGBAFTOCOLOR({0.2f, 0, 0, 1}), 0xFF330000u);  // 0.2 * 255 = 51 = 0x33
+  EXPECT_EQ(RGBAFTOCOLOR({2, -1, NAN, 0.5f}), 0x80FF0000u);  // clamped; NaN packs as 0
+  LuVector v{3, 0, 4};
+  Normalize(v);
+  EXPECT_FLOAT_EQ(v.x, 0.6f);
+  EXPECT_FLOAT_EQ(v.z, 0.8f);
+  LuVector zero;
+  Normalize(zero);
+  EXPECT_EQ(zero, LuVector{});  // no direction: left as it is, not NaN
+  std::uint32_t out[6] = {};
+  const std::uint32_t color = 0xAABBCCDD;
+  LuFillStructure(3, out, 8, 4, &color);  // every other slot
+  EXPECT_EQ(out[0], color);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(out[4], color);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Scene frames: referentials, keep-children, LookAt and axes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/Hy2.h"
+
+namespace {
+
+void ExpectNear(const LuVector& expected, const LuVector& got, float tolerance = 1e-5f) {
+  EXPECT_NEAR(expected.x, got.x, tolerance);
+  EXPECT_NEAR(expected.y, got.y, tolerance);
+  EXPECT_NEAR(expected.z, got.z, tolerance);
+}
+
+class SceneFrames : public ::testing::Test {
+ protected:
+  HyLog log;
+  HyScene scene{&log};
+};
+
+TEST_F(SceneFrames, PositionsInAReferentialsFrame) {
+  // A referential at (10, 0, 0) turned to face -X: its +Z is world -X and its +X is world +Z.
+  Hy3dEntity* ref = scene.CreateEntity("Ref");
+  ref->SetPosition({10, 0, 0});
+  ref->SetOrientation({-1, 0, 0}, {0, 1, 0});
+  Hy3dEntity* box = scene.CreateEntity("Box");
+  box->SetPosition({0, 0, 2}, ref);  // 2 ahead of the referential
+  LuVector world;
+  box->GetPosition(&world);
+  ExpectNear({8, 0, 0}, world);
+  LuVector local;
+  box->GetPosition(&local, ref);
+  ExpectNear({0, 0, 2}, local);
+  box->Translate({1, 0, 0}, ref);  // the referential's right is world +Z
+  box->GetPosition(&world);
+  ExpectNear({8, 0, 1}, world);
+  LuVector right;
+  ref->GetAxes(nullptr, nullptr, &right);
+  ExpectNear({0, 0, 1}, right);
+}
+
+TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
+  Hy3dEntity* parent = scene.CreateEntity("Parent");
+  Hy3dEntity* child = scene.CreateEntity("Child");
+  child->SetPosition({0, 1, 0});
+  ASSERT_EQ(child->SetParent(parent), HY_OK);
+  parent->TranslateXYZ(0, 0, 5);
+  LuVector p;
+  child->GetPosition(&p);
+  ExpectNear({0, 1, 5}, p);  // moved along
+  parent->TranslateXYZ(0, 0, 5, nullptr, true);
+  child->GetPosition(&p);
+  ExpectNear({0, 1, 5}, p);  // kept in place
+  parent->LookAt({10, 0, 10}, nullptr, true);
+  child->GetPosition(&p);
+  ExpectNear({0, 1, 5}, p);  // turning with keep-children keeps it too
+  EXPECT_EQ(parent->SetParent(child), HY_ERR_REFUSED);  // a cycle
+}
+
+TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
+  HyCamera* camera = scene.CreateCamera("Cam");
+  camera->SetPosition({0, 0, -10});
+  camera->LookAt({0, 0, 0});
+  LuVector forward, up;
+  camera->GetAxes(&forward, &up, nullptr);
+  ExpectNear({0, 0, 1}, forward);
+  ExpectNear({0, 1, 0}, up);  // already facing: nothing turns
+  camera->LookAt({10, 0, -10});  // a quarter turn right, about the up axis
+  camera->GetAxes(&forward, &up, nullptr);
+  ExpectNear({1, 0, 0}, forward);
+  ExpectNear({0, 1, 0}, up);
+  camera->LookAt({0, 0, -10});  // its own position: stays as it is
+  camera->GetAxes(&forward, nullptr, nullptr);
+  ExpectNear({1, 0, 0}, forward);
+}
+
+TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
+  // A camera circling over the top of the origin in the YZ plane, aimed every
+  // step: its up turns smoothly (never jumps by more than the step).
+  HyCamera* camera = scene.CreateCamera("Cam");
+  camera->SetPosition({0, 0, -10});
+  camera->LookAt({0, 0, 0});
+  LuVector previous_up{0, 1, 0};
+  for (int i = 1; i <= 180; ++i) {
+    const float angle = static_cast<float>(i) * 3.14159265f / 180.0f;  // one degree a step
+    camera->SetPosition({0, 10 * std::sin(angle), -10 * std::cos(angle)});
+    camera->LookAt({0, 0, 0});
+    LuVector forward, up;
+    camera->GetAxes(&forward, &up, nullptr);
+    EXPECT_GT(Dot(up, previous_up), std::cos(2.0f * 3.14159265f / 180.0f)) << "step " << i;
+    LuVector position;
+    camera->GetPosition(&position);
+    LuVector toward = -position;
+    Normalize(toward);
+    ExpectNear(toward, forward, 1e-4f);
+    previous_up = up;
+  }
+}
+
+TEST_F(SceneFrames, NonFiniteTransformsAreRefusedAndLogged) {
+  HyCamera* camera = scene.CreateCamera("Cam");
+  camera->SetPosition({1, 2, 3});
+  EXPECT_EQ(camera->SetPosition({NAN, 0, 0}), HY_ERR_REFUSED);
+  EXPECT_EQ(camera->Translate({0, INFINITY, 0}), HY_ERR_REFUSED);
+  EXPECT_EQ(camera->LookAt({0, 0, NAN}), HY_ERR_REFUSED);
+  EXPECT_EQ(camera->SetFieldOfView(NAN), HY_ERR_REFUSED);
+  LuVector p;
+  camera->GetPosition(&p);
+  EXPECT_EQ(p, (LuVector{1, 2, 3}));
+  EXPECT_FLOAT_EQ(camera->GetFieldOfView(), 0.8726646f);
+  EXPECT_EQ(log.Lines().size(), 4u);
+  EXPECT_NE(log.Lines()[0].find("Cam"), std::string::npos);
+}
+
+TEST_F(SceneFrames, ClassChainAndTargetAiming) {
+  HyTargetCamera* camera = scene.CreateTargetCamera("TCam");
+  Hy3dEntity* target = scene.CreateEntity("Target");
+  HyBeObject* logic = scene.CreateObject("Logic");
+  EXPECT_TRUE(HyIsChildClassOf(camera, HYCID_CAMERA));
+  EXPECT_TRUE(HyIsChildClassOf(camera, HYCID_3DENTITY));
+  EXPECT_TRUE(HyIsChildClassOf(target, HYCID_BEOBJECT));
+  EXPECT_FALSE(HyIsChildClassOf(target, HYCID_CAMERA));
+  EXPECT_FALSE(HyIsChildClassOf(logic, HYCID_3DENTITY));
+  EXPECT_FALSE(HyIsChildClassOf(nullptr, HYCID_BEOBJECT));
+  EXPECT_EQ(scene.CreateEntity("Target"), nullptr);  // names are unique
+
+  camera->SetPosition({0, 0, 0});
+  target->SetPosition({0, 0, -5});
+  camera->SetCameraTarget(target);
+  scene.AimTargetCameras();
+  LuVector forward;
+  camera->GetAxes(&forward, nullptr, nullptr);
+  ExpectNear({0, 0, -1}, forward);
+}
+
+}  // namespace
