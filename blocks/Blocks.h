@@ -43,4 +43,12 @@ int CreateSetAsActiveCamera(HyBehaviorPrototype** prototype);
 // >>> ORBIT BLOCKS (catalogue rows 12-15): names and creation functions of
 // >>> "Camera Orbit", "Keyboard Camera Orbit", "Mouse Camera Orbit" and
 // >>> "Joystick Camera Orbit" go here, in that order (blocks/movement/).
+inline constexpr char kCameraOrbitName[] = "Camera Orbit";
+int CreateCameraOrbit(HyBehaviorPrototype** prototype);
+inline constexpr char kKeyboardCameraOrbitName[] = "Keyboard Camera Orbit";
+int CreateKeyboardCameraOrbit(HyBehaviorPrototype** prototype);
+inline constexpr char kMouseCameraOrbitName[] = "Mouse Camera Orbit";
+int CreateMouseCameraOrbit(HyBehaviorPrototype** prototype);
+inline constexpr char kJoystickCameraOrbitName[] = "Joystick Camera Orbit";
+int CreateJoystickCameraOrbit(HyBehaviorPrototype** prototype);
 // <<< END ORBIT BLOCKS

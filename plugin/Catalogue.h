@@ -51,5 +51,13 @@ inline constexpr CatalogueRow kCatalogue[] = {
     // >>> ORBIT BLOCKS (rows 12-15): "Camera Orbit", "Keyboard Camera Orbit",
     // >>> "Mouse Camera Orbit", "Joystick Camera Orbit", in that order, each with
     // >>> kCategoryMovement and needsInputManager true.
+    {kCameraOrbitName, "Makes a Camera orbit round a 3D Entity.",
+     kCategoryMovement, {0x777D999E, 0xDEF777D8}, 0x10000, HYCID_CAMERA, true, CreateCameraOrbit},
+    {kKeyboardCameraOrbitName, "Makes a Camera orbit round a 3D Entity using keyboard with limited angles.",
+     kCategoryMovement, {0x07610F4D, 0x69747B9D}, 0x10000, HYCID_CAMERA, true, CreateKeyboardCameraOrbit},
+    {kMouseCameraOrbitName, "Makes a Camera orbit round a 3D Entity using Mouse.",
+     kCategoryMovement, {0x2356342F, 0x9542674F}, 0x10000, HYCID_CAMERA, true, CreateMouseCameraOrbit},
+    {kJoystickCameraOrbitName, "Makes a Camera orbit round a 3D Entity using Joystick.",
+     kCategoryMovement, {0x400F0E6F, 0x72822162}, 0x10000, HYCID_CAMERA, true, CreateJoystickCameraOrbit},
     // <<< END ORBIT BLOCKS
 };

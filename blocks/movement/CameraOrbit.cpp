@@ -7,13 +7,12 @@
 // distance and zooms by about a thousandth of its distance per millisecond.
 #include <cmath>
 
+#include "blocks/Blocks.h"
 #include "blocks/movement/DeclaredList.h"
 #include "host/HyContext.h"
 #include "host/HyObjects.h"
 
 namespace {
-
-constexpr const char* kBlockName = "Camera Orbit";
 
 constexpr const char* kInputs[] = {"In"};
 constexpr const char* kOutputs[] = {"Out"};
@@ -126,8 +125,8 @@ int CameraOrbit(const HyBehaviorContext& context) {
 
 }  // namespace
 
-int CreateCameraOrbitProto(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+int CreateCameraOrbit(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
   DeclareInputs(*prototype, kInputs);
   DeclareOutputs(*prototype, kOutputs);

@@ -4,11 +4,10 @@
 // "Returns" TRUE, the camera swings back to its start.
 #include <cmath>
 
+#include "blocks/Blocks.h"
 #include "blocks/movement/OrbitCore.h"
 
 namespace {
-
-constexpr const char* kBlockName = "Joystick Camera Orbit";
 
 // Settings after the shared ones.
 constexpr DeclaredParam kJoystickSettings[] = {
@@ -85,8 +84,8 @@ int JoystickCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(cont
 
 }  // namespace
 
-int CreateJoystickCameraOrbitProto(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+int CreateJoystickCameraOrbit(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kJoystickCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
   if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
     delete prototype;

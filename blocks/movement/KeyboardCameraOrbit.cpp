@@ -3,11 +3,10 @@
 // TRUE) it swings back to its start, like a spring-loaded stick.
 #include <initializer_list>
 
+#include "blocks/Blocks.h"
 #include "blocks/movement/OrbitCore.h"
 
 namespace {
-
-constexpr const char* kBlockName = "Keyboard Camera Orbit";
 
 // Settings after the shared ones: key codes, with the key used when a setting reads 0.
 constexpr DeclaredParam kKeySettings[] = {
@@ -80,8 +79,8 @@ int KeyboardCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(cont
 
 }  // namespace
 
-int CreateKeyboardCameraOrbitProto(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+int CreateKeyboardCameraOrbit(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kKeyboardCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
   if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
     delete prototype;

@@ -3,11 +3,10 @@
 // after "Off" (with "Returns" TRUE), and "Resume" hands it back to the mouse
 // during or after that return. "Resume" and "Exit Resume" exist only while
 // "Returns" is TRUE.
+#include "blocks/Blocks.h"
 #include "blocks/movement/OrbitCore.h"
 
 namespace {
-
-constexpr const char* kBlockName = "Mouse Camera Orbit";
 
 // Triggers after the shared ones.
 constexpr const char* kResumeInputs[] = {"Resume"};
@@ -91,8 +90,8 @@ int MouseOrbitCallback(const HyBehaviorContext& context) {
 
 }  // namespace
 
-int CreateMouseCameraOrbitProto(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kBlockName);
+int CreateMouseCameraOrbit(HyBehaviorPrototype** result) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kMouseCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
   if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
     delete prototype;
