@@ -1,0 +1,92 @@
+// The module's face to the host: its three exports, the description record,
+// the two enumeration types and the registration of the block catalogue.
+#include <cstdint>
+
+#include "blocks/Blocks.h"
+#include "host/Hy2.h"
+#include "plugin/Catalogue.h"
+
+namespace {
+
+constexpr HyGUID kPluginGuid{0x12D94EBA, 0x47057415};
+constexpr HyGUID kAuthorGuid{0x48414C56, 0x4F52454E};
+constexpr char kAuthorName[] = "Halvoren";
+constexpr std::uint32_t kPluginVersion = 1;
+
+// The one description record; HyGetPluginInfo fills it anew on every call.
+HyPluginInfo g_info;
+
+int InitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  // A type that is already registered stays as it is; either way the plug-in
+  // is ready, so the results are not passed on.
+  parameters->RegisterNewEnum(kProjectionModeType, "Projection Mode", "Perspective=1,Orthographic=2");
+  parameters->RegisterNewEnum(kMouseButtonType, "Mouse Button", "Left=0,Middle=2,Right=1");
+  return 0;
+}
+
+int ExitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  parameters->UnRegisterParameterType(kProjectionModeType);
+  parameters->UnRegisterParameterType(kMouseButtonType);
+  return 0;
+}
+
+// A new declaration filled from its catalogue row, or null when the host
+// cannot create one.
+HyObjectDeclaration* Declare(const CatalogueRow& row) {
+  HyObjectDeclaration* declaration = CreateHyObjectDeclaration(row.name);
+  if (!declaration) return nullptr;
+  declaration->SetDescription(row.description);
+  declaration->SetCategory(row.category);
+  declaration->SetType(HYDECL_BEHAVIOR);
+  declaration->SetGuid(row.guid);
+  declaration->SetAuthorGuid(kAuthorGuid);
+  declaration->SetAuthorName(kAuthorName);
+  declaration->SetVersion(row.version);
+  declaration->SetCreationFunction(row.create);
+  declaration->SetCompatibleClassId(row.compatibleClass);
+  if (row.needsInputManager) declaration->NeedManager(HY_INPUT_MANAGER_GUID);
+  return declaration;
+}
+
+// Turns off per-thread attach and detach notifications for this module as
+// soon as it is loaded.
+__attribute__((constructor)) void OnLoad() {
+  DisableThreadLibraryCalls(HyModuleOf(reinterpret_cast<const void*>(&OnLoad)));
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+
+// Every index yields the same record.
+__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+  g_info.m_GUID = kPluginGuid;
+  g_info.SetExtension("");
+  g_info.m_Description = "Camera building blocks";
+  g_info.m_Author = kAuthorName;
+  g_info.m_Summary = "Cameras";
+  g_info.m_Version = kPluginVersion;
+  g_info.m_InitInstanceFct = InitInstance;
+  g_info.m_Type = HYPLUGIN_BEHAVIOR;
+  g_info.m_ExitInstanceFct = ExitInstance;
+  return &g_info;
+}
+
+// Appends one fresh declaration per catalogue row, in catalogue order, on
+// every call. A row whose declaration the host cannot create is left out and
+// the rest are still appended, so one failed allocation costs one block, not
+// the catalogue.
+__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+  if (!declarations) return;
+  for (const CatalogueRow& row : kCatalogue) {
+    if (HyObjectDeclaration* declaration = Declare(row)) HyStoreDeclaration(declarations, declaration);
+  }
+}
+
+}  // extern "C"
