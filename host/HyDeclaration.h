@@ -74,6 +74,9 @@ using HyDeclarationArray = XArray<HyObjectDeclaration*>;
 // A new declaration, owned by whoever stores it (the host's array), or null
 // when the host cannot create one.
 HY_API HyObjectDeclaration* CreateHyObjectDeclaration(const char* name);
+// Makes the next `count` CreateHyObjectDeclaration calls yield null, as a host
+// out of memory would. For tests of the plug-ins' failure paths.
+HY_API void HySetDeclarationFailures(int count);
 // Appends a declaration to the array, which takes it over. A null
 // declaration is ignored.
 HY_API void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration);

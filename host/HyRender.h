@@ -181,3 +181,9 @@ class HY_API HyRenderContext {
 };
 
 inline constexpr int HY_MAX_DRAW_VERTICES = 65536;
+
+// Makes the next `count` GetDrawPrimitiveData (or GetDrawPrimitiveIndices)
+// calls of any render context yield null, as a context out of storage would.
+// For tests of the plug-ins' failure paths.
+HY_API void HySetDrawDataFailures(int count);
+HY_API void HySetDrawIndexFailures(int count);

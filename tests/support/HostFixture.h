@@ -29,8 +29,18 @@ class HostFixture : public ::testing::Test {
   // Switches an input on by name.
   void Activate(HyBehavior& behavior, std::string_view input);
   // Calls the block function once with this frame time; returns its result.
+  // Outputs fired before are cleared first, so Fired tells what this call fired.
   int Call(HyBehavior& behavior, float deltaMs = 20.0f);
   bool Fired(const HyBehavior& behavior, std::string_view output) const;
+
+  // Calls the block function once with this render context (null: none).
+  int CallWithRenderContext(HyBehavior& behavior, HyRenderContext* render, float deltaMs = 20.0f);
+  // Whether an input is still switched on.
+  bool IsOn(const HyBehavior& behavior, std::string_view input) const;
+  // The block's prototype, as the host builds it from the declaration.
+  const HyBehaviorPrototype& PrototypeOf(std::string_view block);
+  // The object an output parameter holds (null: none, or never written).
+  HyBeObject* OutputObject(const HyBehavior& behavior, std::string_view name) const;
 
   HyContext host;
   HyPlugin plugin;

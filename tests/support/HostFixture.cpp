@@ -1,0 +1,123 @@
+#include "tests/support/HostFixture.h"
+
+#include <stdexcept>
+
+std::string PluginPath() { return HY_BINARY_DIR "/bin/cameras.so"; }
+
+void HostFixture::SetUp() {
+  std::string error;
+  ASSERT_TRUE(plugin.Load(PluginPath(), host, error)) << error;
+}
+
+namespace {
+
+// A fixture helper that cannot go on: the failure is recorded, and the throw
+// ends the test, which gtest reports as well.
+[[noreturn]] void Fail(const std::string& message) {
+  ADD_FAILURE() << message;
+  throw std::runtime_error(message);
+}
+
+HyParameterSlot& FindSlot(std::vector<HyParameterSlot>& slots, std::string_view name, const char* what) {
+  for (HyParameterSlot& slot : slots)
+    if (slot.name == name) return slot;
+  Fail(std::string("no ") + what + " \"" + std::string(name) + "\"");
+}
+
+}  // namespace
+
+HyBehavior& HostFixture::Make(std::string_view block, HyBeObject* owner, int version) {
+  const HyObjectDeclaration* declaration = host.FindDeclaration(block);
+  if (!declaration) Fail("no block \"" + std::string(block) + "\"");
+  std::string error;
+  HyBehavior* behavior = host.CreateBehavior(*declaration, owner, version, &error);
+  if (!behavior) Fail(error);
+  return *behavior;
+}
+
+namespace {
+void Assign(HyContext& host, HyParameterSlot& slot, std::string_view text) {
+  const HyParameterManager& types = *host.GetParameterManager();
+  const HyParameterType* type = types.Find(slot.type);
+  if (!type) Fail("parameter \"" + slot.name + "\" has an unregistered type");
+  HyValue value;
+  std::string error;
+  HyScene& scene = host.Scene();
+  if (!types.Parse(*type, text, value, error, [&scene](std::string_view name) { return scene.Find(name); }))
+    Fail(error);
+  slot.value = value;
+  slot.has_value = true;
+}
+}  // namespace
+
+void HostFixture::SetParam(HyBehavior& behavior, std::string_view name, std::string_view text) {
+  if (behavior.FindInParameter(name) >= 0) {
+    Assign(host, FindSlot(behavior.InParameters(), name, "input parameter"), text);
+  } else {
+    Assign(host, FindSlot(behavior.Locals(), name, "parameter"), text);
+  }
+}
+
+void HostFixture::SetSetting(HyBehavior& behavior, std::string_view name, std::string_view text) {
+  Assign(host, FindSlot(behavior.Locals(), name, "setting"), text);
+}
+
+void HostFixture::Unset(HyBehavior& behavior, std::string_view name) {
+  if (behavior.FindInParameter(name) >= 0) {
+    FindSlot(behavior.InParameters(), name, "input parameter").has_value = false;
+  } else {
+    FindSlot(behavior.Locals(), name, "parameter or setting").has_value = false;
+  }
+}
+
+void HostFixture::Activate(HyBehavior& behavior, std::string_view input) {
+  const int index = behavior.FindInput(input);
+  if (index < 0) Fail("no input \"" + std::string(input) + "\"");
+  behavior.ActivateInput(index, true);
+}
+
+int HostFixture::Call(HyBehavior& behavior, float deltaMs) {
+  // Fired() then reports what this call fired, not what earlier ones did.
+  behavior.ClearOutputs();
+  behavior.ClearWrittenOutParameters();
+  return host.CallBlock(behavior, deltaMs);
+}
+
+int HostFixture::CallWithRenderContext(HyBehavior& behavior, HyRenderContext* render, float deltaMs) {
+  behavior.ClearOutputs();
+  behavior.ClearWrittenOutParameters();
+  HyBehaviorContext context;
+  context.Behavior = &behavior;
+  context.DeltaTime = deltaMs;
+  context.Context = &host;
+  context.CurrentRenderContext = render;
+  return behavior.Prototype().GetFunction()(context);
+}
+
+bool HostFixture::Fired(const HyBehavior& behavior, std::string_view output) const {
+  const int index = behavior.FindOutput(output);
+  if (index < 0) Fail("no output \"" + std::string(output) + "\"");
+  return behavior.IsOutputActive(index);
+}
+
+bool HostFixture::IsOn(const HyBehavior& behavior, std::string_view input) const {
+  const int index = behavior.FindInput(input);
+  if (index < 0) Fail("no input \"" + std::string(input) + "\"");
+  return behavior.IsInputActive(index) != 0;
+}
+
+const HyBehaviorPrototype& HostFixture::PrototypeOf(std::string_view block) {
+  const HyObjectDeclaration* declaration = host.FindDeclaration(block);
+  if (!declaration) Fail("no block \"" + std::string(block) + "\"");
+  std::string error;
+  const HyBehaviorPrototype* prototype = host.GetPrototype(*declaration, &error);
+  if (!prototype) Fail(error);
+  return *prototype;
+}
+
+HyBeObject* HostFixture::OutputObject(const HyBehavior& behavior, std::string_view name) const {
+  const int index = behavior.FindOutParameter(name);
+  if (index < 0) Fail("no output parameter \"" + std::string(name) + "\"");
+  const HyParameterSlot& slot = behavior.OutParameters()[static_cast<std::size_t>(index)];
+  return slot.has_value ? slot.value.object : nullptr;
+}
