@@ -121,3 +121,9 @@ HyBeObject* HostFixture::OutputObject(const HyBehavior& behavior, std::string_vi
   const HyParameterSlot& slot = behavior.OutParameters()[static_cast<std::size_t>(index)];
   return slot.has_value ? slot.value.object : nullptr;
 }
+
+void PrintTo(const HyGUID& guid, std::ostream* out) {
+  const auto flags = out->flags();
+  *out << std::hex << std::uppercase << "(0x" << guid.d1 << ", 0x" << guid.d2 << ")";
+  out->flags(flags);
+}

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "host/Hy2.h"
 #include "host/HyPlugin.h"
+
+// Prints an identifier as (0x12D94EBA, 0x47057415) in test messages.
+void PrintTo(const HyGUID& guid, std::ostream* out);
 
 // Path of the plug-in module in the build tree.
 std::string PluginPath();

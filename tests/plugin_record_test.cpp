@@ -1,0 +1,120 @@
+// The module as the host loads it: its exports, its description record, the
+// enumeration types its init and exit functions manage, and its load hook.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+constexpr HyGUID kProjectionMode{0x1EE22148, 0x602C1CA1};
+constexpr HyGUID kMouseButton{0x1FF24D5A, 0x122F2C1F};
+
+using PluginRecord = HostFixture;
+
+TEST_F(PluginRecord, EveryIndexYieldsOneRecordThatRepeatedCallsLeaveIntact) {
+  EXPECT_EQ(plugin.InfoCount()(), 1);
+  HyGetPluginInfoFn get = plugin.GetInfo();
+  HyPluginInfo* record = get(0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(get(1), record);
+  EXPECT_EQ(get(-1), record);
+  for (int i = 0; i < 10; ++i) get(i);
+
+  // Each assignment re-sizes the storage to the text plus its zero, so ten
+  // calls neither append nor grow: 22 characters in 23 bytes.
+  EXPECT_STREQ(record->m_Description.CStr(), "Camera building blocks");
+  EXPECT_EQ(record->m_Description.Length(), 22u);
+  EXPECT_EQ(record->m_Description.Capacity(), 23u);
+  EXPECT_STREQ(record->m_Author.CStr(), "Halvoren");
+  EXPECT_EQ(record->m_Author.Length(), 8u);
+  EXPECT_STREQ(record->m_Summary.CStr(), "Cameras");
+  EXPECT_EQ(record->m_Summary.Length(), 7u);
+
+  EXPECT_EQ(record->m_GUID, (HyGUID{0x12D94EBA, 0x47057415}));
+  EXPECT_EQ(record->m_Extension[0], '\0');
+  EXPECT_EQ(record->m_Version, 1u);
+  EXPECT_EQ(record->m_Type, 4);
+  EXPECT_NE(record->m_InitInstanceFct, nullptr);
+  EXPECT_NE(record->m_ExitInstanceFct, nullptr);
+}
+
+TEST_F(PluginRecord, LoadingTurnsOffPerThreadNotifications) {
+  void* address = dlsym(plugin.Handle(), "HyGetPluginInfo");
+  ASSERT_NE(address, nullptr);
+  EXPECT_TRUE(HyThreadCallsDisabled(HyModuleOf(address)));
+}
+
+// What `nm -D --defined-only` lists as the module's dynamic symbols.
+std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
+  std::set<std::string> names;
+  const std::string command = "nm -D --defined-only '" + path + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return names;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    std::istringstream fields(line);
+    std::string field, last;
+    while (fields >> field) last = field;
+    if (!last.empty()) names.insert(last);
+  }
+  return names;
+}
+
+TEST_F(PluginRecord, ModuleExportsExactlyItsThreeFunctions) {
+  const std::set<std::string> expected{"HyGetPluginInfoCount", "HyGetPluginInfo", "RegisterBehaviorDeclarations"};
+  EXPECT_EQ(DefinedDynamicSymbols(PluginPath()), expected);
+}
+
+struct Label {
+  std::string label;
+  int value;
+  bool operator==(const Label&) const = default;
+};
+
+std::vector<Label> LabelsOf(const HyParameterManager& types, HyGUID guid) {
+  std::vector<Label> labels;
+  if (const HyParameterType* type = types.Find(guid))
+    for (const HyEnumLabel& l : type->labels) labels.push_back({l.label, l.value});
+  return labels;
+}
+
+using PluginEnums = HostFixture;
+
+TEST_F(PluginEnums, InitRegistersBothTypesWithTheirLabelsInOrder) {
+  const HyParameterManager& types = *host.GetParameterManager();
+  ASSERT_NE(types.Find(kProjectionMode), nullptr);
+  EXPECT_EQ(types.Find(kProjectionMode)->name, "Projection Mode");
+  EXPECT_EQ(LabelsOf(types, kProjectionMode), (std::vector<Label>{{"Perspective", 1}, {"Orthographic", 2}}));
+  ASSERT_NE(types.Find(kMouseButton), nullptr);
+  EXPECT_EQ(types.Find(kMouseButton)->name, "Mouse Button");
+  EXPECT_EQ(LabelsOf(types, kMouseButton), (std::vector<Label>{{"Left", 0}, {"Middle", 2}, {"Right", 1}}));
+}
+
+TEST_F(PluginEnums, InitAndExitReportSuccessWhateverTheHostAnswers) {
+  HyPluginInfo& record = *plugin.GetInfo()(0);
+  HyParameterManager& types = *host.GetParameterManager();
+  const std::size_t registered = types.Types().size();
+
+  // Both types are registered by the load already: the host refuses them again.
+  EXPECT_EQ(record.m_InitInstanceFct(&host), 0);
+  EXPECT_EQ(types.Types().size(), registered);
+
+  EXPECT_EQ(record.m_ExitInstanceFct(&host), 0);
+  EXPECT_EQ(types.Find(kProjectionMode), nullptr);
+  EXPECT_EQ(types.Find(kMouseButton), nullptr);
+  EXPECT_EQ(types.Types().size(), registered - 2);
+  // Neither is registered now.
+  EXPECT_EQ(record.m_ExitInstanceFct(&host), 0);
+
+  EXPECT_EQ(record.m_InitInstanceFct(&host), 0);
+  EXPECT_NE(types.Find(kProjectionMode), nullptr);
+  EXPECT_NE(types.Find(kMouseButton), nullptr);
+}
+
+}  // namespace
