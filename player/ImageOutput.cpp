@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +31,12 @@ class TempFile {
     if (fd_ < 0) {
       *error = "cannot write " + path + ": " + std::strerror(errno);
       temp_.clear();
+      return fd_;
     }
+    // mkstemp makes the file private; give it the mode any new file gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
     return fd_;
   }
   // The descriptor now belongs to someone else, who closes it.
