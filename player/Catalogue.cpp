@@ -1,0 +1,292 @@
+#include "player/Catalogue.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Hex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", value);
+  return buffer;
+}
+std::string ShortHex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  return buffer;
+}
+std::string Guid(HyGUID guid) { return "(" + Hex(guid.d1) + ", " + Hex(guid.d2) + ")"; }
+
+const char* ClassName(int classId) {
+  switch (classId) {
+    case HYCID_BEOBJECT: return "behavioural object";
+    case HYCID_3DENTITY: return "3D entity";
+    case HYCID_CAMERA: return "camera";
+    case HYCID_TARGETCAMERA: return "target camera";
+    default: return "unknown class";
+  }
+}
+
+std::string ManagerName(HyGUID guid) {
+  if (guid == HY_INPUT_MANAGER_GUID) return "input manager " + Guid(guid);
+  return "manager " + Guid(guid);
+}
+
+// The messages a callback mask selects, as "3, 11, 13".
+std::string Messages(std::uint32_t mask) {
+  static constexpr int kMessages[] = {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE,
+                                      HYMSG_RESUME, HYMSG_SCENEACTIVATED, HYMSG_SETTINGSEDITED};
+  std::string text;
+  for (const int m : kMessages)
+    if (mask & HyMessageMask(m)) text += (text.empty() ? "" : ", ") + std::to_string(m);
+  return text.empty() ? "none" : text;
+}
+
+// One row of a parameter list, with its index in its own count.
+struct Param {
+  int index;
+  const HyParameterDeclaration* declaration;
+};
+
+struct Block {
+  const HyObjectDeclaration* declaration;
+  const HyBehaviorPrototype* prototype;
+  std::vector<Param> locals, settings;  // split from the shared count, each keeping its index
+};
+
+class Writer {
+ public:
+  Writer(HyContext& context, std::ostream& out) : types_(*context.GetParameterManager()), out_(out) {}
+
+  std::string TypeName(HyGUID guid) const {
+    const HyParameterType* type = types_.Find(guid);
+    return type ? type->name : "unregistered type " + Guid(guid);
+  }
+
+  void Text(const LoadedPlugin& plugin, const std::vector<Block>& blocks) {
+    const HyPluginInfo* info = plugin.plugin->Info();
+    out_ << info->m_Summary.CStr() << ": " << info->m_Description.CStr() << ", by " << info->m_Author.CStr()
+         << ", version " << info->m_Version << "; " << blocks.size() << " blocks from " << plugin.path << "\n";
+    std::string category;
+    for (const Block& b : blocks) {
+      const HyObjectDeclaration& d = *b.declaration;
+      const HyBehaviorPrototype& p = *b.prototype;
+      if (d.GetCategory() != category || &b == &blocks.front()) {
+        category = d.GetCategory();
+        out_ << "\n" << category << "\n";
+      }
+      out_ << "\n  " << d.GetName() << "\n";
+      out_ << "    " << d.GetDescription() << "\n";
+      out_ << "    identifier " << Guid(d.GetGuid()) << ", version " << ShortHex(d.GetVersion()) << ", class "
+           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+      for (const HyGUID& m : d.GetNeededManagers()) out_ << "    needs the " << ManagerName(m) << "\n";
+      out_ << "    flags " << ShortHex(p.GetFlags()) << ", behaviour flags " << ShortHex(p.GetBehaviorFlags()) << "\n";
+      if (p.GetCallback())
+        out_ << "    callback for messages " << Messages(p.GetCallbackMask()) << " (mask "
+             << ShortHex(p.GetCallbackMask()) << ")\n";
+      TextTriggers("inputs", p.Inputs());
+      TextTriggers("outputs", p.Outputs());
+      std::vector<Param> in, out;
+      for (std::size_t i = 0; i < p.InParameters().size(); ++i) in.push_back({static_cast<int>(i), &p.InParameters()[i]});
+      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
+        out.push_back({static_cast<int>(i), &p.OutParameters()[i]});
+      TextParams("input parameters", in);
+      TextParams("output parameters", out);
+      TextParams("locals", b.locals);
+      TextParams("settings", b.settings);
+    }
+  }
+
+  void Markdown(const LoadedPlugin& plugin, const std::vector<Block>& blocks) {
+    const HyPluginInfo* info = plugin.plugin->Info();
+    out_ << "## " << info->m_Summary.CStr() << "\n\n"
+         << info->m_Description.CStr() << ", by " << info->m_Author.CStr() << ", version " << info->m_Version
+         << "; identifier `" << Guid(info->m_GUID) << "`; " << blocks.size() << " blocks.\n\n";
+    out_ << "| # | Block | Category | Identifier | Version | Class |\n|---|---|---|---|---|---|\n";
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const HyObjectDeclaration& d = *blocks[i].declaration;
+      out_ << "| " << i + 1 << " | " << Cell(d.GetName()) << " | " << Cell(d.GetCategory()) << " | `"
+           << Guid(d.GetGuid()) << "` | `" << ShortHex(d.GetVersion()) << "` | " << d.GetCompatibleClassId() << " "
+           << ClassName(d.GetCompatibleClassId()) << " |\n";
+    }
+    std::string category;
+    for (const Block& b : blocks) {
+      const HyObjectDeclaration& d = *b.declaration;
+      const HyBehaviorPrototype& p = *b.prototype;
+      if (d.GetCategory() != category || &b == &blocks.front()) {
+        category = d.GetCategory();
+        out_ << "\n### " << category << "\n";
+      }
+      out_ << "\n#### " << d.GetName() << "\n\n" << d.GetDescription() << "\n\n";
+      out_ << "- Identifier `" << Guid(d.GetGuid()) << "`, version `" << ShortHex(d.GetVersion()) << "`, class "
+           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+      for (const HyGUID& m : d.GetNeededManagers()) out_ << "- Needs the " << ManagerName(m) << "\n";
+      out_ << "- Flags `" << ShortHex(p.GetFlags()) << "`, behaviour flags `" << ShortHex(p.GetBehaviorFlags())
+           << "`\n";
+      if (p.GetCallback())
+        out_ << "- Callback for messages " << Messages(p.GetCallbackMask()) << " (mask `"
+             << ShortHex(p.GetCallbackMask()) << "`)\n";
+      out_ << "\n| Kind | # | Name | Type | Default text |\n|---|---|---|---|---|\n";
+      for (std::size_t i = 0; i < p.Inputs().size(); ++i) out_ << "| input | " << i << " | " << Cell(p.Inputs()[i]) << " | | |\n";
+      for (std::size_t i = 0; i < p.Outputs().size(); ++i)
+        out_ << "| output | " << i << " | " << Cell(p.Outputs()[i]) << " | | |\n";
+      for (std::size_t i = 0; i < p.InParameters().size(); ++i)
+        MarkdownParam("input parameter", {static_cast<int>(i), &p.InParameters()[i]});
+      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
+        MarkdownParam("output parameter", {static_cast<int>(i), &p.OutParameters()[i]});
+      for (const Param& l : b.locals) MarkdownParam("local", l);
+      for (const Param& s : b.settings) MarkdownParam("setting", s);
+    }
+  }
+
+  Json JsonPlugin(const LoadedPlugin& plugin, const std::vector<Block>& blocks) const {
+    const HyPluginInfo* info = plugin.plugin->Info();
+    Json j;
+    j["name"] = info->m_Summary.CStr();
+    j["description"] = info->m_Description.CStr();
+    j["author"] = info->m_Author.CStr();
+    j["version"] = info->m_Version;
+    j["identifier"] = JsonGuid(info->m_GUID);
+    j["blocks"] = Json::array();
+    for (const Block& b : blocks) {
+      const HyObjectDeclaration& d = *b.declaration;
+      const HyBehaviorPrototype& p = *b.prototype;
+      Json block;
+      block["name"] = d.GetName();
+      block["category"] = d.GetCategory();
+      block["description"] = d.GetDescription();
+      block["identifier"] = JsonGuid(d.GetGuid());
+      block["version"] = d.GetVersion();
+      block["class"] = d.GetCompatibleClassId();
+      block["class_name"] = ClassName(d.GetCompatibleClassId());
+      block["author"] = d.GetAuthorName();
+      block["author_identifier"] = JsonGuid(d.GetAuthorGuid());
+      block["managers"] = Json::array();
+      for (const HyGUID& m : d.GetNeededManagers()) block["managers"].push_back(JsonGuid(m));
+      block["flags"] = p.GetFlags();
+      block["behavior_flags"] = p.GetBehaviorFlags();
+      block["callback_mask"] = p.GetCallback() ? Json(p.GetCallbackMask()) : Json(nullptr);
+      block["inputs"] = p.Inputs();
+      block["outputs"] = p.Outputs();
+      block["input_parameters"] = Json::array();
+      for (std::size_t i = 0; i < p.InParameters().size(); ++i)
+        block["input_parameters"].push_back(JsonParam({static_cast<int>(i), &p.InParameters()[i]}));
+      block["output_parameters"] = Json::array();
+      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
+        block["output_parameters"].push_back(JsonParam({static_cast<int>(i), &p.OutParameters()[i]}));
+      block["locals"] = Json::array();
+      for (const Param& l : b.locals) block["locals"].push_back(JsonParam(l));
+      block["settings"] = Json::array();
+      for (const Param& s : b.settings) block["settings"].push_back(JsonParam(s));
+      j["blocks"].push_back(std::move(block));
+    }
+    return j;
+  }
+
+ private:
+  static Json JsonGuid(HyGUID guid) { return Json::array({Hex(guid.d1), Hex(guid.d2)}); }
+
+  Json JsonParam(const Param& p) const {
+    Json j;
+    j["index"] = p.index;
+    j["name"] = p.declaration->name.empty() ? Json(nullptr) : Json(p.declaration->name);
+    j["type"] = TypeName(p.declaration->type);
+    j["default"] = p.declaration->default_text ? Json(*p.declaration->default_text) : Json(nullptr);
+    return j;
+  }
+
+  static std::string Cell(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+      if (c == '|') out += "\\|";
+      else out += c;
+    }
+    return out;
+  }
+
+  static std::string Named(const HyParameterDeclaration& d) { return d.name.empty() ? "(no name)" : "\"" + d.name + "\""; }
+  static std::string Default(const HyParameterDeclaration& d) {
+    return d.default_text ? "\"" + *d.default_text + "\"" : "no default";
+  }
+
+  void TextTriggers(const char* title, const std::vector<std::string>& names) {
+    out_ << "    " << title << ":";
+    if (names.empty()) out_ << " none";
+    for (std::size_t i = 0; i < names.size(); ++i) out_ << (i ? ", " : " ") << i << " \"" << names[i] << "\"";
+    out_ << "\n";
+  }
+
+  void TextParams(const char* title, const std::vector<Param>& params) {
+    if (params.empty()) return;
+    out_ << "    " << title << ":\n";
+    for (const Param& p : params)
+      out_ << "      " << p.index << " " << Named(*p.declaration) << ": " << TypeName(p.declaration->type) << ", "
+           << Default(*p.declaration) << "\n";
+  }
+
+  void MarkdownParam(const char* kind, const Param& p) {
+    const HyParameterDeclaration& d = *p.declaration;
+    out_ << "| " << kind << " | " << p.index << " | " << (d.name.empty() ? "(no name)" : Cell(d.name)) << " | "
+         << Cell(TypeName(d.type)) << " | "
+         << (d.default_text ? (d.default_text->empty() ? "`\"\"`" : "`" + Cell(*d.default_text) + "`") : "none")
+         << " |\n";
+  }
+
+  const HyParameterManager& types_;
+  std::ostream& out_;
+};
+
+}  // namespace
+
+bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
+                    std::ostream& out, std::string& error) {
+  // Build every prototype first, so a failure leaves no partial output.
+  std::vector<std::vector<Block>> blocks(plugins.size());
+  for (std::size_t k = 0; k < plugins.size(); ++k) {
+    for (int i = plugins[k].first; i < plugins[k].first + plugins[k].count; ++i) {
+      const HyObjectDeclaration* declaration = context.Declarations()[i];
+      std::string why;
+      const HyBehaviorPrototype* prototype = declaration ? context.GetPrototype(*declaration, &why) : nullptr;
+      if (!prototype) {
+        error = plugins[k].path + ": block \"" + (declaration ? declaration->GetName() : std::string("?")) +
+                "\": no prototype" + (why.empty() ? std::string() : ": " + why);
+        return false;
+      }
+      Block block{declaration, prototype, {}, {}};
+      for (std::size_t l = 0; l < prototype->Locals().size(); ++l) {
+        const HyParameterDeclaration& d = prototype->Locals()[l];
+        (d.setting ? block.settings : block.locals).push_back({static_cast<int>(l), &d});
+      }
+      blocks[k].push_back(std::move(block));
+    }
+  }
+  Writer writer(context, out);
+  switch (format) {
+    case CatalogueFormat::Text:
+      for (std::size_t k = 0; k < plugins.size(); ++k) {
+        if (k) out << "\n";
+        writer.Text(plugins[k], blocks[k]);
+      }
+      break;
+    case CatalogueFormat::Markdown:
+      out << "# Block reference\n\n"
+          << "Generated from the built plug-in by `hyplay blocks --format markdown`; do not edit by hand.\n"
+          << "Locals and settings share one count, so a setting's number follows the locals before it.\n\n";
+      for (std::size_t k = 0; k < plugins.size(); ++k) {
+        if (k) out << "\n";
+        writer.Markdown(plugins[k], blocks[k]);
+      }
+      break;
+    case CatalogueFormat::Json: {
+      Json root;
+      root["plugins"] = Json::array();
+      for (std::size_t k = 0; k < plugins.size(); ++k) root["plugins"].push_back(writer.JsonPlugin(plugins[k], blocks[k]));
+      out << root.dump(2) << "\n";
+      break;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,17 @@
+// The block reference: every block the loaded plug-ins declare, read from the
+// real declarations and the prototypes their creation functions build.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/Hy2.h"
+#include "player/Plugins.h"
+
+enum class CatalogueFormat { Text, Markdown, Json };
+
+// Writes the catalogue in the plug-ins' declared order. Returns false with
+// error set (one line) when a block's prototype cannot be built.
+bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
+                    std::ostream& out, std::string& error);

@@ -1,0 +1,7 @@
+// The hyplay command line: `hyplay run SCENE ...` and `hyplay blocks ...`.
+#pragma once
+
+#include <ostream>
+
+// Parses the arguments and runs the command; returns the exit status.
+int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

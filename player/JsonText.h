@@ -1,0 +1,16 @@
+// Small pieces of JSON text written by hand, where the exact number text
+// matters: floats in their shortest form that reads back to the same float.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/LuMath.h"
+
+// The shortest decimal text that parses back to exactly this float; "null"
+// for a value JSON cannot hold (infinity, NaN).
+std::string JsonFloat(float value);
+// [x,y,z] with each component as JsonFloat.
+std::string JsonVector(const LuVector& v);
+// A JSON string literal with the text escaped.
+std::string JsonString(std::string_view text);

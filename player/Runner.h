@@ -1,0 +1,32 @@
+// `hyplay run`: loads the plug-ins and a scene, runs the frame loop headless
+// or in a window, and writes the trace, plot, pictures and recording asked for.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct RunOptions {
+  std::string scene;
+  std::optional<int> frames;           // overrides the scene's; none with a window: until closed
+  std::optional<float> frame_time_ms;  // overrides the scene's
+  std::optional<int> width, height;    // override the scene's viewport
+  std::string out_dir;                 // PNG frames go here
+  std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
+  std::string gif;
+  std::string trace;
+  std::string plot;
+  std::string record;  // with window: the scene plus the run's real input as events
+  bool window = false;
+  bool progress = false;             // show a progress line (err is a terminal)
+  std::vector<std::string> plugins;  // none: the one built beside the executable
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;   // the platform failed (no OpenGL, no window)
+inline constexpr int kExitBadInput = 2;  // bad scene, bad plug-in, unwritable output
+
+// Runs the scene. Problems go to err as one line each; the summary goes to out.
+int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,106 @@
+// Scene files: the JSON an author writes to set up objects, block instances,
+// links and timed input, and the runtime form the player builds from it.
+//
+// Shape (every key but "objects" is optional):
+//   {"frames": 200, "frame_time_ms": 20, "viewport": [640, 360],
+//    "objects": [{"name", "class": "camera|target_camera|entity|object", "parent",
+//                 "position", "look_at": [x,y,z] or "Name", "up", "fov", "near", "far",
+//                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1}],
+//    "active_camera": "Name" (absent: the first camera; null: none),
+//    "behaviors": [{"id", "block", "owner", "version", "params", "settings", "unset"}],
+//    "links": [{"from": "id/Output", "to": "id/Input", "delay": 0}],
+//    "events": [{"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse",
+//                "joystick", "set", "message"}]}
+// Any object may also carry a "comment". Positions, look_at points and up
+// vectors are given in the parent's frame (the world's without a parent).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/Hy2.h"
+
+// One value a scene gives a block instance's input parameter or setting.
+struct SceneValue {
+  enum class Kind {
+    Text,    // a value parsed from the host's text form
+    Source,  // read from another instance's output parameter
+    Unset,   // no value: the block's fallback shows
+  };
+  HyBehavior* behavior = nullptr;
+  bool setting = false;  // a setting (in the locals' list), else an input parameter
+  int index = 0;
+  Kind kind = Kind::Text;
+  HyValue value;
+  HyBehavior* source = nullptr;
+  int source_index = 0;
+};
+
+// A trigger named "id/Input"; resolved by name when the event fires, since
+// blocks may add and delete their triggers while they run.
+struct SceneTrigger {
+  HyBehavior* behavior = nullptr;
+  std::string name;
+  std::string text;  // as written, "id/Input"
+};
+
+// Everything that happens at one frame, applied before that frame's
+// behaviours run, in the order of the members below.
+struct SceneEvent {
+  struct Joystick {
+    int index = 0;
+    std::optional<LuVector> axes;
+    std::optional<std::uint32_t> buttons;  // bit i: button i down; the others up
+  };
+  struct Message {
+    HyBehavior* behavior = nullptr;  // none: every instance
+    int code = 0;
+  };
+
+  int frame = 0;
+  std::string place;  // "events[3]", for messages while running
+  std::vector<SceneTrigger> activate, deactivate;
+  std::vector<int> keys_down, keys_up;
+  std::optional<LuVector> mouse;  // x, y motion in pixels, z wheel (120 a notch)
+  std::optional<Joystick> joystick;
+  std::vector<SceneValue> set;
+  HyBehavior* set_behavior = nullptr;
+  bool settings_edited = false;  // the "set" touched a setting: message 13 follows
+  std::optional<Message> message;
+};
+
+struct Scene {
+  std::string path;
+  nlohmann::ordered_json document;  // the file as read, for recording
+  int frames = 200;
+  float frame_time_ms = 20.0f;
+  int width = 640;
+  int height = 360;
+  HyCamera* active_camera = nullptr;
+  std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
+  std::vector<SceneEvent> events;  // by frame; file order within a frame
+
+  // The scene's id of an instance, or empty for one it did not make.
+  std::string_view IdOf(const HyBehavior& behavior) const;
+};
+
+// Reads the file and builds it in the context: objects, their placement,
+// block instances with their values (message 13 to those given settings),
+// links and the active camera. On failure returns false with error set to one
+// line "PATH: PLACE: PROBLEM". The plug-ins must be loaded first.
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error);
+// The same from text in memory; path only names it in messages.
+bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+                   std::string& error);
+
+// Stores a value into its instance's parameter or setting.
+void ApplySceneValue(const SceneValue& value);
+// Applies an event to the context. A trigger that no longer exists is
+// reported in the host's log and skipped.
+void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& context);
