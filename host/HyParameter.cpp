@@ -301,7 +301,13 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
   }
   if (!ok) {
-    error = "\"" + std::string(text) + "\" is not a valid " + type.name + why;
+    // Appended piece by piece: GCC 12 at -O2 warns falsely (-Wrestrict) on "..." + std::string.
+    std::string message(1, '"');
+    message.append(text.data(), text.size());
+    message += "\" is not a valid ";
+    message += type.name;
+    message += why;
+    error = std::move(message);
     return false;
   }
   out = std::move(value);
