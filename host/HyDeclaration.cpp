@@ -2,7 +2,17 @@
 
 #include <new>
 
+namespace {
+int declaration_failures = 0;
+}  // namespace
+
+void HySetDeclarationFailures(int count) { declaration_failures = count; }
+
 HyObjectDeclaration* CreateHyObjectDeclaration(const char* name) {
+  if (declaration_failures > 0) {
+    --declaration_failures;
+    return nullptr;
+  }
   return new (std::nothrow) HyObjectDeclaration(name ? name : "");
 }
 

@@ -66,6 +66,21 @@ std::uint32_t HyRecordingDevice::State(int code) const {
 
 // --- HyRenderContext ---
 
+namespace {
+int draw_data_failures = 0;
+int draw_index_failures = 0;
+
+// Counts down a failure budget; true while the call should fail.
+bool Fail(int& budget) {
+  if (budget <= 0) return false;
+  --budget;
+  return true;
+}
+}  // namespace
+
+void HySetDrawDataFailures(int count) { draw_data_failures = count; }
+void HySetDrawIndexFailures(int count) { draw_index_failures = count; }
+
 HyRenderContext::HyRenderContext(HyRenderDevice* device) : device_(device) {
   callbacks_.reserve(64);
   running_.reserve(64);
@@ -90,7 +105,7 @@ void HyRenderContext::SetTexture(const void* texture, int, int stage) {
 }
 
 HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertexCount) {
-  if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES) return nullptr;
+  if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES || Fail(draw_data_failures)) return nullptr;
   const auto count = static_cast<std::size_t>(vertexCount);
   if (positions_.size() < count * 4) positions_.resize(count * 4);  // grows once, then reused
   if (colors_.size() < count) colors_.resize(count);
@@ -105,7 +120,7 @@ HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertex
 }
 
 std::uint16_t* HyRenderContext::GetDrawPrimitiveIndices(int count) {
-  if (count < 1 || count > HY_MAX_DRAW_VERTICES) return nullptr;
+  if (count < 1 || count > HY_MAX_DRAW_VERTICES || Fail(draw_index_failures)) return nullptr;
   if (indices_.size() < static_cast<std::size_t>(count)) indices_.resize(static_cast<std::size_t>(count));
   return indices_.data();
 }
