@@ -38,10 +38,9 @@ TEST_F(OrbitCore, StartAnglesAndRadiusAndThePlaceTheyGive) {
       // -pi/2 + pi = pi/2.
       {"-Z upside down", {0, 0, -5}, true, {1.5707963f, -1.5707964f, 5.0f}},
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyCamera* camera = CameraAt(c.at, ("Camera" + std::to_string(n++)).c_str());
+    HyCamera* camera = CameraAt(c.at);
     LuVector towards = -c.at;
     if (c.upsideDown) camera->SetOrientation(towards, {0, -1, 0});
     const LuVector forwardBefore = Forward(*camera);
@@ -102,10 +101,9 @@ TEST_F(OrbitCore, OnAndOffAsTheyMeetEachState) {
       {"On, never started", false, "TRUE", {}, true, false, HYBR_ACTIVATENEXTFRAME, true, false, false, 0, false,
        {r, 0, 0}},
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyCamera* camera = CameraAt({r, 0, 0}, ("Camera" + std::to_string(n++)).c_str());
+    HyCamera* camera = CameraAt({r, 0, 0});
     HyBehavior& orbit = MakeOrbit(kKeyboard, camera);
     if (c.started) {
       ASSERT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
@@ -219,7 +217,7 @@ TEST_F(OrbitCore, PlainCamerasTurnToTheTargetTargetCamerasHaveTheirEntityMoved) 
     Hy3dEntity* aimedAt = nullptr;
     Hy3dEntity* child = nullptr;
     if (kind == kPlain) {
-      camera = CameraAt({0, 0, -10}, ("Camera" + suffix).c_str());
+      camera = CameraAt({0, 0, -10});
     } else {
       HyTargetCamera* targetCamera = host.Scene().CreateTargetCamera("TargetCamera" + suffix);
       targetCamera->SetPosition({0, 0, -10});
@@ -293,7 +291,7 @@ TEST_F(OrbitCore, ResetAndSceneActivationForgetTheStart) {
   for (const char* block : {kKeyboard, "Mouse Camera Orbit", "Joystick Camera Orbit"}) {
     for (int message : {HYMSG_RESET, HYMSG_SCENEACTIVATED}) {
       SCOPED_TRACE(std::string(block) + " message " + std::to_string(message));
-      HyCamera* camera = CameraAt({10, 0, 0}, (std::string(block) + std::to_string(message)).c_str());
+      HyCamera* camera = CameraAt({10, 0, 0});
       HyBehavior& orbit = Make(block, camera);
       ASSERT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
       ASSERT_NE(Initial(orbit).x, kNotStarted);
@@ -382,10 +380,9 @@ TEST_F(OrbitCore, ACameraStraightAboveItsTargetLeavesThePoleBehindItsView) {
       // Looking along +X: it goes back along -X.
       {"looking level", {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyCamera* camera = CameraAt({0, 10, 0}, ("Camera" + std::to_string(n++)).c_str());
+    HyCamera* camera = CameraAt({0, 10, 0});
     camera->SetOrientation(c.forward, c.up);
     HyBehavior& orbit = MakeOrbit(kKeyboard, camera);
     SetSetting(orbit, "Returns", "FALSE");

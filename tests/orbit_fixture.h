@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "host/Hy2.h"
@@ -36,9 +37,9 @@ inline bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfini
 
 class OrbitFixture : public HostFixture {
  protected:
-  // A camera at position, facing +Z unless turned.
-  HyCamera* CameraAt(const LuVector& position, const char* name = "Camera") {
-    HyCamera* camera = host.Scene().CreateCamera(name);
+  // A camera at position, facing +Z unless turned; each gets a name of its own.
+  HyCamera* CameraAt(const LuVector& position) {
+    HyCamera* camera = host.Scene().CreateCamera("Camera" + std::to_string(cameras_++));
     camera->SetPosition(position);
     return camera;
   }
@@ -107,4 +108,7 @@ class OrbitFixture : public HostFixture {
   }
 
   HyInputManager& Input() { return host.Input(); }
+
+ private:
+  int cameras_ = 0;
 };
