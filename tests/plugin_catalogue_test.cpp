@@ -5,9 +5,6 @@
 
 #include "tests/support/HostFixture.h"
 
-// Weak, so the tests link against a host without the hook; they skip there.
-void HySetDeclarationFailures(int count) __attribute__((weak));
-
 namespace {
 
 struct Row {
@@ -98,7 +95,6 @@ TEST_F(Catalogue, EachRegistrationAppendsAFreshSet) {
 }
 
 TEST_F(Catalogue, ARowTheHostCannotDeclareIsLeftOutAndTheRestFollow) {
-  if (!HySetDeclarationFailures) GTEST_SKIP() << "the host has no HySetDeclarationFailures";
   HyDeclarationArray declarations;
   HySetDeclarationFailures(1);  // the first row, "Dolly"
   plugin.Register()(&declarations);
