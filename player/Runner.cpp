@@ -17,6 +17,7 @@
 #include "player/OutputFiles.h"
 #include "player/Plot.h"
 #include "player/Plugins.h"
+#include "player/Record.h"
 #include "player/Scene.h"
 #include "player/Trace.h"
 #include "player/Window.h"
@@ -32,54 +33,6 @@ constexpr float kGifIntervalMs = 40.0f;
 // the line at most this often.
 constexpr auto kProgressAfter = std::chrono::milliseconds(500);
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-
-// A key as the scene writes it: the host's name when it reads back to the same
-// code, otherwise the number.
-Json KeyJson(int code) {
-  const std::string_view name = HyKeyNameFromCode(code);
-  if (!name.empty() && HyKeyCodeFromName(name) == code) return std::string(name);
-  return code;
-}
-
-// Turns the input changes a window applied in one frame into scene events that
-// replay them in the same order: a run of key presses (or releases) shares an
-// event, a change of another kind starts a new one.
-void RecordChanges(int frame, const std::vector<InputChange>& changes, Json& events) {
-  Json* keys = nullptr;
-  InputChange::Kind keys_kind = InputChange::Kind::KeyDown;
-  for (const InputChange& c : changes) {
-    Json event;
-    event["frame"] = frame;
-    switch (c.kind) {
-      case InputChange::Kind::KeyDown:
-      case InputChange::Kind::KeyUp: {
-        const char* field = c.kind == InputChange::Kind::KeyDown ? "keys_down" : "keys_up";
-        if (keys && keys_kind == c.kind) {
-          (*keys)[field].push_back(KeyJson(c.key));
-          continue;
-        }
-        event[field] = Json::array({KeyJson(c.key)});
-        events.push_back(std::move(event));
-        keys = &events.back();
-        keys_kind = c.kind;
-        continue;
-      }
-      case InputChange::Kind::Mouse:
-        event["mouse"] = Json::array({c.motion.x, c.motion.y, c.motion.z});
-        break;
-      case InputChange::Kind::Joystick: {
-        Json buttons = Json::array();
-        for (int b = 0; b < HyInputManager::kJoystickButtons; ++b)
-          if ((c.buttons >> b) & 1u) buttons.push_back(b);
-        event["joystick"] = {{"index", c.joystick}, {"axes", Json::array({c.axes.x, c.axes.y, c.axes.z})},
-                             {"buttons", std::move(buttons)}};
-        break;
-      }
-    }
-    events.push_back(std::move(event));
-    keys = nullptr;
-  }
-}
 
 std::string PngName(const std::string& dir, int frame) {
   char name[32];
@@ -202,7 +155,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (pump) {
       changes.clear();
       if (!pump->Poll(context.Input(), &changes)) break;
-      RecordChanges(context.FrameNumber(), changes, recorded);
+      AppendInputEvents(context.FrameNumber(), changes, recorded);
     }
     context.RunFrame(scene.frame_time_ms);
     if (device) {
@@ -247,12 +200,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (!svg) return fail(kExitBadInput, options.plot + ": cannot write");
   }
   if (!options.record.empty()) {
-    // The scene as read, with the run's length and its real input as events.
-    Json document = scene.document;
-    document["frames"] = frame;
-    document["frame_time_ms"] = scene.frame_time_ms;
-    if (!document.contains("events")) document["events"] = Json::array();
-    for (Json& event : recorded) document["events"].push_back(std::move(event));
+    const Json document = RecordedScene(scene, frame, std::move(recorded));
     std::ofstream file(record_temp, std::ios::binary);
     file << document.dump(2) << "\n";
     file.close();

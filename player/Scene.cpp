@@ -684,10 +684,19 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// The parser's message without its "[json.exception...] parse error at ...: " prefix.
+// The parser's message without its "[json.exception...] " tag and, for a
+// syntax error, without the "parse error at line L, column C: " it repeats.
 std::string ParseProblem(const std::string& what) {
-  const std::size_t colon = what.find(": ");
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+  std::string problem = what;
+  if (!problem.empty() && problem.front() == '[') {
+    const std::size_t close = problem.find("] ");
+    if (close != std::string::npos) problem.erase(0, close + 2);
+  }
+  if (problem.rfind("parse error", 0) == 0) {
+    const std::size_t colon = problem.find(": ");
+    if (colon != std::string::npos) problem.erase(0, colon + 2);
+  }
+  return problem;
 }
 
 }  // namespace
@@ -707,7 +716,17 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
     error = path + ": " + LineAndColumn(text, e.byte) + ": " + ParseProblem(e.what());
     return false;
   } catch (const Json::exception& e) {
-    error = path + ": " + ParseProblem(e.what());
+    // A number too large for JSON's doubles: the parser names it but gives no
+    // position, so find where it first stands.
+    std::string place;
+    const std::string what = e.what();
+    const std::size_t quote = what.find("parsing '");
+    if (quote != std::string::npos) {
+      const std::string number = what.substr(quote + 9, what.find('\'', quote + 9) - (quote + 9));
+      const std::size_t at = number.empty() ? std::string_view::npos : text.find(number);
+      if (at != std::string_view::npos) place = LineAndColumn(text, at + 1) + ": ";
+    }
+    error = path + ": " + place + ParseProblem(what);
     return false;
   }
   try {
