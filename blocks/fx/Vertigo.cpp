@@ -62,11 +62,20 @@ const Hy3dEntity* FocalEntity(const HyBehavior& behavior) {
   return AsEntity(behavior.GetInputParameterObject(kFocalPoint));
 }
 
-// Depth of the focal entity along the camera's own Z axis.
-float FocalDepth(const Hy3dEntity& focal, const HyCamera& camera) {
+// Where the focal entity stands in the camera's own frame: p.z is its depth.
+LuVector FocalPosition(const Hy3dEntity& focal, const HyCamera& camera) {
   LuVector p(0.0f, 0.0f, 0.0f);
   focal.GetPosition(&p, &camera);
-  return p.z;
+  return p;
+}
+
+// Whether the point lies in the camera's plane (z = 0). Rounding in the
+// camera's rotation leaves a point that stands beside it at a depth of about
+// 1e-7 of its distance rather than exactly 0, so the test allows for that: an
+// angle of at most 1e-5 radians off the plane counts as in it.
+bool InCameraPlane(const LuVector& p) {
+  constexpr float kPlaneAngle = 1e-5f;  // radians
+  return std::fabs(p.z) <= kPlaneAngle * Magnitude(p);
 }
 
 // Ends the effect at once: no effect under way, "Out" fired, camera untouched.
@@ -83,7 +92,8 @@ int StartStep(HyBehavior& behavior, const HyCamera& camera) {
   behavior.GetInputParameterValue(kNumberOfFrames, &frames);
   const Hy3dEntity* focal = FocalEntity(behavior);
   if (!focal) return HYERR_NOINPUTOBJECT;
-  const float z = FocalDepth(*focal, camera);
+  const LuVector p = FocalPosition(*focal, camera);
+  const float z = p.z;
 
   float e = kDistortionFallback;  // fraction of the focal depth
   behavior.GetInputParameterValue(kDistortionAmount, &e);
@@ -102,10 +112,11 @@ int StartStep(HyBehavior& behavior, const HyCamera& camera) {
 
   // An effect that cannot run ends at once rather than write a degenerate
   // field of view or position into the camera: fewer than one frame, a travel
-  // with no finite length (100 % backwards), or no positive finite half-width
-  // (the focal entity in the camera's plane, or a field of view outside
-  // (0, pi) radians).
-  if (frames < 1 || !std::isfinite(movement.z) || !std::isfinite(halfWidth) || !(halfWidth > 0.0f)) {
+  // with no finite length (100 % backwards), the focal entity in the camera's
+  // plane (half-width 0), or no positive finite half-width (a field of view
+  // outside (0, pi) radians).
+  if (frames < 1 || !std::isfinite(movement.z) || InCameraPlane(p) || !std::isfinite(halfWidth) ||
+      !(halfWidth > 0.0f)) {
     return FinishAtOnce(behavior);
   }
 
@@ -150,8 +161,8 @@ int LoopStep(HyBehavior& behavior, HyCamera& camera, int frames) {
   // The depth is read after the move, so a focal entity that moves itself is
   // followed. In the camera's plane no field of view frames it: the current
   // one is kept.
-  const float depth = std::fabs(FocalDepth(*focal, camera));
-  if (depth > 0.0f) camera.SetFieldOfView(2.0f * std::atan(halfWidth / depth));
+  const LuVector p = FocalPosition(*focal, camera);
+  if (!InCameraPlane(p)) camera.SetFieldOfView(2.0f * std::atan(halfWidth / std::fabs(p.z)));
 
   --frames;
   behavior.SetLocalParameterValue(kFramesRemaining, &frames, 0);
