@@ -29,7 +29,8 @@ class GlDevice final : public HyRenderDevice {
                      const HyDrawPrimitiveData& data) override;
   void EndFrame() override;
 
-  // The whole draw target as it is now, top row first.
+  // The whole draw target as it is now, top row first. With a window, call it
+  // before the context presents the frame (a swap leaves the back buffer undefined).
   RgbaImage ReadPixels() const;
   // The current value of a render state (0 for a code out of range).
   std::uint32_t State(int code) const;
