@@ -17,6 +17,8 @@ inline constexpr char kIn[] = "In";
 inline constexpr char kOut[] = "Out";
 inline constexpr char kOn[] = "On";
 inline constexpr char kOff[] = "Off";
+inline constexpr char kExitOn[] = "Exit On";
+inline constexpr char kExitOff[] = "Exit Off";
 
 // One declared parameter: name (null: a local the author never sees), type and
 // default text (null: none).

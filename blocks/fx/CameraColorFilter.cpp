@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kExitOn[] = "Exit On";
-constexpr char kExitOff[] = "Exit Off";
 constexpr const char* kInputs[] = {kOn, kOff};
 constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
