@@ -70,9 +70,9 @@ LuVector FocalPosition(const Hy3dEntity& focal, const HyCamera& camera) {
 }
 
 // Whether the point lies in the camera's plane (z = 0). Rounding in the
-// camera's rotation leaves a point that stands beside it at a depth of about
-// 1e-7 of its distance rather than exactly 0, so the test allows for that: an
-// angle of at most 1e-5 radians off the plane counts as in it.
+// camera's rotation leaves a point that stands beside it at a tiny depth
+// rather than exactly 0, so the test allows for that: an angle of at most
+// 1e-5 radians off the plane counts as in it.
 bool InCameraPlane(const LuVector& p) {
   constexpr float kPlaneAngle = 1e-5f;  // radians
   return std::fabs(p.z) <= kPlaneAngle * Magnitude(p);
