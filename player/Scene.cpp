@@ -32,6 +32,8 @@ std::string Member(const std::string& place, std::string_view key) {
   if (plain) return place.empty() ? std::string(key) : place + "." + std::string(key);
   return place + "[" + Quote(key) + "]";
 }
+// A name an author chose (a parameter, a setting), always in brackets.
+std::string Entry(const std::string& place, std::string_view name) { return place + "[" + Quote(name) + "]"; }
 std::string Item(const std::string& place, std::size_t index) {
   return place + "[" + std::to_string(index) + "]";
 }
@@ -437,7 +439,7 @@ class Loader {
       const std::string params_place = Member(place, "params");
       if (!params->is_object()) Fail(params_place, std::string("expected an object, found ") + TypeName(*params));
       for (const auto& [name, value] : params->items()) {
-        const std::string value_place = Member(params_place, name);
+        const std::string value_place = Entry(params_place, name);
         const int index = behavior.FindInParameter(name);
         if (index < 0) {
           const int local = behavior.FindLocal(name);
@@ -454,7 +456,7 @@ class Loader {
       if (!settings->is_object())
         Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
       for (const auto& [name, value] : settings->items()) {
-        const std::string value_place = Member(settings_place, name);
+        const std::string value_place = Entry(settings_place, name);
         const int index = SettingIndex(behavior, name);
         if (index < 0) {
           if (behavior.FindInParameter(name) >= 0)

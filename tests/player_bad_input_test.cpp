@@ -1,0 +1,198 @@
+// Bad input to hyplay: each malformed scene, missing plug-in or unwritable
+// output gives one line naming the file, the place and the problem, exit
+// status 2, and leaves no output behind.
+#include "tests/player_support.h"
+
+namespace {
+
+struct BadCase {
+  const char* name;
+  const char* scene;
+  const char* message;  // what follows "hyplay: PATH: " on the line
+};
+
+// Objects most cases build on.
+#define OBJECTS R"("objects": [{"name": "Cam", "class": "camera"}, {"name": "Box"}])"
+
+const BadCase kBadScenes[] = {
+    {"SyntaxErrorGivesLineAndColumn", "{\n  \"objects\": [\n}",
+     "line 3, column 1: syntax error while parsing value"},
+    {"NumberBeyondDouble", R"({"objects": [{"name": "A", "position": [0, 1e999, 0]}]})",
+     "line 1, column 44: number overflow parsing '1e999'"},
+    {"NumberBeyondFloat", R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})",
+     "objects[0].position[1]: the number is too large for a float"},
+    {"MissingObjects", R"({"frames": 3})", "objects: missing"},
+    {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})", "frame: unknown key"},
+    {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
+    {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
+    {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})",
+     "objects[0].class: unknown class \"lamp\""},
+    {"DuplicateName", R"({"objects": [{"name": "Cam"}, {"name": "Cam"}]})",
+     "objects[1].name: another object is already named \"Cam\""},
+    {"CameraKeyOnEntity", R"({"objects": [{"name": "Box", "fov": 1}]})",
+     "objects[0].fov: \"fov\" is for cameras, and \"Box\" is an entity"},
+    {"PlaceOfAPlainObject", R"({"objects": [{"name": "Director", "class": "object", "position": [0, 0, 0]}]})",
+     "objects[0].position: \"Director\" is an object, which has no place in space"},
+    {"UnknownParent", R"({"objects": [{"name": "Box", "parent": "Ghost"}]})",
+     "objects[0].parent: no object is named \"Ghost\""},
+    {"ParentCycle", R"({"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
+     "objects[0].parent: parent cycle: A -> B -> A"},
+    {"LookAtOwnPosition", R"({"objects": [{"name": "Cam", "position": [1, 2, 3], "look_at": [1, 2, 3]}]})",
+     "objects[0].look_at: the point is the object's own position"},
+    {"TargetOfPlainCamera", R"({"objects": [{"name": "Cam", "class": "camera", "target": "Cam"}]})",
+     "objects[0].target: \"target\" is for target cameras, and \"Cam\" is a camera"},
+    {"ColourOutOfRange", R"({"objects": [{"name": "Box", "color": [1, 2, 0]}]})",
+     "objects[0].color[1]: a colour component is 0 to 1"},
+    {"ActiveCameraNotACamera", "{" OBJECTS R"(, "active_camera": "Box"})",
+     "active_camera: \"Box\" is an entity, not a camera"},
+    {"UnknownBlock", "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set Fov", "owner": "Cam"}]})",
+     "behaviors[0].block: no loaded plug-in declares a block named \"Set Fov\""},
+    {"DuplicateId",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}, {"id": "f", "block": "Set FOV"}]})",
+     "behaviors[1].id: another behavior already has the id \"f\""},
+    {"UnknownOwner", "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "owner": "Ghost"}]})",
+     "behaviors[0].owner: no object is named \"Ghost\""},
+    {"OwnerOutsideTheCompatibleClass",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "owner": "Box"}]})",
+     "behaviors[0].owner: \"Box\" (class 33) cannot own block \"Set FOV\""},
+    {"UnknownParameter",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "params": {"Angel": "0:50"}}]})",
+     "behaviors[0].params[\"Angel\"]: block \"Set FOV\" has no input parameter \"Angel\""},
+    {"TextThatDoesNotParse",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "params": {"Angle": "fifty"}}]})",
+     "behaviors[0].params[\"Angle\"]: \"fifty\" is not a valid Angle"},
+    {"NumberInPlaceOfText",
+     "{" OBJECTS R"j(, "behaviors": [{"id": "z", "block": "Set Zoom", "params": {"Focal Length (mm)": 50}}]})j",
+     "behaviors[0].params[\"Focal Length (mm)\"]: expected the value's text"},
+    {"UnknownSetting",
+     "{" OBJECTS R"(, "behaviors": [{"id": "o", "block": "Keyboard Camera Orbit", "settings": {"Limit": "TRUE"}}]})",
+     "behaviors[0].settings[\"Limit\"]: block \"Keyboard Camera Orbit\" has no setting \"Limit\""},
+    {"SettingGivenAsParameter",
+     "{" OBJECTS R"(, "behaviors": [{"id": "o", "block": "Keyboard Camera Orbit", "params": {"Returns": "TRUE"}}]})",
+     "behaviors[0].params[\"Returns\"]: \"Returns\" is a setting of \"o\"; give it under \"settings\""},
+    {"ParameterGivenAsSetting",
+     "{" OBJECTS
+     R"(, "behaviors": [{"id": "o", "block": "Keyboard Camera Orbit", "settings": {"Move Speed": "0:10"}}]})",
+     "behaviors[0].settings[\"Move Speed\"]: \"Move Speed\" is an input parameter of \"o\"; give it under \"params\""},
+    {"UnknownKeyText",
+     "{" OBJECTS
+     R"(, "behaviors": [{"id": "o", "block": "Camera Orbit", "settings": {"Key Speed x2": "Right Shfit"}}]})",
+     "behaviors[0].settings[\"Key Speed x2\"]: \"Right Shfit\" is not a valid Keyboard Key"},
+    {"UnsetUnknownName", "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "unset": ["Angel"]}]})",
+     "behaviors[0].unset[0]: block \"Set FOV\" has no input parameter or setting \"Angel\""},
+    {"SetAndUnsetAtOnce",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "params": {"Angle": "0:5"}, "unset": ["Angle"]}]})",
+     "behaviors[0].unset[0]: \"Angle\" is given a value and unset at once"},
+    {"SourceOfAnotherType",
+     "{" OBJECTS R"(, "behaviors": [{"id": "cur", "block": "Get Current Camera"},
+        {"id": "f", "block": "Set FOV", "params": {"Angle": {"from": "cur/Current Camera"}}}]})",
+     "behaviors[1].params[\"Angle\"].from: types differ: \"Angle\" is Angle, \"Current Camera\" is Camera"},
+    {"SourceWithoutThatOutput",
+     "{" OBJECTS R"(, "behaviors": [{"id": "cur", "block": "Get Current Camera"},
+        {"id": "t", "block": "Camera Orbit", "params": {"Target": {"from": "cur/Camera"}}}]})",
+     "behaviors[1].params[\"Target\"].from: behavior \"cur\" has no output parameter \"Camera\""},
+    {"LinkToUnknownBehavior",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f/Out", "to": "g/In"}]})",
+     "links[0].to: no behavior has the id \"g\""},
+    {"LinkToUnknownInput",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f/Out", "to": "f/Inn"}]})",
+     "links[0].to: behavior \"f\" has no input \"Inn\""},
+    {"LinkEndWithoutSlash",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f", "to": "f/In"}]})",
+     "links[0].from: expected \"id/Name\", found \"f\""},
+    {"LinkDelayTooLong",
+     "{" OBJECTS
+     R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f/Out", "to": "f/In", "delay": 5000}]})",
+     "links[0]: a delay must be 0 to 1000 frames"},
+    {"EventWithoutAction", "{" OBJECTS R"(, "events": [{"frame": 3}]})", "events[0]: the event does nothing"},
+    {"EventBeforeTheStart", "{" OBJECTS R"(, "events": [{"frame": -1, "keys_down": ["A"]}]})",
+     "events[0].frame: expected a whole number from 0 to 100000000, found -1"},
+    {"UnknownKeyName", "{" OBJECTS R"(, "events": [{"frame": 1, "keys_down": ["Right Arow"]}]})",
+     "events[0].keys_down[0]: unknown key name \"Right Arow\""},
+    {"UnknownTrigger",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "events": [{"frame": 0, "activate": "f/Go"}]})",
+     "events[0].activate: behavior \"f\" has no input \"Go\""},
+    {"JoystickAxisOutOfRange", "{" OBJECTS R"(, "events": [{"frame": 0, "joystick": {"axes": [2, 0, 0]}}]})",
+     "events[0].joystick.axes[0]: an axis is -1 to 1"},
+    {"SetOfUnknownBehavior", "{" OBJECTS R"(, "events": [{"frame": 0, "set": {"behavior": "x", "params": {}}}]})",
+     "events[0].set.behavior: no behavior has the id \"x\""},
+    {"SetWithUnparsableText",
+     "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}],
+        "events": [{"frame": 4, "set": {"behavior": "f", "params": {"Angle": "0:x"}}}]})",
+     "events[0].set.params[\"Angle\"]: \"0:x\" is not a valid Angle"},
+};
+
+class PlayerBadScene : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(PlayerBadScene, OneLineExitTwoNoOutput) {
+  TempDir dir;
+  const std::string scene = dir / "scene.json";
+  WriteFile(scene, GetParam().scene);
+  const HyplayResult result =
+      RunHyplay({"run", scene, "--trace", dir / "trace.jsonl", "--plot", dir / "plot.svg"}, dir);
+  EXPECT_EQ(result.status, 2);
+  const std::string expected = "hyplay: " + scene + ": " + GetParam().message;
+  EXPECT_EQ(result.err.substr(0, expected.size()), expected) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlayerBadScene, ::testing::ValuesIn(kBadScenes),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Problems outside the scene file: the command line, the plug-in, the outputs.
+struct BadRun {
+  const char* name;
+  std::vector<std::string> args;  // "@" is replaced by the test directory
+  std::string message;            // the whole line after "hyplay: ", "@" likewise
+};
+
+std::string Expand(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+  return text;
+}
+
+const BadRun kBadRuns[] = {
+    {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file"},
+    {"MissingPlugin", {"run", "@/scene.json", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
+    {"ForeignModule", {"run", "@/scene.json", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
+     HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
+    {"UnwritableTrace", {"run", "@/scene.json", "--trace", "@/no/such/dir/trace.jsonl"},
+     "@/no/such/dir/trace.jsonl: cannot write (No such file or directory)"},
+    // The trace is reserved before the plot fails: it must not be left behind.
+    {"UnwritablePlotAfterTrace", {"run", "@/scene.json", "--trace", "@/trace.jsonl", "--plot", "@/no/plot.svg"},
+     "@/no/plot.svg: cannot write (No such file or directory)"},
+    {"OutputIsADirectory", {"run", "@/scene.json", "--trace", "@"}, "@: is a directory"},
+    {"BadSize", {"run", "@/scene.json", "--size", "640by360"},
+     "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
+    {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
+    {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
+    {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
+    {"BlocksFromForeignModule", {"blocks", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
+     HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
+    {"BlocksFromMissingModule", {"blocks", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
+};
+
+class PlayerBadRun : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(PlayerBadRun, OneLineExitTwoNoOutput) {
+  TempDir dir;
+  const std::string root = dir.Path().string();
+  WriteFile(dir / "scene.json", R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})");
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(Expand(a, root));
+  const HyplayResult result = RunHyplay(args, dir);
+  EXPECT_EQ(result.status, 2);
+  const std::string expected = "hyplay: " + Expand(GetParam().message, root);
+  EXPECT_EQ(result.err.substr(0, expected.size()), expected) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlayerBadRun, ::testing::ValuesIn(kBadRuns),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

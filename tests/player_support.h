@@ -1,0 +1,136 @@
+// Running the built hyplay binary from tests, and reading what it wrote.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+struct HyplayResult {
+  int status = -1;
+  std::string out, err;
+};
+
+inline std::string HyplayPath() { return std::string(HY_BINARY_DIR) + "/bin/hyplay"; }
+inline std::string ExamplePath(const std::string& name) { return std::string(HY_SOURCE_DIR) + "/examples/" + name; }
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hyplay-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs hyplay with the arguments; stdout and stderr are captured through files
+// in dir.
+inline HyplayResult RunHyplay(const std::vector<std::string>& args, const TempDir& dir) {
+  const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string program = HyplayPath();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  HyplayResult result;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = ReadFile(out_path);
+  result.err = ReadFile(err_path);
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  return result;
+}
+
+using TraceLines = std::vector<nlohmann::json>;
+
+inline TraceLines ReadTrace(const std::string& path) {
+  TraceLines lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+// The trace line of an object in a frame; fails the test when there is none.
+inline nlohmann::json ObjectAt(const TraceLines& trace, int frame, const std::string& object) {
+  for (const auto& line : trace)
+    if (line["frame"] == frame && line.value("object", "") == object) return line;
+  ADD_FAILURE() << "no line for " << object << " in frame " << frame;
+  return nlohmann::json::object();
+}
+
+inline std::string ActiveCameraAt(const TraceLines& trace, int frame) {
+  for (const auto& line : trace)
+    if (line["frame"] == frame && line.contains("active_camera"))
+      return line["active_camera"].is_null() ? "" : line["active_camera"].get<std::string>();
+  ADD_FAILURE() << "no active camera line in frame " << frame;
+  return {};
+}
+
+// Lines of one behaviour holding the key (result, output, param), in order.
+inline TraceLines BehaviorLines(const TraceLines& trace, const std::string& behavior, const std::string& key) {
+  TraceLines lines;
+  for (const auto& line : trace)
+    if (line.value("behavior", "") == behavior && line.contains(key)) lines.push_back(line);
+  return lines;
+}
+
+// Frames in which the behaviour fired the output.
+inline std::vector<int> FiredFrames(const TraceLines& trace, const std::string& behavior, const std::string& output) {
+  std::vector<int> frames;
+  for (const auto& line : BehaviorLines(trace, behavior, "output"))
+    if (line["output"] == output) frames.push_back(line["frame"].get<int>());
+  return frames;
+}
