@@ -12,6 +12,7 @@ namespace {
 constexpr char kKeyboard[] = "Keyboard Camera Orbit";
 constexpr int kRightArrow = 205;
 constexpr int kDownArrow = 208;
+constexpr int kUpArrow = 200;
 constexpr int kZoomOutKey = 209;  // page down
 constexpr int kZoomInKey = 201;   // page up
 
@@ -189,6 +190,8 @@ TEST_F(OrbitCore, AngleOffsetsWrapWithTheSignOfTheOffsetAndTheZoomDoesNot) {
       {{0, 7.0f, 0}, {0, 0.7168145f, 0}},
       // 13 - 2 x 6.2831855 = 0.43362904; dR is never wrapped.
       {{13.0f, -13.0f, 100.0f}, {0.43362904f, -0.43362904f, 100.0f}},
+      // Within a turn nothing changes, also past half a turn (no wrap to [-pi, pi]).
+      {{4.0f, -4.0f, 0}, {4.0f, -4.0f, 0}},
       // Exactly the full turn (the float nearest 2 pi) wraps to 0.
       {{6.2831855f, -6.2831855f, 0}, {0, 0, 0}},
   };
@@ -368,37 +371,45 @@ TEST_F(OrbitCore, ACameraOnItsTargetBacksAwayAlongItsLineOfSight) {
   ExpectNear({0, 0, 1}, Forward(*camera), 1e-5f);
 }
 
-TEST_F(OrbitCore, ACameraStraightAboveItsTargetLeavesThePoleBehindItsView) {
+TEST_F(OrbitCore, ACameraStraightAboveOrBelowItsTargetLeavesThePoleBehindItsView) {
   struct Case {
     const char* name;
+    float y;  // +10 above the target, -10 below
     LuVector forward, up;
-    LuVector behind;  // the horizontal direction the down key moves it towards
+    int key;          // the key that leaves the pole: down from above, up from below
+    LuVector behind;  // the horizontal direction it leaves towards
   };
   const Case cases[] = {
-      // Looking down with screen-up +Z: it goes towards -Z, the bottom of its view.
-      {"looking down", {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
-      // Looking along +X: it goes back along -X.
-      {"looking level", {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+      // Looking down with screen-up +Z: towards -Z, the bottom of its view.
+      {"above, looking down", 10, {0, -1, 0}, {0, 0, 1}, kDownArrow, {0, 0, -1}},
+      // Tilted a little either way (the second one's up vector dips below the
+      // horizon, which counts as upside down): still towards -Z.
+      {"above, looking down, tilted to +Z", 10, {0, -1, 0.001f}, {0, 0.001f, 1}, kDownArrow, {0, 0, -1}},
+      {"above, looking down, tilted to -Z", 10, {0, -1, -0.001f}, {0, -0.001f, 1}, kDownArrow, {0, 0, -1}},
+      // Looking along +X: back along -X, upright or hanging upside down.
+      {"above, looking level", 10, {1, 0, 0}, {0, 1, 0}, kDownArrow, {-1, 0, 0}},
+      {"above, looking level, upside down", 10, {1, 0, 0}, {0, -1, 0}, kDownArrow, {-1, 0, 0}},
+      {"below, looking up", -10, {0, 1, 0}, {0, 0, 1}, kUpArrow, {0, 0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyCamera* camera = CameraAt({0, 10, 0});
+    HyCamera* camera = CameraAt({0, c.y, 0});
     camera->SetOrientation(c.forward, c.up);
     HyBehavior& orbit = MakeOrbit(kKeyboard, camera);
     SetSetting(orbit, "Returns", "FALSE");
+    SetSetting(orbit, "Limits", "FALSE");
     ASSERT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
     EXPECT_TRUE(Finite(Initial(orbit)));
-    EXPECT_FLOAT_EQ(Initial(orbit).y, 0.0f);  // V0: straight above
 
     EXPECT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);
-    ExpectNear({0, 10, 0}, PositionOf(*camera), 1e-5f);
+    ExpectNear({0, c.y, 0}, PositionOf(*camera), 1e-5f);
 
-    Input().SetKeyDown(kDownArrow, true);
+    Input().SetKeyDown(c.key, true);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);
     Input().ReleaseAllKeys();
-    // V = 10 x 0.034906588 = 0.34906588 from +Y, towards the expected side.
+    // 10 x 0.034906588 = 0.34906588 rad away from the pole, on the expected side.
     const float v = 10 * kMoveStep;
-    ExpectNear(c.behind * (10 * std::sin(v)) + LuVector{0, 10 * std::cos(v), 0}, PositionOf(*camera), 1e-4f);
+    ExpectNear(c.behind * (10 * std::sin(v)) + LuVector{0, c.y * std::cos(v), 0}, PositionOf(*camera), 1e-4f);
     EXPECT_TRUE(Faces(*camera, {0, 0, 0}));
   }
 }

@@ -22,17 +22,37 @@ float AcosClamped(float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0
 
 bool NoHorizontalPart(const LuVector& v) { return v.x * v.x + v.z * v.z == 0.0f; }
 
+LuVector Horizontal(LuVector v) {
+  v.y = 0.0f;
+  return v;
+}
+
+// The horizontal direction "behind the view" of a camera straight above or
+// below its target: backward (-forward) for a camera looking level, downward
+// (-up) for one looking straight up or down; whichever has more of a
+// horizontal part (forward and up are perpendicular, so one always has some).
+// An upside-down camera has H0 turned by pi afterwards; the direction is turned
+// here beforehand, so that the pole is left the same way whichever sign the
+// nearly-zero y of its up vector happens to have.
+LuVector BehindTheView(const HyCamera& camera, const Hy3dEntity* ref, bool upsideDown) {
+  LuVector forward, up;
+  camera.GetAxes(&forward, &up, nullptr, ref);
+  const LuVector backward = Horizontal(-forward);
+  const LuVector downward = Horizontal(-up);
+  const LuVector behind = Dot(backward, backward) >= Dot(downward, downward) ? backward : downward;
+  return upsideDown ? -behind : behind;
+}
+
 // (H0, V0, R0) of the camera as it stands now, around target in ref's frame.
 //
-// Where the direction from the target has no meaning the camera's own axes
+// Where the direction from the target gives no angle, the camera's own axes
 // stand in, so that whatever the driver does next moves the camera smoothly
 // from where it is and it keeps facing the way it faces:
-// - camera on the target (R0 = 0): the direction is taken as the camera's
-//   backward axis, so zooming out backs it away along its line of sight;
+// - camera on the target (R0 = 0): the direction is the camera's backward
+//   axis, so zooming out backs it away along its line of sight;
 // - camera straight above or below the target (no horizontal direction): H0 is
-//   the azimuth of the camera's backward axis, or of its downward axis when it
-//   looks straight up or down, so a vertical turn leaves the pole behind the
-//   camera as the view shows it.
+//   the azimuth of BehindTheView, so a vertical turn leaves the pole towards
+//   the bottom of the view (or behind the camera when it looks level).
 // Every angle stays finite: cosines are limited to [-1, 1] before acos.
 LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3dEntity* ref) {
   LuVector position;
@@ -40,33 +60,27 @@ LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3d
   LuVector d = position - target;
   const float r0 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 
-  LuVector forward, up;
+  // Upside down (up vector in world coordinates below the horizon): the same
+  // point, reached over the pole, so that the orbit turns the way the view shows.
+  LuVector worldUp;
+  camera.GetAxes(nullptr, &worldUp, nullptr, nullptr);
+  const bool upsideDown = worldUp.y < 0.0f;
+
   if (r0 == 0.0f) {
-    camera.GetAxes(&forward, &up, nullptr, ref);
+    LuVector forward;
+    camera.GetAxes(&forward, nullptr, nullptr, ref);
     d = -forward;
   }
   Normalize(d);
   float v0 = AcosClamped(Dot(d, axisY));
 
-  d.y = 0.0f;
-  if (NoHorizontalPart(d)) {
-    camera.GetAxes(&forward, &up, nullptr, ref);
-    d = -forward;
-    d.y = 0.0f;
-    if (NoHorizontalPart(d)) {
-      d = -up;
-      d.y = 0.0f;
-    }
-  }
+  d = Horizontal(d);
+  if (NoHorizontalPart(d)) d = BehindTheView(camera, ref, upsideDown);
   Normalize(d);
   float h0 = AcosClamped(Dot(d, axisX));
   if (Dot(d, axisZ) < 0.0f) h0 = -h0;
 
-  // An upside-down camera: the same point, reached over the pole, so that the
-  // orbit turns the way its view shows.
-  LuVector worldUp;
-  camera.GetAxes(nullptr, &worldUp, nullptr, nullptr);
-  if (worldUp.y < 0.0f) {
+  if (upsideDown) {
     h0 += kOrbitPi;
     v0 = -v0;
     h0 = WrapAngle(h0);
