@@ -1,0 +1,110 @@
+// `hyplay blocks`: the catalogue as the built plug-in declares it, in three
+// formats, and the committed block reference kept current.
+#include <cstdio>
+
+#include "host/Hy2.h"
+#include "host/HyPlugin.h"
+#include "tests/player_support.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Hex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", value);
+  return buffer;
+}
+
+class PlayerBlocks : public ::testing::Test {
+ protected:
+  std::string Blocks(const std::string& format) {
+    const HyplayResult result = RunHyplay({"blocks", "--format", format}, dir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return result.out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PlayerBlocks, ReferenceInDocsIsCurrent) {
+  const std::string generated = Blocks("markdown");
+  const std::string committed = ReadFile(std::string(HY_SOURCE_DIR) + "/docs/blocks.md");
+  EXPECT_TRUE(generated == committed)
+      << "docs/blocks.md is out of date; regenerate it with: hyplay blocks --format markdown > docs/blocks.md";
+}
+
+// The JSON listing matches the declarations and prototypes of the module
+// loaded here, field by field: the player prints what the module declares.
+TEST_F(PlayerBlocks, JsonMatchesTheModulesOwnDeclarations) {
+  const Json listing = Json::parse(Blocks("json"));
+  HyContext host;
+  HyPlugin plugin;
+  std::string error;
+  ASSERT_TRUE(plugin.Load(std::string(HY_BINARY_DIR) + "/bin/cameras.so", host, error)) << error;
+  ASSERT_EQ(listing["plugins"].size(), 1u);
+  const Json& blocks = listing["plugins"][0]["blocks"];
+  ASSERT_EQ(blocks.size(), static_cast<std::size_t>(host.Declarations().Size()));
+  const auto type_name = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
+  const auto check_params = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared,
+                                bool settings, const std::string& block) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+      if (declared[i].setting != settings) continue;
+      ASSERT_LT(n, listed.size()) << block;
+      const Json& p = listed[n++];
+      EXPECT_EQ(p["index"], i) << block;
+      EXPECT_EQ(p["name"], declared[i].name.empty() ? Json(nullptr) : Json(declared[i].name)) << block;
+      EXPECT_EQ(p["type"], type_name(declared[i].type)) << block;
+      EXPECT_EQ(p["default"], declared[i].default_text ? Json(*declared[i].default_text) : Json(nullptr)) << block;
+    }
+    EXPECT_EQ(n, listed.size()) << block;
+  };
+  for (int i = 0; i < host.Declarations().Size(); ++i) {
+    const HyObjectDeclaration& d = *host.Declarations()[i];
+    const HyBehaviorPrototype* p = host.GetPrototype(d, &error);
+    ASSERT_NE(p, nullptr) << error;
+    const Json& b = blocks[static_cast<std::size_t>(i)];
+    const std::string& name = d.GetName();
+    EXPECT_EQ(b["name"], name);
+    EXPECT_EQ(b["category"], d.GetCategory()) << name;
+    EXPECT_EQ(b["description"], d.GetDescription()) << name;
+    EXPECT_EQ(b["identifier"], Json::array({Hex(d.GetGuid().d1), Hex(d.GetGuid().d2)})) << name;
+    EXPECT_EQ(b["version"], d.GetVersion()) << name;
+    EXPECT_EQ(b["class"], d.GetCompatibleClassId()) << name;
+    EXPECT_EQ(b["managers"].size(), d.GetNeededManagers().size()) << name;
+    EXPECT_EQ(b["inputs"], p->Inputs()) << name;
+    EXPECT_EQ(b["outputs"], p->Outputs()) << name;
+    EXPECT_EQ(b["callback_mask"], p->GetCallback() ? Json(p->GetCallbackMask()) : Json(nullptr)) << name;
+    check_params(b["input_parameters"], p->InParameters(), false, name);
+    check_params(b["output_parameters"], p->OutParameters(), false, name);
+    check_params(b["locals"], p->Locals(), false, name);
+    check_params(b["settings"], p->Locals(), true, name);
+  }
+}
+
+// A few rows as an author reads them, so a printer that drops the enum's
+// name, the unnamed locals or the shared count of settings shows up.
+TEST_F(PlayerBlocks, TextShowsTypesDefaultsAndTheSharedCount) {
+  const std::string text = Blocks("text");
+  const char* rows[] = {
+      "0 \"Projection Type\": Projection Mode, \"Orthographic\"",  // a plug-in enumeration by name
+      "0 \"Target\": 3D Entity, no default",
+      "4 (no name): Vector, no default",             // Vertigo's last local
+      "3 \"Limits\": Boolean, \"TRUE\"",              // settings count on after the three locals
+      "9 \"Key Zoom In\": Keyboard Key, \"PREVIOUS\"",
+      "callback for messages 3, 11, 13 (mask 0xA04)",
+      "needs the input manager (0xF787C904, 0x00000000)",
+      "inputs: 0 \"On\", 1 \"Off\", 2 \"Resume\"",
+  };
+  for (const char* row : rows) EXPECT_NE(text.find(row), std::string::npos) << row;
+  // Catalogue order, not alphabetical: Keyboard before Mouse before Joystick.
+  const std::size_t keyboard = text.find("\n  Keyboard Camera Orbit\n"), mouse = text.find("\n  Mouse Camera Orbit\n"),
+                    joystick = text.find("\n  Joystick Camera Orbit\n");
+  ASSERT_NE(joystick, std::string::npos);
+  EXPECT_LT(keyboard, mouse);
+  EXPECT_LT(mouse, joystick);
+}
+
+}  // namespace
