@@ -32,8 +32,9 @@ constexpr DeclaredParam kSettings[] = {
     {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
     {"Key Speed x2", HYP_KEY, "Right Shift", true},
 };
-// Keys used when a setting reads 0: page up, page down, the arrows, right shift.
-// The zoom keys' fallbacks differ from their default texts on purpose.
+// Keys used when a setting reads 0, row by row: page up, page down, up, down,
+// left and right arrows, right shift. The zoom keys' fallbacks are not the
+// keys their default texts name.
 constexpr int kFallbackKeys[] = {201, 209, 200, 208, 203, 205, 54};
 static_assert(CountOf(kFallbackKeys) == CountOf(kSettings));
 
@@ -51,7 +52,7 @@ constexpr int kKeySpeedX2 = PositionOf(kSettings, "Key Speed x2");
 
 // Step per millisecond of frame time, as a fraction of the distance.
 constexpr float kStepFactor = 0.001f;
-constexpr float kFastStepFactor = 0.003f;  // three times, not two, as the block has always done
+constexpr float kFastStepFactor = 0.003f;  // three times the normal step, not two
 
 float DistanceBetween(const LuVector& a, const LuVector& b) {
   const LuVector d = a - b;

@@ -17,9 +17,11 @@ constexpr DeclaredParam kKeySettings[] = {
     {"Key Zoom In", HYP_KEY, "PREVIOUS", true},
     {"Key Zoom Out", HYP_KEY, "NEXT", true},
 };
-constexpr int kFallbackKeys[] = {203, 205, 200, 208, 201, 209};  // arrows, page up, page down
+// Row by row: left, right, up and down arrows, page up, page down.
+constexpr int kFallbackKeys[] = {203, 205, 200, 208, 201, 209};
 static_assert(CountOf(kFallbackKeys) == CountOf(kKeySettings));
 
+// Rows of kKeySettings; the settings themselves follow the shared ones, at kOrbitLocalCount + row.
 constexpr int kKeyRotateLeft = PositionOf(kKeySettings, "Key Rotate Left");
 constexpr int kKeyRotateRight = PositionOf(kKeySettings, "Key Rotate Right");
 constexpr int kKeyRotateUp = PositionOf(kKeySettings, "Key Rotate Up");
