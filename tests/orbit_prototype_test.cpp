@@ -1,0 +1,140 @@
+// The prototypes of the four orbit blocks as the host builds them: triggers,
+// parameters, locals and settings with exact names, types and default texts in
+// declared order (the order the blocks address them by), flags and callbacks.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+struct Param {
+  std::string name;
+  HyGUID type;
+  std::optional<std::string> text;  // none: declared without a default
+  bool setting = false;
+};
+
+std::vector<Param> Concat(std::vector<Param> a, const std::vector<Param>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// What the three device orbits share.
+const std::vector<Param> kOrbitIn{
+    {"Target Position", HYP_VECTOR, std::nullopt}, {"Target Referential", HYP_3DENTITY, std::nullopt},
+    {"Move Speed", HYP_ANGLE, "0:100"},             {"Return Speed", HYP_ANGLE, "0:200"},
+    {"Min Horizontal", HYP_ANGLE, "0:-180"},        {"Max Horizontal", HYP_ANGLE, "0:180"},
+    {"Min Vertical", HYP_ANGLE, "0:-180"},          {"Max Vertical", HYP_ANGLE, "0:180"},
+    {"Zoom Speed", HYP_FLOAT, "40"},                {"Zoom Min", HYP_FLOAT, "-40"},
+    {"Zoom Max", HYP_FLOAT, "10"},
+};
+const std::vector<Param> kOrbitLocals{
+    {"Initial Angles & Radius", HYP_VECTOR, std::nullopt},
+    {"Rotation Angles & Radius", HYP_VECTOR, std::nullopt},
+    {"Stopping", HYP_BOOL, "FALSE"},
+    {"Limits", HYP_BOOL, "TRUE", true},
+    {"Returns", HYP_BOOL, "TRUE", true},
+};
+
+struct ExpectedPrototype {
+  const char* block;
+  std::vector<std::string> inputs, outputs;
+  std::vector<Param> in, out, locals;
+  bool callback;  // messages 3, 11 and 13 (mask 0xA04)
+};
+
+const ExpectedPrototype kPrototypes[] = {
+    {"Camera Orbit",
+     {"In"},
+     {"Out"},
+     {{"Target", HYP_3DENTITY, std::nullopt}},
+     {{"Distance", HYP_FLOAT, std::nullopt}},
+     {{"Key Zoom In", HYP_KEY, "Numpad -", true},
+      {"Key Zoom Out", HYP_KEY, "Numpad +", true},
+      {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
+      {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+      {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
+      {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+      {"Key Speed x2", HYP_KEY, "Right Shift", true}},
+     false},
+    {"Keyboard Camera Orbit",
+     {"On", "Off"},
+     {"Exit On", "Exit Off"},
+     kOrbitIn,
+     {},
+     Concat(kOrbitLocals, {{"Key Rotate Left", HYP_KEY, "Left Arrow", true},
+                           {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+                           {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
+                           {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+                           {"Key Zoom In", HYP_KEY, "PREVIOUS", true},
+                           {"Key Zoom Out", HYP_KEY, "NEXT", true}}),
+     true},
+    {"Mouse Camera Orbit",
+     {"On", "Off", "Resume"},
+     {"Exit On", "Exit Off", "Exit Resume"},
+     kOrbitIn,
+     {},
+     kOrbitLocals,
+     true},
+    {"Joystick Camera Orbit",
+     {"On", "Off"},
+     {"Exit On", "Exit Off"},
+     kOrbitIn,
+     {},
+     Concat(kOrbitLocals, {{"Joystick Number", HYP_INT, "0", true},
+                           {"Zoom In Button", HYP_INT, "1", true},
+                           {"Zoom Out Button", HYP_INT, "2", true},
+                           {"Inverse Up / Down", HYP_BOOL, "FALSE", true},
+                           {"Threshold", HYP_FLOAT, "0.1", true}}),
+     true},
+};
+
+void ExpectParams(const std::vector<HyParameterDeclaration>& actual, const std::vector<Param>& expected,
+                  const char* kind) {
+  SCOPED_TRACE(kind);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(actual[i].name, expected[i].name) << "position " << i;
+    EXPECT_EQ(actual[i].type, expected[i].type) << expected[i].name;
+    EXPECT_EQ(actual[i].default_text, expected[i].text) << expected[i].name;
+    EXPECT_EQ(actual[i].setting, expected[i].setting) << expected[i].name;
+  }
+}
+
+using OrbitPrototypes = HostFixture;
+
+TEST_F(OrbitPrototypes, DeclareTriggersParametersAndSettingsInOrder) {
+  for (const ExpectedPrototype& e : kPrototypes) {
+    SCOPED_TRACE(e.block);
+    const HyBehaviorPrototype& p = PrototypeOf(e.block);
+    EXPECT_EQ(p.GetName(), e.block);
+    EXPECT_EQ(p.Inputs(), e.inputs);
+    EXPECT_EQ(p.Outputs(), e.outputs);
+    ExpectParams(p.InParameters(), e.in, "input parameters");
+    ExpectParams(p.OutParameters(), e.out, "output parameters");
+    ExpectParams(p.Locals(), e.locals, "locals and settings");
+    EXPECT_EQ(p.GetFlags(), 1u);
+    EXPECT_EQ(p.GetBehaviorFlags(), 0x40000u);
+    EXPECT_NE(p.GetFunction(), nullptr);
+    EXPECT_EQ(p.GetCallback() != nullptr, e.callback);
+    EXPECT_EQ(p.GetCallbackMask(), e.callback ? 0xA04u : 0u);
+    EXPECT_EQ(p.GetCallbackArgument(), nullptr);
+  }
+}
+
+TEST_F(OrbitPrototypes, EveryDefaultTextParses) {
+  // An instance whose defaults did not parse would be refused by the host.
+  for (const ExpectedPrototype& e : kPrototypes) {
+    SCOPED_TRACE(e.block);
+    HyBehavior& b = Make(e.block, nullptr);
+    for (const HyParameterSlot& slot : b.Locals()) {
+      if (slot.setting) {
+        EXPECT_TRUE(slot.has_value) << slot.name;
+      }
+    }
+  }
+}
+
+}  // namespace
