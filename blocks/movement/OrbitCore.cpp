@@ -244,7 +244,7 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   if (!context.Behavior) return HYERR_NOBEHAVIOR;
   HyBehavior& behavior = *context.Behavior;
 
-  int returns = ReadInt(behavior, kOrbitReturns, kTrue);
+  const int returns = ReadInt(behavior, kOrbitReturns, kTrue);
 
   if (behavior.IsInputActive(kOrbitOff)) {
     behavior.ActivateInput(kOrbitOff, false);
@@ -279,8 +279,9 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
 
   // No start to orbit about (a "Resume" before any "On", or a reset while the
   // block runs): take the start from where the camera stands now, as "On"
-  // would, without firing "Exit On" and without ending a return under way.
-  // The marker's own numbers would throw the camera millions of units away.
+  // would, but without firing "Exit On" and leaving "Stopping" as it is, so a
+  // return under way ends here, at the new rest. Used as they stand, the
+  // marker's numbers would throw the camera millions of units away.
   if (initial.x == kOrbitNotStarted) {
     initial = MeasureStart(*camera, target, ref);
     rotation = axis0;
