@@ -80,6 +80,16 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   const bool unlimited = options.window && !options.frames;
   const int frames = options.frames ? *options.frames : scene.frames;
 
+  const bool pictures = !options.out_dir.empty();
+  // The picture directory comes first: the other outputs may be written into it.
+  if (pictures) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.out_dir, ec);
+    if (ec || !std::filesystem::is_directory(options.out_dir))
+      return fail(kExitBadInput, options.out_dir + ": cannot make the output directory" +
+                                     (ec ? " (" + ec.message() + ")" : std::string()));
+  }
+
   // Every output is reserved before the run, so an unwritable one costs nothing.
   OutputFiles files;
   std::ofstream trace_stream, plot_check;
@@ -94,15 +104,6 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
     return fail(kExitBadInput, error);
   if (!options.record.empty() && (record_temp = files.Add(options.record, error)).empty())
     return fail(kExitBadInput, error);
-  const bool pictures = !options.out_dir.empty();
-  if (pictures) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.out_dir, ec);
-    if (ec || !std::filesystem::is_directory(options.out_dir))
-      return fail(kExitBadInput, options.out_dir + ": cannot make the output directory" +
-                                     (ec ? " (" + ec.message() + ")" : std::string()));
-  }
-
   // OpenGL only when something is to be seen; otherwise the host's recording device.
   std::unique_ptr<GlContext> gl;
   std::unique_ptr<GlDevice> device;

@@ -159,19 +159,21 @@ TEST_F(PlayerRun, TourCutsBetweenItsCamerasOnCue) {
 
 TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {
   const std::string out = dir / "frames";
-  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", dir / "run.svg"});
+  // The plot goes into the picture directory, which the run makes.
+  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", out + "/run.svg"});
   std::vector<std::string> frames;
   for (const auto& entry : std::filesystem::directory_iterator(out)) frames.push_back(entry.path().filename());
   std::sort(frames.begin(), frames.end());
   // Frames 0, 25 and 50 of 60.
-  EXPECT_EQ(frames, (std::vector<std::string>{"frame_000000.png", "frame_000025.png", "frame_000050.png"}));
+  EXPECT_EQ(frames,
+            (std::vector<std::string>{"frame_000000.png", "frame_000025.png", "frame_000050.png", "run.svg"}));
   EXPECT_EQ(ReadFile(out + "/frame_000000.png").substr(1, 3), "PNG");
   EXPECT_EQ(ReadFile(dir / "run.gif").substr(0, 6), "GIF89a");
-  const std::string svg = ReadFile(dir / "run.svg");
+  const std::string svg = ReadFile(out + "/run.svg");
   EXPECT_EQ(svg.rfind("<svg", 0), 0u);
   EXPECT_NE(svg.find(">Front</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Statue</text>"), std::string::npos);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"frames", "run.gif", "run.svg", "trace.jsonl"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"frames", "run.gif", "trace.jsonl"}));
 }
 
 }  // namespace
