@@ -29,5 +29,5 @@ class HY_API Hy2dCurve {
 
  private:
   std::vector<Hy2dPoint> points_;
-  std::vector<float> tangents_;  // dy/dx at each point
+  std::vector<double> tangents_;  // dy/dx at each point (beyond a float between close points)
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "host/HyObjects.h"
@@ -64,16 +65,33 @@ std::string FloatText(float value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+// A scaled float (degrees or percent) as a float's shortest text; beyond the
+// float range, where a float near its limit scales to, as a double's.
+std::string ScaledText(double value) {
+  if (std::abs(value) <= std::numeric_limits<float>::max()) return FloatText(static_cast<float>(value));
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
 bool ParseEnumLabels(std::string_view text, std::vector<HyEnumLabel>& labels) {
-  int next = 0;
+  long long next = 0;  // beyond an int after a label "=2147483647": the next label needs its own "=N"
   for (std::string_view piece : Split(text, ',')) {
     HyEnumLabel label;
     const std::size_t eq = piece.find('=');
     label.label = std::string(Trim(piece.substr(0, eq)));
     if (label.label.empty()) return false;
-    label.value = next;
-    if (eq != std::string_view::npos && !ParseNumber(piece.substr(eq + 1), label.value)) return false;
-    next = label.value + 1;
+    if (eq != std::string_view::npos) {
+      if (!ParseNumber(piece.substr(eq + 1), label.value)) return false;
+    } else if (next > std::numeric_limits<int>::max()) {
+      return false;
+    } else {
+      label.value = static_cast<int>(next);
+    }
+    // Labels read ignoring case, so two that differ only in case would be one.
+    for (const HyEnumLabel& earlier : labels)
+      if (SameIgnoringCase(earlier.label, label.label)) return false;
+    next = static_cast<long long>(label.value) + 1;
     labels.push_back(std::move(label));
   }
   return !labels.empty();
@@ -224,6 +242,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
       double degrees = 0;
       ok = pieces.size() == 2 && ParseNumber(pieces[0], turns) && ParseNumber(pieces[1], degrees);
       if (ok) value.f = static_cast<float>((turns * 360.0 + degrees) * kPi / 180.0);
+      ok = ok && std::isfinite(value.f);  // a finite double may still be beyond a float
       if (!ok) why = " (expected turns:degrees, e.g. \"0:50\")";
       break;
     }
@@ -231,6 +250,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
       double percent = 0;
       ok = ParseNumber(t, percent);
       if (ok) value.f = static_cast<float>(percent / 100.0);
+      ok = ok && std::isfinite(value.f);
       break;
     }
     case HyValueKind::Color: {
@@ -266,8 +286,10 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
       break;
     }
     case HyValueKind::Key: {
+      // A name, or a scan code 1..255 as a number (0 is no key; "0" names the key 0).
       int code = HyKeyCodeFromName(t);
-      if (code < 0 && ParseNumber(t, code) && (code < 0 || code > 255)) code = -1;
+      int number = 0;
+      if (code < 0 && ParseNumber(t, number) && number >= 1 && number <= 255) code = number;
       ok = code >= 0;
       value.i = code;
       break;
@@ -301,13 +323,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
   }
   if (!ok) {
-    // Appended piece by piece: GCC 12 at -O2 warns falsely (-Wrestrict) on "..." + std::string.
-    std::string message(1, '"');
-    message.append(text.data(), text.size());
-    message += "\" is not a valid ";
-    message += type.name;
-    message += why;
-    error = std::move(message);
+    error = "\"" + std::string(text) + "\" is not a valid " + type.name + why;
     return false;
   }
   out = std::move(value);
@@ -321,10 +337,12 @@ std::string HyParameterManager::Format(const HyParameterType& type, const HyValu
     case HyValueKind::Bool: return value.i ? "TRUE" : "FALSE";
     case HyValueKind::Angle: {
       const double degrees = value.f * 180.0 / kPi;
-      const int turns = static_cast<int>(degrees / 360.0);
-      return std::to_string(turns) + ":" + FloatText(static_cast<float>(degrees - turns * 360.0));
+      // Whole turns beyond an int (or a non-finite angle) stay in the degrees.
+      const double whole = std::trunc(degrees / 360.0);
+      const int turns = std::abs(whole) <= std::numeric_limits<int>::max() ? static_cast<int>(whole) : 0;
+      return std::to_string(turns) + ":" + ScaledText(degrees - turns * 360.0);
     }
-    case HyValueKind::Percentage: return FloatText(static_cast<float>(value.f * 100.0));
+    case HyValueKind::Percentage: return ScaledText(value.f * 100.0);
     case HyValueKind::Color:
       return FloatText(value.c.r * 255.0f) + "," + FloatText(value.c.g * 255.0f) + "," +
              FloatText(value.c.b * 255.0f) + "," + FloatText(value.c.a * 255.0f);
