@@ -122,6 +122,48 @@ int Hy3dEntity::TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref, b
   return Translate(LuVector{x, y, z}, ref, keepChildren);
 }
 
+namespace {
+
+constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horizon to keep
+
+// The up that has no roll for a forward direction: world +Y made perpendicular to it.
+glm::vec3 LevelUp(const glm::vec3& forward) {
+  return glm::normalize(glm::vec3(0, 1, 0) - forward.y * forward);
+}
+
+// The rotation that turns an entity from its frame (forward, up) to face wanted.
+//
+// The forward axis takes the least rotation. The up axis keeps the roll the
+// entity had about its forward axis, measured against the world vertical, so a
+// level camera orbiting a point stays level instead of slowly rolling. Over a
+// pole the up axis keeps its sense rather than flipping: the entity comes out
+// upside down, the way it was carried. Facing straight up or down there is no
+// horizon to measure roll against, and the up axis follows the least rotation.
+glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
+  const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
+  const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
+  glm::quat least;
+  const float cosine = glm::dot(forward, wanted);
+  if (cosine < -0.999999f) {
+    least = glm::angleAxis(glm::pi<float>(), up);  // straight behind: half a turn about up
+  } else {
+    const glm::vec3 axis = glm::cross(forward, wanted);
+    least = glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+  }
+  const glm::quat carried = glm::normalize(least * rotation);
+  if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) return carried;
+
+  // Roll of the current frame: the angle from its level up to its up, about forward.
+  const glm::vec3 level = LevelUp(forward);
+  const float roll = std::atan2(glm::dot(glm::cross(level, up), forward), glm::dot(level, up));
+  glm::vec3 new_up = glm::angleAxis(roll, wanted) * LevelUp(wanted);
+  if (glm::dot(new_up, carried * glm::vec3(0, 1, 0)) < 0.0f) new_up = -new_up;  // keep its sense
+  const glm::vec3 right = glm::normalize(glm::cross(new_up, wanted));  // left-handed: up x forward
+  return glm::normalize(glm::quat_cast(glm::mat3(right, glm::cross(wanted, right), wanted)));
+}
+
+}  // namespace
+
 int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 target = FrameOf(ref).PointToWorld(ToGlm(point));
   if (!Finite(point) || !Finite(target)) {
@@ -132,20 +174,7 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   const glm::vec3 offset = target - from;
   const float distance = glm::length(offset);
   if (!(distance > 1e-6f * std::max(1.0f, glm::length(from)))) return HY_OK;  // nowhere to turn to
-  const glm::quat rotation = ToGlm(GetWorldRotation());
-  const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
-  const glm::vec3 wanted = offset / distance;
-  // The least rotation taking forward to wanted; straight behind, half a turn
-  // about the entity's own up axis, so it does not roll over.
-  glm::quat turn;
-  const float cosine = glm::dot(forward, wanted);
-  if (cosine < -0.999999f) {
-    turn = glm::angleAxis(glm::pi<float>(), rotation * glm::vec3(0, 1, 0));
-  } else {
-    const glm::vec3 axis = glm::cross(forward, wanted);
-    turn = glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
-  }
-  const glm::quat result = glm::normalize(turn * rotation);
+  const glm::quat result = TurnToFace(ToGlm(GetWorldRotation()), offset / distance);
   if (!Finite(result)) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;

@@ -57,8 +57,9 @@ class HY_API Hy3dEntity : public HyBeObject {
   int Translate(const LuVector& displacement, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
   int TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
   // Turns +Z towards the point with the least rotation from where it faces
-  // now, so the up axis stays as near its current direction as it can. A point
-  // on the entity's own position leaves it as it is.
+  // now, keeping the entity's roll about its forward axis: a level camera stays
+  // level, and over a pole it turns smoothly and comes out upside down rather
+  // than flipping. A point on the entity's own position leaves it as it is.
   int LookAt(const LuVector& point, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
   // Sets the orientation from a forward direction and an up hint, both in ref's
   // frame. An up hint parallel to the direction falls back to the nearest axis.

@@ -98,6 +98,23 @@ TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
   }
 }
 
+TEST_F(SceneFrames, CirclingAboveATargetKeepsTheHorizonLevel) {
+  // A camera 5 above and 10 away from the origin circles it a full turn, aimed
+  // every degree. Its right axis stays horizontal: no roll builds up.
+  HyCamera* camera = scene.CreateCamera("Cam");
+  camera->SetPosition({10, 5, 0});
+  camera->LookAt({0, 0, 0});
+  for (int i = 1; i <= 360; ++i) {
+    const float angle = static_cast<float>(i) * 3.14159265f / 180.0f;
+    camera->SetPosition({10 * std::cos(angle), 5, 10 * std::sin(angle)});
+    camera->LookAt({0, 0, 0});
+  }
+  LuVector right, up;
+  camera->GetAxes(nullptr, &up, &right);
+  EXPECT_NEAR(right.y, 0.0f, 1e-4f);
+  EXPECT_GT(up.y, 0.0f);
+}
+
 TEST_F(SceneFrames, NonFiniteTransformsAreRefusedAndLogged) {
   HyCamera* camera = scene.CreateCamera("Cam");
   camera->SetPosition({1, 2, 3});
