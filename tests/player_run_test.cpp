@@ -13,11 +13,11 @@ constexpr float kMoveStep = 0.034906588f;
 
 class PlayerRun : public ::testing::Test {
  protected:
-  TraceLines Run(const std::string& example, const std::vector<std::string>& extra = {}) {
+  TraceLines Run(const std::string& example, const std::vector<std::string>& extra = {}, bool openGl = false) {
     const std::string trace = dir / "trace.jsonl";
     std::vector<std::string> args{"run", ExamplePath(example), "--trace", trace};
     args.insert(args.end(), extra.begin(), extra.end());
-    const HyplayResult result = RunHyplay(args, dir);
+    const HyplayResult result = RunHyplay(args, dir, openGl);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "") << "the host logged errors";
     EXPECT_NE(result.out.find("frames of 20 ms"), std::string::npos) << result.out;
@@ -160,7 +160,8 @@ TEST_F(PlayerRun, TourCutsBetweenItsCamerasOnCue) {
 TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {
   const std::string out = dir / "frames";
   // The plot goes into the picture directory, which the run makes.
-  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", out + "/run.svg"});
+  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", out + "/run.svg"},
+      true);
   std::vector<std::string> frames;
   for (const auto& entry : std::filesystem::directory_iterator(out)) frames.push_back(entry.path().filename());
   std::sort(frames.begin(), frames.end());

@@ -92,7 +92,8 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  std::vector<std::string> env = ChildEnvironment(true);
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), Pointers(env).data()), 0);
   posix_spawn_file_actions_destroy(&actions);
 
   const std::string window = ShellLine("timeout 30 xdotool search --sync --name '^hyplay' 2>/dev/null");
