@@ -63,7 +63,8 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
       ->check(CLI::NonNegativeNumber);
   run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
-  run_command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)");
+  run_command->add_option("--out", run.out_dir,
+                          "Directory for PNG frames (without --png-every: the last frame only)");
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
                                ->check(CLI::PositiveNumber);
   run_command->add_option("--gif", run.gif, "Write an animated GIF");
