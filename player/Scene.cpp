@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -736,11 +737,20 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
   } catch (const SceneFailure& f) {
     error = path + ": " + (f.place.empty() ? std::string("top level") : f.place) + ": " + f.problem;
     return false;
+  } catch (const std::exception& e) {
+    // A case the checks above missed: still one line, never a crash.
+    error = path + ": cannot build the scene: " + e.what();
+    return false;
   }
   return true;
 }
 
 bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a directory, not a scene file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the scene file";

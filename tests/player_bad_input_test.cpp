@@ -17,6 +17,8 @@ struct BadCase {
 const BadCase kBadScenes[] = {
     {"SyntaxErrorGivesLineAndColumn", "{\n  \"objects\": [\n}",
      "line 3, column 1: syntax error while parsing value"},
+    {"EmptyFile", "", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
+    {"TopLevelArray", "[1, 2]", "top level: expected an object, found an array"},
     {"NumberBeyondDouble", R"({"objects": [{"name": "A", "position": [0, 1e999, 0]}]})",
      "line 1, column 44: number overflow parsing '1e999'"},
     {"NumberBeyondFloat", R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})",
@@ -156,6 +158,7 @@ std::string Expand(std::string text, const std::string& dir) {
 
 const BadRun kBadRuns[] = {
     {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file"},
+    {"SceneIsADirectory", {"run", "@"}, "@: is a directory, not a scene file"},
     {"MissingPlugin", {"run", "@/scene.json", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
     {"ForeignModule", {"run", "@/scene.json", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
      HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
