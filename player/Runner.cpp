@@ -14,6 +14,7 @@
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
+#include "player/JsonText.h"
 #include "player/OutputFiles.h"
 #include "player/Plot.h"
 #include "player/Plugins.h"
@@ -56,7 +57,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   };
   const auto fail = [&](int status, const std::string& message) {
     clear_progress();
-    err << "hyplay: " << message << "\n";
+    err << "hyplay: " << OneLine(message) << "\n";
     return status;
   };
 

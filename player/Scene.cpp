@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "player/JsonText.h"
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -710,8 +712,24 @@ std::string_view Scene::IdOf(const HyBehavior& behavior) const {
   return {};
 }
 
+namespace {
+
+bool LoadSceneTextLines(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+                        std::string& error);
+
+}  // namespace
+
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error) {
+  const bool loaded = LoadSceneTextLines(path, text, context, scene, error);
+  if (!loaded) error = OneLine(error);
+  return loaded;
+}
+
+namespace {
+
+bool LoadSceneTextLines(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+                        std::string& error) {
   scene.path = path;
   try {
     scene.document = Json::parse(text.begin(), text.end());
@@ -745,21 +763,23 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
   return true;
 }
 
+}  // namespace
+
 bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error = path + ": is a directory, not a scene file";
+    error = OneLine(path) + ": is a directory, not a scene file";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = path + ": cannot read the scene file";
+    error = OneLine(path) + ": cannot read the scene file";
     return false;
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    error = path + ": cannot read the scene file";
+    error = OneLine(path) + ": cannot read the scene file";
     return false;
   }
   return LoadSceneText(path, text.str(), context, scene, error);

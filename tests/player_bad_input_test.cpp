@@ -35,6 +35,8 @@ const BadCase kBadScenes[] = {
      "objects[0].fov: \"fov\" is for cameras, and \"Box\" is an entity"},
     {"PlaceOfAPlainObject", R"({"objects": [{"name": "Director", "class": "object", "position": [0, 0, 0]}]})",
      "objects[0].position: \"Director\" is an object, which has no place in space"},
+    {"AuthorsTextStaysOnOneLine", R"({"objects": [{"name": "Box", "parent": "C\nD"}]})",
+     "objects[0].parent: no object is named \"C\\nD\""},
     {"UnknownParent", R"({"objects": [{"name": "Box", "parent": "Ghost"}]})",
      "objects[0].parent: no object is named \"Ghost\""},
     {"ParentCycle", R"({"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
