@@ -10,6 +10,7 @@
 
 #include "host/Hy2.h"
 #include "player/Catalogue.h"
+#include "player/JsonText.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
 
@@ -32,7 +33,7 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   std::string error;
   if (!LoadPlugins(paths, context, plugins, error)) {
-    err << "hyplay: " << error << "\n";
+    err << "hyplay: " << OneLine(error) << "\n";
     return kExitBadInput;
   }
   const CatalogueFormat f = format == "markdown" ? CatalogueFormat::Markdown
@@ -41,7 +42,7 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
   // Written whole or not at all.
   std::ostringstream text;
   if (!WriteCatalogue(context, plugins, f, text, error)) {
-    err << "hyplay: " << error << "\n";
+    err << "hyplay: " << OneLine(error) << "\n";
     return kExitBadInput;
   }
   out << text.str() << std::flush;
