@@ -704,32 +704,9 @@ std::string ParseProblem(const std::string& what) {
   return problem;
 }
 
-}  // namespace
-
-std::string_view Scene::IdOf(const HyBehavior& behavior) const {
-  for (const auto& [id, b] : behaviors)
-    if (b == &behavior) return id;
-  return {};
-}
-
-namespace {
-
-bool LoadSceneTextLines(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
-                        std::string& error);
-
-}  // namespace
-
-bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+// Parses the text and builds the scene; the error may quote the author's text as it stands.
+bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error) {
-  const bool loaded = LoadSceneTextLines(path, text, context, scene, error);
-  if (!loaded) error = OneLine(error);
-  return loaded;
-}
-
-namespace {
-
-bool LoadSceneTextLines(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
-                        std::string& error) {
   scene.path = path;
   try {
     scene.document = Json::parse(text.begin(), text.end());
@@ -764,6 +741,19 @@ bool LoadSceneTextLines(const std::string& path, std::string_view text, HyContex
 }
 
 }  // namespace
+
+std::string_view Scene::IdOf(const HyBehavior& behavior) const {
+  for (const auto& [id, b] : behaviors)
+    if (b == &behavior) return id;
+  return {};
+}
+
+bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+                   std::string& error) {
+  const bool loaded = ParseAndBuild(path, text, context, scene, error);
+  if (!loaded) error = OneLine(error);
+  return loaded;
+}
 
 bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error) {
   std::error_code ec;
