@@ -1,32 +1,17 @@
 // What every block file in basic/, montage/ and fx/ builds on: its prototype
-// written as data in declared order, positions looked up in that data at
-// compile time, one builder that turns the data into a host prototype, and
-// checked casts from a host object to the class a block works on.
+// written as data in declared order (the lists of DeclaredList.h), one builder
+// that turns the data into a host prototype, and checked casts from a host
+// object to the class a block works on.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
+#include "blocks/DeclaredList.h"
 #include "host/HyBehavior.h"
 #include "host/HyObjects.h"
 #include "host/HyTypes.h"
-
-// Trigger names several blocks share.
-inline constexpr char kIn[] = "In";
-inline constexpr char kOut[] = "Out";
-inline constexpr char kOn[] = "On";
-inline constexpr char kOff[] = "Off";
-inline constexpr char kExitOn[] = "Exit On";
-inline constexpr char kExitOff[] = "Exit Off";
-
-// One declared parameter: name (null: a local the author never sees), type and
-// default text (null: none).
-struct BlockParameter {
-  const char* name;
-  HyGUID type;
-  const char* defaultText;
-};
 
 // A block's prototype as data. The builder declares the kinds in this order:
 // inputs, outputs, locals, input parameters, output parameters.
@@ -40,23 +25,6 @@ struct BlockPrototype {
   HyBehaviorFunction function;
   bool actsOnTarget;  // sets behaviour flag 0x40000
 };
-
-// Position of a name in a declared list. A name that is not in the list does
-// not compile, so a position can never drift from its declaration.
-template <std::size_t N>
-consteval int PositionOf(const char* const (&list)[N], std::string_view name) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (std::string_view(list[i]) == name) return static_cast<int>(i);
-  }
-  throw "name not declared in this list";
-}
-template <std::size_t N>
-consteval int PositionOf(const BlockParameter (&list)[N], std::string_view name) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (list[i].name && std::string_view(list[i].name) == name) return static_cast<int>(i);
-  }
-  throw "name not declared in this list";
-}
 
 // Builds the prototype and hands it back through out: HY_CREATE_OK, or
 // HY_CREATE_NOPROTOTYPE (out untouched, nothing declared) when the host

@@ -8,22 +8,22 @@
 #include <cmath>
 
 #include "blocks/Blocks.h"
-#include "blocks/movement/DeclaredList.h"
+#include "blocks/DeclaredList.h"
 #include "host/HyContext.h"
 #include "host/HyObjects.h"
 
 namespace {
 
-constexpr const char* kInputs[] = {"In"};
-constexpr const char* kOutputs[] = {"Out"};
-constexpr DeclaredParam kInParams[] = {
+constexpr const char* kInputs[] = {kIn};
+constexpr const char* kOutputs[] = {kOut};
+constexpr BlockParameter kInParams[] = {
     {"Target", HYP_3DENTITY, nullptr},  // the orbited entity; none: the world origin
 };
-constexpr DeclaredParam kOutParams[] = {
+constexpr BlockParameter kOutParams[] = {
     {"Distance", HYP_FLOAT, nullptr},  // the distance the move aims at
 };
 // Key codes; no locals come before them, so they are locals 0 to 6.
-constexpr DeclaredParam kSettings[] = {
+constexpr BlockParameter kSettings[] = {
     {"Key Zoom In", HYP_KEY, "Numpad -", true},
     {"Key Zoom Out", HYP_KEY, "Numpad +", true},
     {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
@@ -38,8 +38,8 @@ constexpr DeclaredParam kSettings[] = {
 constexpr int kFallbackKeys[] = {201, 209, 200, 208, 203, 205, 54};
 static_assert(CountOf(kFallbackKeys) == CountOf(kSettings));
 
-constexpr int kIn = PositionOf(kInputs, "In");
-constexpr int kOut = PositionOf(kOutputs, "Out");
+constexpr int kInputIn = PositionOf(kInputs, kIn);
+constexpr int kOutputOut = PositionOf(kOutputs, kOut);
 constexpr int kTarget = PositionOf(kInParams, "Target");
 constexpr int kDistance = PositionOf(kOutParams, "Distance");
 constexpr int kKeyZoomIn = PositionOf(kSettings, "Key Zoom In");
@@ -63,8 +63,8 @@ int CameraOrbit(const HyBehaviorContext& context) {
   if (!context.Behavior) return HYERR_NOBEHAVIOR;
   HyBehavior& behavior = *context.Behavior;
 
-  behavior.ActivateInput(kIn, false);
-  behavior.ActivateOutput(kOut);
+  behavior.ActivateInput(kInputIn, false);
+  behavior.ActivateOutput(kOutputOut);
 
   HyBeObject* owner = behavior.GetTarget();
   if (!HyIsChildClassOf(owner, HYCID_CAMERA)) return HYERR_NOTARGET;

@@ -10,7 +10,7 @@
 namespace {
 
 // Settings after the shared ones.
-constexpr DeclaredParam kJoystickSettings[] = {
+constexpr BlockParameter kJoystickSettings[] = {
     {"Joystick Number", HYP_INT, "0", true},
     {"Zoom In Button", HYP_INT, "1", true},
     {"Zoom Out Button", HYP_INT, "2", true},

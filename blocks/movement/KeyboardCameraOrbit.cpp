@@ -9,7 +9,7 @@
 namespace {
 
 // Settings after the shared ones: key codes, with the key used when a setting reads 0.
-constexpr DeclaredParam kKeySettings[] = {
+constexpr BlockParameter kKeySettings[] = {
     {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
     {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
     {"Key Rotate Up", HYP_KEY, "Up Arrow", true},

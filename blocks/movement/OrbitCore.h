@@ -11,17 +11,17 @@
 
 #include <cstdint>
 
-#include "blocks/movement/DeclaredList.h"
+#include "blocks/DeclaredList.h"
 #include "host/HyBehavior.h"
 #include "host/HyInput.h"
 #include "host/LuMath.h"
 
 // --- The shared part of the prototype, in declared order ---
 
-inline constexpr const char* kOrbitInputs[] = {"On", "Off"};
-inline constexpr const char* kOrbitOutputs[] = {"Exit On", "Exit Off"};
+inline constexpr const char* kOrbitInputs[] = {kOn, kOff};
+inline constexpr const char* kOrbitOutputs[] = {kExitOn, kExitOff};
 
-inline constexpr DeclaredParam kOrbitInParams[] = {
+inline constexpr BlockParameter kOrbitInParams[] = {
     {"Target Position", HYP_VECTOR, nullptr},     // orbit centre, in the referential's frame
     {"Target Referential", HYP_3DENTITY, nullptr},  // frame of every position; none: the world
     {"Move Speed", HYP_ANGLE, "0:100"},           // radians per second
@@ -35,7 +35,7 @@ inline constexpr DeclaredParam kOrbitInParams[] = {
     {"Zoom Max", HYP_FLOAT, "10"},                // dR stays at or above -"Zoom Max"
 };
 
-inline constexpr DeclaredParam kOrbitLocals[] = {
+inline constexpr BlockParameter kOrbitLocals[] = {
     {"Initial Angles & Radius", HYP_VECTOR, nullptr},   // (H0, V0, R0), or the not-started marker
     {"Rotation Angles & Radius", HYP_VECTOR, nullptr},  // (dH, dV, dR)
     {"Stopping", HYP_BOOL, "FALSE"},                    // returning to rest after "Off"
@@ -43,10 +43,10 @@ inline constexpr DeclaredParam kOrbitLocals[] = {
     {"Returns", HYP_BOOL, "TRUE", true},
 };
 
-inline constexpr int kOrbitOn = PositionOf(kOrbitInputs, "On");
-inline constexpr int kOrbitOff = PositionOf(kOrbitInputs, "Off");
-inline constexpr int kOrbitExitOn = PositionOf(kOrbitOutputs, "Exit On");
-inline constexpr int kOrbitExitOff = PositionOf(kOrbitOutputs, "Exit Off");
+inline constexpr int kOrbitOn = PositionOf(kOrbitInputs, kOn);
+inline constexpr int kOrbitOff = PositionOf(kOrbitInputs, kOff);
+inline constexpr int kOrbitExitOn = PositionOf(kOrbitOutputs, kExitOn);
+inline constexpr int kOrbitExitOff = PositionOf(kOrbitOutputs, kExitOff);
 inline constexpr int kOrbitInputCount = CountOf(kOrbitInputs);
 inline constexpr int kOrbitOutputCount = CountOf(kOrbitOutputs);
 

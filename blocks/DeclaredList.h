@@ -1,6 +1,7 @@
 // Declared-order lists of a block's triggers and parameters, and positions
 // looked up in them at compile time, so that each block file names every
-// trigger and parameter once and never spells an index by hand.
+// trigger and parameter once and never spells an index by hand. Shared by
+// every block of the plug-in.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,17 @@
 #include "host/HyBehavior.h"
 #include "host/HyTypes.h"
 
-// One declared parameter, local or setting: name, type and default text (null: none).
-struct DeclaredParam {
+// Trigger names several blocks share.
+inline constexpr char kIn[] = "In";
+inline constexpr char kOut[] = "Out";
+inline constexpr char kOn[] = "On";
+inline constexpr char kOff[] = "Off";
+inline constexpr char kExitOn[] = "Exit On";
+inline constexpr char kExitOff[] = "Exit Off";
+
+// One declared parameter, local or setting: name (null: a local the author
+// never sees), type and default text (null: none).
+struct BlockParameter {
   const char* name;
   HyGUID type;
   const char* defaultText;
@@ -18,7 +28,7 @@ struct DeclaredParam {
 };
 
 constexpr std::string_view NameOf(const char* trigger) { return trigger; }
-constexpr std::string_view NameOf(const DeclaredParam& param) { return param.name; }
+constexpr std::string_view NameOf(const BlockParameter& param) { return param.name ? param.name : ""; }
 
 // Position of name in a declared list, counting from first (the number of
 // entries declared before the list). A name that is not in the list does not
@@ -46,16 +56,16 @@ void DeclareOutputs(HyBehaviorPrototype& prototype, const char* const (&names)[N
   for (const char* name : names) prototype.DeclareOutput(name);
 }
 template <std::size_t N>
-void DeclareInParameters(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
-  for (const DeclaredParam& p : params) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
+void DeclareInParameters(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+  for (const BlockParameter& p : params) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
 }
 template <std::size_t N>
-void DeclareOutParameters(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
-  for (const DeclaredParam& p : params) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
+void DeclareOutParameters(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+  for (const BlockParameter& p : params) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
 }
 template <std::size_t N>
-void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, const DeclaredParam (&params)[N]) {
-  for (const DeclaredParam& p : params) {
+void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+  for (const BlockParameter& p : params) {
     if (p.setting) {
       prototype.DeclareSetting(p.name, p.type, p.defaultText);
     } else {
