@@ -72,6 +72,14 @@ LuVector Hy3dEntity::GetWorldPosition() const {
 }
 
 void Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+  const auto place = [&] {
+    const Frame parent = FrameOf(parent_);
+    position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
+    rotation_ = ToHy(glm::normalize(glm::inverse(parent.rotation) * ToGlm(rotation)));
+  };
+  // Nothing to put back (every per-frame move of a camera): no placements to build.
+  if (!keepChildren || children_.empty()) return place();
+
   // With keepChildren, remember where the children are so they can be put back.
   struct Placement {
     Hy3dEntity* child;
@@ -80,15 +88,12 @@ void Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool
   };
   Placement kept[16];
   std::vector<Placement> more;  // only for entities with many children
-  const std::size_t count = keepChildren ? children_.size() : 0;
+  const std::size_t count = children_.size();
   if (count > 16) more.resize(count);
   Placement* places = count > 16 ? more.data() : kept;
   for (std::size_t i = 0; i < count; ++i)
     places[i] = {children_[i], children_[i]->GetWorldPosition(), children_[i]->GetWorldRotation()};
-
-  const Frame parent = FrameOf(parent_);
-  position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
-  rotation_ = ToHy(glm::normalize(glm::inverse(parent.rotation) * ToGlm(rotation)));
+  place();
 
   for (std::size_t i = 0; i < count; ++i) places[i].child->SetWorld(places[i].position, places[i].rotation, false);
 }

@@ -1,0 +1,90 @@
+// Rendering headless with OpenGL at 1280x720: frames of the tour (the host's
+// frame loop, the scene drawn through its active camera, the colour filter's
+// overlay, the frame read back as a run writing pictures does), beside the
+// floor of clearing and reading back an empty frame of the same size.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/BenchHost.h"
+#include "player/GlContext.h"
+#include "player/GlDevice.h"
+#include "player/Scene.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr HyViewRect kViewport{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+
+const char* TourPath() { return HY_SOURCE_DIR "/examples/tour.json"; }
+
+// The tour loaded into a fresh host drawing into the device, started as `hyplay run` starts it.
+struct Tour {
+  explicit Tour(GlDevice& device) {
+    b.host.RenderContext().SetDevice(&device);
+    std::string error;
+    if (!LoadScene(TourPath(), b.host, scene, error)) BenchFail(error);
+    b.host.RenderContext().SetViewRect(kViewport);
+    b.host.RenderContext().SetActiveCamera(scene.active_camera);
+    b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
+    b.host.SendMessageToAll(HYMSG_RESET);
+  }
+
+  // One frame of the tour; false once it has played all its frames.
+  bool Frame() {
+    if (b.host.FrameNumber() >= scene.frames) return false;
+    for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
+      ApplySceneEvent(scene.events[next], scene, b.host);
+    b.host.RunFrame(scene.frame_time_ms);
+    return true;
+  }
+
+  BenchHost b;
+  Scene scene;
+  std::size_t next = 0;
+};
+
+void BM_TourFrame(benchmark::State& state) {
+  HeadlessGlContext gl;
+  if (const std::string error = gl.Create(kWidth, kHeight); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlDevice device(kWidth, kHeight);
+  auto tour = std::make_unique<Tour>(device);
+  for (auto _ : state) {
+    if (!tour->Frame()) {
+      // The tour again from its start, off the clock.
+      state.PauseTiming();
+      tour.reset();
+      tour = std::make_unique<Tour>(device);
+      state.ResumeTiming();
+      tour->Frame();
+    }
+    const RgbaImage image = device.ReadPixels();
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TourFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmptyFrameFloor(benchmark::State& state) {
+  HeadlessGlContext gl;
+  if (const std::string error = gl.Create(kWidth, kHeight); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlDevice device(kWidth, kHeight);
+  for (auto _ : state) {
+    device.BeginFrame(kViewport);  // clears colour and depth
+    device.EndFrame();
+    const RgbaImage image = device.ReadPixels();
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EmptyFrameFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
