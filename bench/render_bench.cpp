@@ -54,6 +54,7 @@ void BM_TourFrame(benchmark::State& state) {
   }
   GlDevice device(kWidth, kHeight);
   auto tour = std::make_unique<Tour>(device);
+  RgbaImage image;
   for (auto _ : state) {
     if (!tour->Frame()) {
       // The tour again from its start, off the clock.
@@ -63,9 +64,13 @@ void BM_TourFrame(benchmark::State& state) {
       state.ResumeTiming();
       tour->Frame();
     }
-    const RgbaImage image = device.ReadPixels();
+    image = device.ReadPixels();
     benchmark::DoNotOptimize(image.pixels.data());
   }
+  // A frame of one colour would mean nothing was drawn, and nothing measured.
+  bool drawn = false;
+  for (std::size_t i = 4; i < image.pixels.size() && !drawn; ++i) drawn = image.pixels[i] != image.pixels[i % 4];
+  if (!drawn) state.SkipWithError("the tour drew nothing");
   state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TourFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -77,10 +82,11 @@ void BM_EmptyFrameFloor(benchmark::State& state) {
     return;
   }
   GlDevice device(kWidth, kHeight);
+  RgbaImage image;
   for (auto _ : state) {
     device.BeginFrame(kViewport);  // clears colour and depth
     device.EndFrame();
-    const RgbaImage image = device.ReadPixels();
+    image = device.ReadPixels();
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
