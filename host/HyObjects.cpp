@@ -71,31 +71,61 @@ LuVector Hy3dEntity::GetWorldPosition() const {
   return ToLu(parent.PointToWorld(ToGlm(position_)));
 }
 
-void Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+namespace {
+// The entity and everything below it stand at finite world positions.
+bool WorldFinite(const Hy3dEntity& entity) {
+  if (!Finite(entity.GetWorldPosition())) return false;
+  for (const Hy3dEntity* child : entity.GetChildren())
+    if (!WorldFinite(*child)) return false;
+  return true;
+}
+}  // namespace
+
+bool Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+  // A finite world placement may still lie beyond a float in the parent's
+  // frame, or carry a child there: such a move is undone and refused.
+  const LuVector oldPosition = position_;
+  const HyQuat oldRotation = rotation_;
   const auto place = [&] {
     const Frame parent = FrameOf(parent_);
     position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
     rotation_ = ToHy(glm::normalize(glm::inverse(parent.rotation) * ToGlm(rotation)));
   };
   // Nothing to put back (every per-frame move of a camera): no placements to build.
-  if (!keepChildren || children_.empty()) return place();
+  if (!keepChildren || children_.empty()) {
+    place();
+    if (WorldFinite(*this)) return true;
+    position_ = oldPosition;
+    rotation_ = oldRotation;
+    return false;
+  }
 
   // With keepChildren, remember where the children are so they can be put back.
   struct Placement {
     Hy3dEntity* child;
-    LuVector position;
-    HyQuat rotation;
+    LuVector position, local;
+    HyQuat rotation, localRotation;
   };
   Placement kept[16];
   std::vector<Placement> more;  // only for entities with many children
   const std::size_t count = children_.size();
   if (count > 16) more.resize(count);
   Placement* places = count > 16 ? more.data() : kept;
-  for (std::size_t i = 0; i < count; ++i)
-    places[i] = {children_[i], children_[i]->GetWorldPosition(), children_[i]->GetWorldRotation()};
+  for (std::size_t i = 0; i < count; ++i) {
+    Hy3dEntity* child = children_[i];
+    places[i] = {child, child->GetWorldPosition(), child->position_, child->GetWorldRotation(), child->rotation_};
+  }
   place();
-
-  for (std::size_t i = 0; i < count; ++i) places[i].child->SetWorld(places[i].position, places[i].rotation, false);
+  bool ok = Finite(GetWorldPosition());
+  for (std::size_t i = 0; i < count; ++i) ok = places[i].child->SetWorld(places[i].position, places[i].rotation, false) && ok;
+  if (ok) return true;
+  position_ = oldPosition;
+  rotation_ = oldRotation;
+  for (std::size_t i = 0; i < count; ++i) {
+    places[i].child->position_ = places[i].local;
+    places[i].child->rotation_ = places[i].localRotation;
+  }
+  return false;
 }
 
 void Hy3dEntity::GetPosition(LuVector* position, const Hy3dEntity* ref) const {
@@ -109,7 +139,7 @@ int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, boo
     LogRefused("SetPosition");
     return HY_ERR_REFUSED;
   }
-  SetWorld(ToLu(world), GetWorldRotation(), keepChildren);
+  if (!SetWorld(ToLu(world), GetWorldRotation(), keepChildren)) return LogRefused("SetPosition"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -119,7 +149,7 @@ int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, b
     LogRefused("Translate");
     return HY_ERR_REFUSED;
   }
-  SetWorld(ToLu(world), GetWorldRotation(), keepChildren);
+  if (!SetWorld(ToLu(world), GetWorldRotation(), keepChildren)) return LogRefused("Translate"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -184,7 +214,7 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
-  SetWorld(GetWorldPosition(), ToHy(result), keepChildren);
+  if (!SetWorld(GetWorldPosition(), ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -204,7 +234,7 @@ int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, co
   const glm::vec3 x = glm::normalize(glm::cross(hint, z));
   const glm::vec3 y = glm::cross(z, x);
   const glm::quat rotation = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-  SetWorld(GetWorldPosition(), ToHy(rotation), keepChildren);
+  if (!SetWorld(GetWorldPosition(), ToHy(rotation), keepChildren)) return LogRefused("SetOrientation"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -220,14 +250,22 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
     if (p == this) return HY_ERR_REFUSED;
   const LuVector position = GetWorldPosition();
   const HyQuat rotation = GetWorldRotation();
+  Hy3dEntity* const oldParent = parent_;
+  std::ptrdiff_t oldIndex = 0;
   if (parent_) {
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    oldIndex = std::find(siblings.begin(), siblings.end(), this) - siblings.begin();
+    siblings.erase(siblings.begin() + oldIndex);
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
-  SetWorld(position, rotation, false);
-  return HY_OK;
+  if (SetWorld(position, rotation, false)) return HY_OK;
+  // Its place in the world lies beyond a float in the new parent's frame: back where it was.
+  if (parent_) parent_->children_.pop_back();
+  parent_ = oldParent;
+  if (parent_) parent_->children_.insert(parent_->children_.begin() + oldIndex, this);
+  LogRefused("SetParent");
+  return HY_ERR_REFUSED;
 }
 
 // --- HyCamera ---

@@ -70,7 +70,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   void GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref = nullptr) const;
 
   // Hierarchy. SetParent keeps the entity's place in the world; it refuses
-  // (returns HY_ERR_REFUSED) a parent that would make a cycle.
+  // (returns HY_ERR_REFUSED) a parent that would make a cycle, or (logged) one
+  // in whose frame that place lies beyond a float.
   Hy3dEntity* GetParent() const { return parent_; }
   int SetParent(Hy3dEntity* parent);
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
@@ -86,7 +87,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   LuVector GetWorldPosition() const;
 
  private:
-  void SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren);
+  // False (nothing changed) when the entity or one below it would land beyond a float.
+  bool SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren);
 
   Hy3dEntity* parent_ = nullptr;
   std::vector<Hy3dEntity*> children_;
