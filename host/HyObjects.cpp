@@ -20,13 +20,19 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 bool Finite(const glm::quat& q) { return Finite(glm::vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
 bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
 
-// World frame of a referential (identity for none).
+// World frame of a referential (identity for none). The world's own frame is
+// the common case of every per-frame move, so it skips the rotations.
 struct Frame {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  bool world = true;
 
-  glm::vec3 PointToWorld(const glm::vec3& p) const { return position + rotation * p; }
-  glm::vec3 PointFromWorld(const glm::vec3& p) const { return glm::inverse(rotation) * (p - position); }
+  glm::vec3 PointToWorld(const glm::vec3& p) const { return world ? p : position + rotation * p; }
+  glm::vec3 PointFromWorld(const glm::vec3& p) const {
+    return world ? p : glm::inverse(rotation) * (p - position);
+  }
+  glm::vec3 DirectionToWorld(const glm::vec3& d) const { return world ? d : rotation * d; }
+  glm::quat RotationFromWorld(const glm::quat& q) const { return world ? q : glm::inverse(rotation) * q; }
 };
 
 Frame FrameOf(const Hy3dEntity* entity) {
@@ -34,6 +40,7 @@ Frame FrameOf(const Hy3dEntity* entity) {
   if (entity) {
     frame.position = ToGlm(entity->GetWorldPosition());
     frame.rotation = ToGlm(entity->GetWorldRotation());
+    frame.world = false;
   }
   return frame;
 }
@@ -89,7 +96,7 @@ bool Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool
   const auto place = [&] {
     const Frame parent = FrameOf(parent_);
     position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
-    rotation_ = ToHy(glm::normalize(glm::inverse(parent.rotation) * ToGlm(rotation)));
+    rotation_ = ToHy(glm::normalize(parent.RotationFromWorld(ToGlm(rotation))));
   };
   // Nothing to put back (every per-frame move of a camera): no placements to build.
   if (!keepChildren || children_.empty()) {
@@ -144,7 +151,7 @@ int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, boo
 }
 
 int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, bool keepChildren) {
-  const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).rotation * ToGlm(displacement);
+  const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).DirectionToWorld(ToGlm(displacement));
   if (!Finite(displacement) || !Finite(world)) {
     LogRefused("Translate");
     return HY_ERR_REFUSED;
@@ -188,10 +195,13 @@ glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
   const glm::quat carried = glm::normalize(least * rotation);
   if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) return carried;
 
-  // Roll of the current frame: the angle from its level up to its up, about forward.
+  // Roll of the current frame as the cosine and sine of the angle from its
+  // level up to its up, about forward; the same roll about the new forward.
   const glm::vec3 level = LevelUp(forward);
-  const float roll = std::atan2(glm::dot(glm::cross(level, up), forward), glm::dot(level, up));
-  glm::vec3 new_up = glm::angleAxis(roll, wanted) * LevelUp(wanted);
+  const float cos_roll = glm::dot(level, up);
+  const float sin_roll = glm::dot(glm::cross(level, up), forward);
+  const glm::vec3 new_level = LevelUp(wanted);
+  glm::vec3 new_up = cos_roll * new_level + sin_roll * glm::cross(wanted, new_level);
   if (glm::dot(new_up, carried * glm::vec3(0, 1, 0)) < 0.0f) new_up = -new_up;  // keep its sense
   const glm::vec3 right = glm::normalize(glm::cross(new_up, wanted));  // left-handed: up x forward
   return glm::normalize(glm::quat_cast(glm::mat3(right, glm::cross(wanted, right), wanted)));
@@ -239,7 +249,7 @@ int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, co
 }
 
 void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref) const {
-  const glm::quat relative = glm::inverse(FrameOf(ref).rotation) * ToGlm(GetWorldRotation());
+  const glm::quat relative = FrameOf(ref).RotationFromWorld(ToGlm(GetWorldRotation()));
   if (direction) *direction = ToLu(relative * glm::vec3(0, 0, 1));
   if (up) *up = ToLu(relative * glm::vec3(0, 1, 0));
   if (right) *right = ToLu(relative * glm::vec3(1, 0, 0));
