@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "host/HyParameter.h"
+#include "host/HyText.h"
 
 namespace {
 struct KeyName {
@@ -36,21 +37,13 @@ constexpr KeyName kKeys[] = {
     {"Page Up", 0xC9}, {"Page Down", 0xD1}, {"Return", 0x1C}, {"Esc", 0x01},
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 }  // namespace
 
 int HyKeyCodeFromName(std::string_view name) {
   for (const KeyName& key : kKeys)
     if (key.name == name) return key.code;
   for (const KeyName& key : kKeys)  // "space", "left arrow"
-    if (SameIgnoringCase(key.name, name)) return key.code;
+    if (HySameIgnoringCase(key.name, name)) return key.code;
   return -1;
 }
 

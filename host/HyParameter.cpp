@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/HyObjects.h"
+#include "host/HyText.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A whole text as one finite number; false for anything else.
 template <class T>
@@ -90,7 +83,7 @@ bool ParseEnumLabels(std::string_view text, std::vector<HyEnumLabel>& labels) {
     }
     // Labels read ignoring case, so two that differ only in case would be one.
     for (const HyEnumLabel& earlier : labels)
-      if (SameIgnoringCase(earlier.label, label.label)) return false;
+      if (HySameIgnoringCase(earlier.label, label.label)) return false;
     next = static_cast<long long>(label.value) + 1;
     labels.push_back(std::move(label));
   }
@@ -232,8 +225,8 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     case HyValueKind::Float: ok = ParseNumber(t, value.f); break;
     case HyValueKind::Int: ok = ParseNumber(t, value.i); break;
     case HyValueKind::Bool:
-      if (SameIgnoringCase(t, "TRUE") || t == "1") value.i = 1, ok = true;
-      else if (SameIgnoringCase(t, "FALSE") || t == "0") value.i = 0, ok = true;
+      if (HySameIgnoringCase(t, "TRUE") || t == "1") value.i = 1, ok = true;
+      else if (HySameIgnoringCase(t, "FALSE") || t == "0") value.i = 0, ok = true;
       break;
     case HyValueKind::Angle: {
       // "turns:degrees"; the whole angle is turns * 360 + degrees.
@@ -314,7 +307,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
     case HyValueKind::Enum: {
       for (const HyEnumLabel& label : type.labels)
-        if (SameIgnoringCase(label.label, t)) value.i = label.value, ok = true;
+        if (HySameIgnoringCase(label.label, t)) value.i = label.value, ok = true;
       int number = 0;
       if (!ok && ParseNumber(t, number))
         for (const HyEnumLabel& label : type.labels)
