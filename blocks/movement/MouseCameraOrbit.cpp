@@ -60,31 +60,21 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
 int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
 
 // As the shared orbit callback, and on message 13 the block's shape follows
-// "Returns": "Resume" and "Exit Resume" are added or removed.
+// "Returns": "Resume" and "Exit Resume" are added or removed, between enabling
+// "Return Speed" and the limit parameters.
 int MouseOrbitCallback(const HyBehaviorContext& context) {
-  if (!context.Behavior) return 0;
+  if (!context.Behavior || context.CallbackMessage != HYMSG_SETTINGSEDITED) return OrbitCallback(context);
   HyBehavior& behavior = *context.Behavior;
-  switch (context.CallbackMessage) {
-    case HYMSG_RESET:
-    case HYMSG_SCENEACTIVATED:
-      ForgetOrbitStart(behavior);
-      break;
-    case HYMSG_SETTINGSEDITED: {
-      const int returns = EnableReturnParameters(behavior);
-      if (returns != 0 && behavior.GetInputCount() == kOrbitInputCount) {
-        behavior.AddInput(kResumeInputs[0]);
-        behavior.AddOutput(kResumeOutputs[0]);
-      }
-      if (returns == 0 && behavior.GetOutputCount() == kOrbitOutputCount + 1) {
-        behavior.DeleteInput(kResume);
-        behavior.DeleteOutput(kExitResume);
-      }
-      EnableLimitParameters(behavior);
-      break;
-    }
-    default:
-      break;
+  const int returns = EnableReturnParameters(behavior);
+  if (returns != 0 && behavior.GetInputCount() == kOrbitInputCount) {
+    behavior.AddInput(kResumeInputs[0]);
+    behavior.AddOutput(kResumeOutputs[0]);
   }
+  if (returns == 0 && behavior.GetOutputCount() == kOrbitOutputCount + 1) {
+    behavior.DeleteInput(kResume);
+    behavior.DeleteOutput(kExitResume);
+  }
+  EnableLimitParameters(behavior);
   return 0;
 }
 
