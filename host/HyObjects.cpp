@@ -91,6 +91,13 @@ bool WorldFinite(const Hy3dEntity& entity) {
 bool Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
   // A finite world placement may still lie beyond a float in the parent's
   // frame, or carry a child there: such a move is undone and refused.
+  // An entity at the top with nothing below it (a camera, every frame): its
+  // world placement is its own, already checked finite by the caller.
+  if (!parent_ && children_.empty()) {
+    position_ = position;
+    rotation_ = ToHy(glm::normalize(ToGlm(rotation)));
+    return true;
+  }
   const LuVector oldPosition = position_;
   const HyQuat oldRotation = rotation_;
   const auto place = [&] {
@@ -168,11 +175,6 @@ namespace {
 
 constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horizon to keep
 
-// The up that has no roll for a forward direction: world +Y made perpendicular to it.
-glm::vec3 LevelUp(const glm::vec3& forward) {
-  return glm::normalize(glm::vec3(0, 1, 0) - forward.y * forward);
-}
-
 // The rotation that turns an entity from its frame (forward, up) to face wanted.
 //
 // The forward axis takes the least rotation. The up axis keeps the roll the
@@ -181,30 +183,38 @@ glm::vec3 LevelUp(const glm::vec3& forward) {
 // pole the up axis keeps its sense rather than flipping: the entity comes out
 // upside down, the way it was carried. Facing straight up or down there is no
 // horizon to measure roll against, and the up axis follows the least rotation.
+//
+// This runs on every orbit frame, so it works on the axes directly: the roll's
+// cosine and sine are the up and right axes' heights over the length of the
+// level up (|Y - f.y f| = sqrt(u.y^2 + r.y^2) in an orthonormal frame), and the
+// least rotation carries the up axis by Rodrigues' formula without building a
+// quaternion. Two square roots in all, one of them in quat_cast.
 glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
   const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
   const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
-  glm::quat least;
   const float cosine = glm::dot(forward, wanted);
-  if (cosine < -0.999999f) {
-    least = glm::angleAxis(glm::pi<float>(), up);  // straight behind: half a turn about up
-  } else {
-    const glm::vec3 axis = glm::cross(forward, wanted);
-    least = glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+  const bool behind = cosine < -0.999999f;  // straight behind: half a turn about up
+  const glm::vec3 axis = glm::cross(forward, wanted);
+  if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) {
+    const glm::quat least = behind ? glm::angleAxis(glm::pi<float>(), up)
+                                   : glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+    return least * rotation;
   }
-  const glm::quat carried = glm::normalize(least * rotation);
-  if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) return carried;
+  // Up carried by the least rotation: u c + a x u + a (a . u) / (1 + c), a = f x w.
+  const glm::vec3 carried_up =
+      behind ? up : up * cosine + glm::cross(axis, up) + axis * (glm::dot(axis, up) / (1.0f + cosine));
 
-  // Roll of the current frame as the cosine and sine of the angle from its
-  // level up to its up, about forward; the same roll about the new forward.
-  const glm::vec3 level = LevelUp(forward);
-  const float cos_roll = glm::dot(level, up);
-  const float sin_roll = glm::dot(glm::cross(level, up), forward);
-  const glm::vec3 new_level = LevelUp(wanted);
-  glm::vec3 new_up = cos_roll * new_level + sin_roll * glm::cross(wanted, new_level);
-  if (glm::dot(new_up, carried * glm::vec3(0, 1, 0)) < 0.0f) new_up = -new_up;  // keep its sense
-  const glm::vec3 right = glm::normalize(glm::cross(new_up, wanted));  // left-handed: up x forward
-  return glm::normalize(glm::quat_cast(glm::mat3(right, glm::cross(wanted, right), wanted)));
+  // Roll (cos, sin) = (u.y, r.y) / |level up|, with r = u x f (left-handed).
+  const float up_height = up.y;
+  const float right_height = up.z * forward.x - up.x * forward.z;
+  // The new level up Y - w.y w (unnormalised) and w x Y, which is perpendicular to it.
+  const glm::vec3 level(-wanted.y * wanted.x, 1.0f - wanted.y * wanted.y, -wanted.y * wanted.z);
+  const glm::vec3 across(-wanted.z, 0.0f, wanted.x);
+  const float scale = (up_height * up_height + right_height * right_height) * glm::dot(level, level);
+  glm::vec3 new_up = (up_height * level + right_height * across) / std::sqrt(scale);
+  if (glm::dot(new_up, carried_up) < 0.0f) new_up = -new_up;  // keep its sense
+  const glm::vec3 right = glm::cross(new_up, wanted);  // left-handed: up x forward
+  return glm::quat_cast(glm::mat3(right, new_up, wanted));
 }
 
 }  // namespace
@@ -215,7 +225,8 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
-  const glm::vec3 from = ToGlm(GetWorldPosition());
+  const LuVector position = GetWorldPosition();
+  const glm::vec3 from = ToGlm(position);
   const glm::vec3 offset = target - from;
   const float distance = glm::length(offset);
   if (!(distance > 1e-6f * std::max(1.0f, glm::length(from)))) return HY_OK;  // nowhere to turn to
@@ -224,7 +235,7 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
-  if (!SetWorld(GetWorldPosition(), ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
+  if (!SetWorld(position, ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
