@@ -28,12 +28,13 @@ void BenchHost::Set(HyBehavior& behavior, std::string_view name, std::string_vie
   else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
   if (!slot) BenchFail("no parameter \"" + std::string(name) + "\"");
   const HyParameterManager& types = *host.GetParameterManager();
-  const HyParameterType* type = types.Find(slot->type);
+  const HyParameterType* type = types.Find(slot->Type());
   HyScene& scene = host.Scene();
   std::string error;
-  if (!type || !types.Parse(*type, text, slot->value, error, [&scene](std::string_view n) { return scene.Find(n); }))
+  HyValue value;
+  if (!type || !types.Parse(*type, text, value, error, [&scene](std::string_view n) { return scene.Find(n); }))
     BenchFail(error);
-  slot->has_value = true;
+  slot->Assign(value);
 }
 
 int BenchHost::InputIndex(const HyBehavior& behavior, std::string_view input) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 // --- HyBehaviorPrototype ---
 
@@ -58,43 +59,122 @@ void HySetPrototypeFailures(int count) { prototype_failures = count; }
 
 // --- HyBehavior ---
 
+// --- HyParameterSlot ---
+
+HyParameterSlot::HyParameterSlot(const HyParameterDeclaration& declaration, HyValueKind kind)
+    : declaration_(&declaration), kind_(kind), size_(static_cast<std::uint8_t>(HyValueSize(kind))) {
+  if (kind_ == HyValueKind::Curve) {
+    Hy2dCurve* curve = new Hy2dCurve();
+    std::memcpy(payload_, &curve, sizeof curve);
+  }
+}
+
+HyParameterSlot::~HyParameterSlot() {
+  if (kind_ == HyValueKind::Curve) delete OwnCurve();
+}
+
+HyParameterSlot::HyParameterSlot(const HyParameterSlot& other)
+    : source(other.source), has_value(other.has_value), enabled(other.enabled),
+      declaration_(other.declaration_), kind_(other.kind_), size_(other.size_) {
+  std::memcpy(payload_, other.payload_, sizeof payload_);
+  if (kind_ == HyValueKind::Curve) {
+    Hy2dCurve* curve = new Hy2dCurve(*other.OwnCurve());
+    std::memcpy(payload_, &curve, sizeof curve);
+  }
+}
+
+HyParameterSlot& HyParameterSlot::operator=(const HyParameterSlot& other) {
+  if (this == &other) return *this;
+  HyParameterSlot copy(other);
+  std::swap(payload_, copy.payload_);  // the copy takes the old curve with it
+  source = copy.source;
+  has_value = copy.has_value;
+  enabled = copy.enabled;
+  declaration_ = copy.declaration_;
+  std::swap(kind_, copy.kind_);
+  size_ = copy.size_;
+  return *this;
+}
+
+Hy2dCurve* HyParameterSlot::OwnCurve() const {
+  Hy2dCurve* curve = nullptr;
+  std::memcpy(&curve, payload_, sizeof curve);
+  return curve;
+}
+
+void HyParameterSlot::CopyTo(void* dest) const { std::memcpy(dest, payload_, size_); }
+
+void HyParameterSlot::CopyFrom(const void* bytes) {
+  if (kind_ != HyValueKind::Curve) {
+    std::memcpy(payload_, bytes, size_);
+    return;
+  }
+  const Hy2dCurve* from = nullptr;
+  std::memcpy(&from, bytes, sizeof from);
+  Hy2dCurve* own = OwnCurve();
+  if (from && from != own) *own = *from;
+}
+
+HyValue HyParameterSlot::Value() const {
+  HyValue value;
+  value.kind = kind_;
+  value.CopyFrom(payload_);  // a curve kind copies the curve the payload points to
+  return value;
+}
+
+void HyParameterSlot::Assign(const HyValue& value) {
+  if (kind_ == HyValueKind::Curve) {
+    *OwnCurve() = value.curve;
+  } else {
+    HyValue same = value;
+    same.kind = kind_;
+    same.CopyTo(payload_);
+  }
+  has_value = true;
+}
+
+HyBeObject* HyParameterSlot::Object() const {
+  if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
+  HyBeObject* object = nullptr;
+  std::memcpy(&object, payload_, sizeof object);
+  return object;
+}
+
+// --- HyBehavior ---
+
 namespace {
 
-bool Valid(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
-
-// Builds the stored slots of a list of declared parameters.
-std::vector<HyParameterSlot> MakeSlots(const std::vector<HyParameterDeclaration>& declarations,
-                                       const HyParameterManager& types, bool zeroWithoutDefault,
-                                       std::string* error) {
-  std::vector<HyParameterSlot> slots;
-  slots.reserve(declarations.size());
+// Appends the stored slots of a list of declared parameters to slots.
+void MakeSlots(std::vector<HyParameterSlot>& slots, const std::vector<HyParameterDeclaration>& declarations,
+               const HyParameterManager& types, bool zeroWithoutDefault, std::string* error) {
   for (const HyParameterDeclaration& d : declarations) {
-    HyParameterSlot slot;
-    slot.name = d.name;
-    slot.type = d.type;
-    slot.setting = d.setting;
     const HyParameterType* type = types.Find(d.type);
-    slot.value.kind = type ? type->kind : HyValueKind::Int;
+    HyParameterSlot& slot = slots.emplace_back(d, type ? type->kind : HyValueKind::Int);
     if (!type) {
       if (error && error->empty()) *error = "parameter \"" + d.name + "\" has an unknown type";
     } else if (d.default_text) {
       std::string why;
-      slot.has_value = types.Parse(*type, *d.default_text, slot.value, why);
-      if (!slot.has_value && error && error->empty())
-        *error = "default of parameter \"" + d.name + "\": " + why;
+      HyValue value;
+      if (types.Parse(*type, *d.default_text, value, why)) slot.Assign(value);
+      else if (error && error->empty()) *error = "default of parameter \"" + d.name + "\": " + why;
     } else {
       // Locals start at the type's zero value; inputs and settings stay without one.
       slot.has_value = zeroWithoutDefault && !d.setting;
     }
-    slots.push_back(std::move(slot));
   }
-  return slots;
 }
 
 template <class List>
 int FindByName(const List& list, std::string_view name) {
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+template <class Slots>
+int FindSlot(const Slots& slots, std::string_view name) {
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].Name() == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -105,25 +185,39 @@ HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterMa
     : prototype_(&prototype), target_(owner), version_(version) {
   for (const std::string& name : prototype.Inputs()) inputs_.push_back({name, false});
   for (const std::string& name : prototype.Outputs()) outputs_.push_back({name, false});
-  in_params_ = MakeSlots(prototype.InParameters(), types, false, error);
-  out_params_ = MakeSlots(prototype.OutParameters(), types, false, error);
-  locals_ = MakeSlots(prototype.Locals(), types, true, error);
-  written_.reserve(out_params_.size());
+  const std::size_t in = prototype.InParameters().size(), out = prototype.OutParameters().size();
+  slots_.reserve(in + out + prototype.Locals().size());
+  MakeSlots(slots_, prototype.InParameters(), types, false, error);
+  MakeSlots(slots_, prototype.OutParameters(), types, false, error);
+  MakeSlots(slots_, prototype.Locals(), types, true, error);
+  const std::span<HyParameterSlot> all(slots_);
+  in_params_ = all.subspan(0, in);
+  out_params_ = all.subspan(in, out);
+  locals_ = all.subspan(in + out);
+  written_.reserve(out);
 }
 
-int HyBehavior::IsInputActive(int index) const {
-  return Valid(index, inputs_.size()) && inputs_[static_cast<std::size_t>(index)].active ? 1 : 0;
-}
-
-int HyBehavior::ActivateInput(int index, bool active) {
-  if (!Valid(index, inputs_.size())) return HY_ERR_INDEX;
-  inputs_[static_cast<std::size_t>(index)].active = active;
+int HyBehavior::GetInputParameterValue(int index, void* dest) const {
+  if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
+  const HyParameterSlot* slot = InputSource(index);
+  if (!slot) return HY_ERR_NOVALUE;
+  slot->CopyTo(dest);
   return HY_OK;
 }
 
-int HyBehavior::ActivateOutput(int index, bool active) {
-  if (!Valid(index, outputs_.size())) return HY_ERR_INDEX;
-  outputs_[static_cast<std::size_t>(index)].active = active;
+int HyBehavior::GetLocalParameterValue(int index, void* dest) const {
+  if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
+  const HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
+  if (!slot.has_value) return HY_ERR_NOVALUE;
+  slot.CopyTo(dest);
+  return HY_OK;
+}
+
+int HyBehavior::SetLocalParameterValue(int index, const void* value, int) {
+  if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
+  HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
+  slot.CopyFrom(value);
+  slot.has_value = true;
   return HY_OK;
 }
 
@@ -141,44 +235,10 @@ void HyBehavior::ClearOutputs() {
   for (Trigger& t : outputs_) t.active = false;
 }
 
-int HyBehavior::GetInputParameterValue(int index, void* dest) const {
-  if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
-  const HyParameterSlot& own = in_params_[static_cast<std::size_t>(index)];
-  const HyParameterSlot& slot = own.source ? *own.source : own;
-  // A linked source of another kind gives no value: its bytes mean something else.
-  if (!slot.has_value || slot.value.kind != own.value.kind) return HY_ERR_NOVALUE;
-  slot.value.CopyTo(dest);
-  return HY_OK;
-}
-
-HyBeObject* HyBehavior::GetInputParameterObject(int index) const {
-  if (!Valid(index, in_params_.size())) return nullptr;
-  const HyParameterSlot& own = in_params_[static_cast<std::size_t>(index)];
-  const HyParameterSlot& slot = own.source ? *own.source : own;
-  const bool object = slot.value.kind == HyValueKind::Entity || slot.value.kind == HyValueKind::Camera;
-  return slot.has_value && object ? slot.value.object : nullptr;
-}
-
-int HyBehavior::GetLocalParameterValue(int index, void* dest) const {
-  if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
-  const HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
-  if (!slot.has_value) return HY_ERR_NOVALUE;
-  slot.value.CopyTo(dest);
-  return HY_OK;
-}
-
-int HyBehavior::SetLocalParameterValue(int index, const void* value, int) {
-  if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
-  HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
-  slot.value.CopyFrom(value);
-  slot.has_value = true;
-  return HY_OK;
-}
-
 int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {
   if (!Valid(index, out_params_.size()) || !value) return HY_ERR_INDEX;
   HyParameterSlot& slot = out_params_[static_cast<std::size_t>(index)];
-  slot.value.CopyFrom(value);
+  slot.CopyFrom(value);
   slot.has_value = true;
   if (std::find(written_.begin(), written_.end(), index) == written_.end()) written_.push_back(index);
   return HY_OK;
@@ -186,8 +246,8 @@ int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {
 
 int HyBehavior::SetOutputParameterObject(int index, HyBeObject* object) {
   if (!Valid(index, out_params_.size())) return HY_ERR_INDEX;
-  HyParameterSlot& slot = out_params_[static_cast<std::size_t>(index)];
-  if (slot.value.kind != HyValueKind::Entity && slot.value.kind != HyValueKind::Camera) return HY_ERR_INDEX;
+  const HyValueKind kind = out_params_[static_cast<std::size_t>(index)].Kind();
+  if (kind != HyValueKind::Entity && kind != HyValueKind::Camera) return HY_ERR_INDEX;
   return SetOutputParameterValue(index, &object);
 }
 
@@ -225,6 +285,6 @@ int HyBehavior::DeleteOutput(int index) {
 
 int HyBehavior::FindInput(std::string_view name) const { return FindByName(inputs_, name); }
 int HyBehavior::FindOutput(std::string_view name) const { return FindByName(outputs_, name); }
-int HyBehavior::FindInParameter(std::string_view name) const { return FindByName(in_params_, name); }
-int HyBehavior::FindOutParameter(std::string_view name) const { return FindByName(out_params_, name); }
-int HyBehavior::FindLocal(std::string_view name) const { return FindByName(locals_, name); }
+int HyBehavior::FindInParameter(std::string_view name) const { return FindSlot(in_params_, name); }
+int HyBehavior::FindOutParameter(std::string_view name) const { return FindSlot(out_params_, name); }
+int HyBehavior::FindLocal(std::string_view name) const { return FindSlot(locals_, name); }

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/HyApi.h"
@@ -97,15 +100,59 @@ HY_API HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name);
 // out of memory would. For tests of the plug-ins' failure paths.
 HY_API void HySetPrototypeFailures(int count);
 
-// A stored parameter of a block instance.
-struct HyParameterSlot {
-  std::string name;
-  HyGUID type;
-  bool has_value = false;
-  HyValue value;
-  bool enabled = true;
-  bool setting = false;
+// A stored parameter of a block instance, 40 bytes. The value is kept the way
+// blocks read it: HyValueSize(kind) bytes at the front of the payload (a 2D
+// curve as a pointer to the slot's own curve, an object as a pointer to it),
+// so a read by index is one check and one small copy. The name, type and
+// setting flag stay in the prototype's declaration, which outlives the slot.
+class HY_API HyParameterSlot {
+ public:
+  HyParameterSlot(const HyParameterDeclaration& declaration, HyValueKind kind);
+  ~HyParameterSlot();
+  HyParameterSlot(const HyParameterSlot& other);
+  HyParameterSlot& operator=(const HyParameterSlot& other);
+
+  const std::string& Name() const { return declaration_->name; }
+  HyGUID Type() const { return declaration_->type; }
+  bool IsSetting() const { return declaration_->setting; }
+  HyValueKind Kind() const { return kind_; }
+
+  // The value as the parser gives it (a curve copied out).
+  HyValue Value() const;
+  // Stores a value of the slot's kind (from the parser, say) and marks it set.
+  void Assign(const HyValue& value);
+
+  // Copies the payload as a block reads it (HyValueSize(kind) bytes).
+  void CopyTo(void* dest) const;
+  // Takes the bytes a block writes; a curve kind takes a pointer to a curve
+  // and copies the curve (which allocates: curves are not written per frame).
+  void CopyFrom(const void* bytes);
+  // The same for a place of a known type: one fixed-size copy when the sizes
+  // agree, as they do whenever a block reads or writes its parameter's kind.
+  template <class T>
+  void Read(T* dest) const {
+    if (size_ == sizeof(T)) std::memcpy(dest, payload_, sizeof(T));
+    else CopyTo(dest);
+  }
+  template <class T>
+  void Write(const T* bytes) {
+    if (size_ == sizeof(T) && kind_ != HyValueKind::Curve) std::memcpy(payload_, bytes, sizeof(T));
+    else CopyFrom(bytes);
+  }
+  // The object an entity or camera slot holds (set or not), else null.
+  HyBeObject* Object() const;
+
   const HyParameterSlot* source = nullptr;  // an output parameter this input reads
+  bool has_value = false;
+  bool enabled = true;
+
+ private:
+  Hy2dCurve* OwnCurve() const;
+
+  alignas(8) unsigned char payload_[16] = {};
+  const HyParameterDeclaration* declaration_;
+  HyValueKind kind_;
+  std::uint8_t size_;
 };
 
 class HY_API HyBehavior {
@@ -116,6 +163,8 @@ class HY_API HyBehavior {
   // zero value; inputs and settings without one have no value.
   HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
              int version, std::string* error = nullptr);
+  HyBehavior(const HyBehavior&) = delete;
+  HyBehavior& operator=(const HyBehavior&) = delete;
 
   // --- What blocks call ---
 
@@ -124,23 +173,66 @@ class HY_API HyBehavior {
   // The version the instance was stored with.
   int GetVersion() const { return version_; }
 
-  int IsInputActive(int index) const;
+  int IsInputActive(int index) const { return Valid(index, inputs_.size()) && inputs_[Index(index)].active ? 1 : 0; }
   // Switches an input on or off; returns HY_OK or HY_ERR_INDEX.
-  int ActivateInput(int index, bool active = true);
+  int ActivateInput(int index, bool active = true) {
+    if (!Valid(index, inputs_.size())) return HY_ERR_INDEX;
+    inputs_[Index(index)].active = active;
+    return HY_OK;
+  }
   // Fires (or unfires) an output; the host passes fired outputs along links.
-  int ActivateOutput(int index, bool active = true);
+  int ActivateOutput(int index, bool active = true) {
+    if (!Valid(index, outputs_.size())) return HY_ERR_INDEX;
+    outputs_[Index(index)].active = active;
+    return HY_OK;
+  }
 
   // Copies the parameter's value (HyValueSize bytes of its kind) to dest and
   // returns HY_OK. Without a value (declared without a default, never set, no
   // linked source with a value) returns HY_ERR_NOVALUE and leaves dest as the
   // caller pre-loaded it. A 2D curve reads as a const Hy2dCurve* to the stored
   // curve, an object as a HyBeObject*.
+  //
+  // The reads and the local write run on every frame of every block, so for
+  // a typed place they are inline: by index, no lookup, no allocation.
   int GetInputParameterValue(int index, void* dest) const;
+  template <class T>
+    requires(!std::is_void_v<T>)
+  int GetInputParameterValue(int index, T* dest) const {
+    if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
+    const HyParameterSlot* slot = InputSource(index);
+    if (!slot) return HY_ERR_NOVALUE;
+    slot->Read(dest);
+    return HY_OK;
+  }
   // The object an entity or camera parameter holds, or null.
-  HyBeObject* GetInputParameterObject(int index) const;
+  HyBeObject* GetInputParameterObject(int index) const {
+    if (!Valid(index, in_params_.size())) return nullptr;
+    const HyParameterSlot& own = in_params_[Index(index)];
+    const HyParameterSlot& slot = own.source ? *own.source : own;
+    return slot.has_value ? slot.Object() : nullptr;
+  }
   int GetLocalParameterValue(int index, void* dest) const;
+  template <class T>
+    requires(!std::is_void_v<T>)
+  int GetLocalParameterValue(int index, T* dest) const {
+    if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
+    const HyParameterSlot& slot = locals_[Index(index)];
+    if (!slot.has_value) return HY_ERR_NOVALUE;
+    slot.Read(dest);
+    return HY_OK;
+  }
   // Copies HyValueSize bytes of the local's kind from value (size 0: the kind's size).
   int SetLocalParameterValue(int index, const void* value, int size = 0);
+  template <class T>
+    requires(!std::is_void_v<T>)
+  int SetLocalParameterValue(int index, const T* value, int /*size*/ = 0) {
+    if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
+    HyParameterSlot& slot = locals_[Index(index)];
+    slot.Write(value);
+    slot.has_value = true;
+    return HY_OK;
+  }
   int SetOutputParameterValue(int index, const void* value, int size = 0);
   int SetOutputParameterObject(int index, HyBeObject* object);
   // Greys an input parameter out in the authoring view (the value still reads).
@@ -167,12 +259,13 @@ class HY_API HyBehavior {
   int FindOutParameter(std::string_view name) const;
   int FindLocal(std::string_view name) const;  // settings included
 
-  std::vector<HyParameterSlot>& InParameters() { return in_params_; }
-  std::vector<HyParameterSlot>& OutParameters() { return out_params_; }
-  std::vector<HyParameterSlot>& Locals() { return locals_; }
-  const std::vector<HyParameterSlot>& InParameters() const { return in_params_; }
-  const std::vector<HyParameterSlot>& OutParameters() const { return out_params_; }
-  const std::vector<HyParameterSlot>& Locals() const { return locals_; }
+  // The slots of each list, in declared order (all three in one block of memory).
+  std::span<HyParameterSlot> InParameters() { return in_params_; }
+  std::span<HyParameterSlot> OutParameters() { return out_params_; }
+  std::span<HyParameterSlot> Locals() { return locals_; }
+  std::span<const HyParameterSlot> InParameters() const { return in_params_; }
+  std::span<const HyParameterSlot> OutParameters() const { return out_params_; }
+  std::span<const HyParameterSlot> Locals() const { return locals_; }
 
   bool IsInputParameterEnabled(int index) const;
   bool IsOutputActive(int index) const;
@@ -189,10 +282,22 @@ class HY_API HyBehavior {
     bool active = false;
   };
 
+  // The slot a valid input reads (its own, or the linked output), when it has
+  // a value of the input's kind; else null.
+  const HyParameterSlot* InputSource(int index) const {
+    const HyParameterSlot& own = in_params_[Index(index)];
+    const HyParameterSlot& slot = own.source ? *own.source : own;
+    // A linked source of another kind gives no value: its bytes mean something else.
+    return slot.has_value && slot.Kind() == own.Kind() ? &slot : nullptr;
+  }
+  static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
+  static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
+
   const HyBehaviorPrototype* prototype_;
   HyBeObject* target_;
   int version_;
   std::vector<Trigger> inputs_, outputs_;
-  std::vector<HyParameterSlot> in_params_, out_params_, locals_;
+  std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
+  std::span<HyParameterSlot> in_params_, out_params_, locals_;
   std::vector<int> written_;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 class HyBeObject;
 
 // How a type's value is stored and what a block reads from it.
-enum class HyValueKind {
+enum class HyValueKind : std::uint8_t {
   Float,       // float
   Bool,        // int, 0 false; text "TRUE"/"FALSE"
   Int,         // int

@@ -446,7 +446,7 @@ class Loader {
         const int index = behavior.FindInParameter(name);
         if (index < 0) {
           const int local = behavior.FindLocal(name);
-          if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].setting)
+          if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
             Fail(value_place, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
           Fail(value_place, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
         }
@@ -498,7 +498,7 @@ class Loader {
 
   static int SettingIndex(const HyBehavior& behavior, const std::string& name) {
     const int index = behavior.FindLocal(name);
-    if (index < 0 || !behavior.Locals()[static_cast<std::size_t>(index)].setting) return -1;
+    if (index < 0 || !behavior.Locals()[static_cast<std::size_t>(index)].IsSetting()) return -1;
     return index;
   }
 
@@ -506,7 +506,7 @@ class Loader {
     const HyParameterSlot& slot = setting ? behavior.Locals()[static_cast<std::size_t>(index)]
                                           : behavior.InParameters()[static_cast<std::size_t>(index)];
     const HyParameterManager& types = *context_.GetParameterManager();
-    const HyParameterType* type = types.Find(slot.type);
+    const HyParameterType* type = types.Find(slot.Type());
     if (!type) Fail(place, "the parameter's type is not registered with the host");
     SceneValue value;
     value.behavior = &behavior;
@@ -522,12 +522,12 @@ class Loader {
       if (source_index < 0)
         Fail(Member(place, "from"), "behavior " + Quote(id) + " has no output parameter " + Quote(name));
       const HyParameterSlot& out = source.OutParameters()[static_cast<std::size_t>(source_index)];
-      const HyParameterType* out_type = types.Find(out.type);
+      const HyParameterType* out_type = types.Find(out.Type());
       // A camera is a 3D entity, so a camera output may feed an entity input.
-      const bool fits = out.type == slot.type ||
+      const bool fits = out.Type() == slot.Type() ||
                         (type->kind == HyValueKind::Entity && out_type && out_type->kind == HyValueKind::Camera);
       if (!fits)
-        Fail(Member(place, "from"), "types differ: " + Quote(slot.name) + " is " + type->name + ", " + Quote(name) +
+        Fail(Member(place, "from"), "types differ: " + Quote(slot.Name()) + " is " + type->name + ", " + Quote(name) +
                                         " is " + (out_type ? out_type->name : std::string("unknown")));
       value.kind = SceneValue::Kind::Source;
       value.source = &source;
@@ -780,8 +780,7 @@ void ApplySceneValue(const SceneValue& value) {
                                         : value.behavior->InParameters()[static_cast<std::size_t>(value.index)];
   switch (value.kind) {
     case SceneValue::Kind::Text:
-      slot.value = value.value;
-      slot.has_value = true;
+      slot.Assign(value.value);
       slot.source = nullptr;
       break;
     case SceneValue::Kind::Source:

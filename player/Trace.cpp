@@ -12,7 +12,7 @@ const char* TraceClassName(const HyBeObject& object) {
 }
 
 std::string JsonParameterValue(const HyParameterManager& types, const HyParameterSlot& slot) {
-  const HyValue& v = slot.value;
+  const HyValue v = slot.Value();
   switch (v.kind) {
     case HyValueKind::Float:
     case HyValueKind::Angle:
@@ -25,7 +25,7 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
       return "[" + JsonFloat(v.c.r) + "," + JsonFloat(v.c.g) + "," + JsonFloat(v.c.b) + "," + JsonFloat(v.c.a) + "]";
     case HyValueKind::Vector: return JsonVector(v.v);
     case HyValueKind::Curve: {
-      const HyParameterType* type = types.Find(slot.type);
+      const HyParameterType* type = types.Find(slot.Type());
       return JsonString(type ? types.Format(*type, v) : std::string());
     }
     case HyValueKind::Entity:
@@ -52,7 +52,7 @@ void TraceWriter::OnOutputParameter(int frame, const HyBehavior& behavior, int p
   const auto& params = behavior.OutParameters();
   if (parameter < 0 || static_cast<std::size_t>(parameter) >= params.size()) return;
   const HyParameterSlot& slot = params[static_cast<std::size_t>(parameter)];
-  out_ << Head(frame, behavior) << ",\"param\":" << JsonString(slot.name)
+  out_ << Head(frame, behavior) << ",\"param\":" << JsonString(slot.Name())
        << ",\"value\":" << JsonParameterValue(*context_.GetParameterManager(), slot) << "}\n";
 }
 

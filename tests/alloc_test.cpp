@@ -107,10 +107,11 @@ void SetText(HyContext& host, HyBehavior& behavior, std::string_view name, std::
   const HyParameterManager& types = *host.GetParameterManager();
   HyScene& scene = host.Scene();
   std::string error;
-  ASSERT_TRUE(types.Parse(*types.Find(slot->type), text, slot->value, error,
+  HyValue value;
+  ASSERT_TRUE(types.Parse(*types.Find(slot->Type()), text, value, error,
                           [&scene](std::string_view object) { return scene.Find(object); }))
       << error;
-  slot->has_value = true;
+  slot->Assign(value);
 }
 
 // One block alone in a fresh host with the plug-in loaded: warmed up, then

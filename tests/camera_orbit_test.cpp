@@ -25,7 +25,7 @@ class CameraOrbitTest : public OrbitFixture {
     const HyParameterSlot& slot = orbit.OutParameters()[static_cast<std::size_t>(orbit.FindOutParameter("Distance"))];
     EXPECT_TRUE(slot.has_value);
     float distance = -1.0f;
-    slot.value.CopyTo(&distance);
+    slot.CopyTo(&distance);
     return distance;
   }
 };

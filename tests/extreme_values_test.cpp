@@ -221,10 +221,11 @@ class Rig {
     const HyParameterManager& types = *host.GetParameterManager();
     HyScene& scene = host.Scene();
     std::string error;
-    ASSERT_TRUE(types.Parse(*types.Find(slot->type), text, slot->value, error,
+    HyValue value;
+    ASSERT_TRUE(types.Parse(*types.Find(slot->Type()), text, value, error,
                             [&scene](std::string_view object) { return scene.Find(object); }))
         << error;
-    slot->has_value = true;
+    slot->Assign(value);
   }
 
   HyParameterSlot* Slot(std::string_view name) {
@@ -284,7 +285,7 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
         Rig rig(run);
         ASSERT_TRUE(rig.Ready());
         HyParameterSlot& slot = local ? rig.behavior->Locals()[index] : rig.behavior->InParameters()[index];
-        HyValue& v = slot.value;
+        HyValue v = slot.Value();
         std::string what;
         // Floats and vectors take every float extreme; integers every int one;
         // a curve takes control points at the float extremes.
@@ -329,8 +330,8 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
           case HyValueKind::Camera: done = true; break;  // objects are not numbers
         }
         if (done) break;
-        slot.has_value = true;
-        SCOPED_TRACE(std::string(run.block) + ": \"" + slot.name + "\" (" + (local ? "local " : "parameter ") +
+        slot.Assign(v);
+        SCOPED_TRACE(std::string(run.block) + ": \"" + slot.Name() + "\" (" + (local ? "local " : "parameter ") +
                      std::to_string(index) + ") = " + what);
         rig.Play(HoldDevices);
       }

@@ -91,7 +91,7 @@ TEST_F(PlayerScene, FromReadsAnotherInstancesOutput) {
   RunFrames(1);
   float distance = 0.0f;
   ASSERT_EQ(Behavior("orbit").OutParameters()[0].has_value, true);
-  Behavior("orbit").OutParameters()[0].value.CopyTo(&distance);
+  Behavior("orbit").OutParameters()[0].CopyTo(&distance);
   EXPECT_FLOAT_EQ(distance, 5.0f);  // |(3, 4, 0)|: the orbit is about Lead
   LuVector forward;
   Camera("Follower").GetAxes(&forward, nullptr, nullptr, nullptr);

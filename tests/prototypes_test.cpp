@@ -170,8 +170,8 @@ TEST_F(Prototypes, EveryDefaultTextParses) {
     SCOPED_TRACE(e.block);
     HyBehavior& b = Make(e.block, nullptr);
     for (const HyParameterSlot& slot : b.Locals()) {
-      if (slot.setting) {
-        EXPECT_TRUE(slot.has_value) << slot.name;
+      if (slot.IsSetting()) {
+        EXPECT_TRUE(slot.has_value) << slot.Name();
       }
     }
   }

@@ -60,7 +60,7 @@ TEST_F(Setters, FieldOfViewSettersWithoutAValueKeepTheCamerasFieldOfView) {
   for (const char* block : {"Set FOV", "Set Zoom"}) {
     SCOPED_TRACE(block);
     HyBehavior& b = Make(block, camera);
-    Unset(b, b.InParameters()[0].name);
+    Unset(b, b.InParameters()[0].Name());
     RunOnce(b);
     EXPECT_EQ(camera->GetFieldOfView(), 1.2f);
   }

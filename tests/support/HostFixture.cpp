@@ -18,9 +18,9 @@ namespace {
   throw std::runtime_error(message);
 }
 
-HyParameterSlot& FindSlot(std::vector<HyParameterSlot>& slots, std::string_view name, const char* what) {
+HyParameterSlot& FindSlot(std::span<HyParameterSlot> slots, std::string_view name, const char* what) {
   for (HyParameterSlot& slot : slots)
-    if (slot.name == name) return slot;
+    if (slot.Name() == name) return slot;
   Fail(std::string("no ") + what + " \"" + std::string(name) + "\"");
 }
 
@@ -38,15 +38,14 @@ HyBehavior& HostFixture::Make(std::string_view block, HyBeObject* owner, int ver
 namespace {
 void Assign(HyContext& host, HyParameterSlot& slot, std::string_view text) {
   const HyParameterManager& types = *host.GetParameterManager();
-  const HyParameterType* type = types.Find(slot.type);
-  if (!type) Fail("parameter \"" + slot.name + "\" has an unregistered type");
+  const HyParameterType* type = types.Find(slot.Type());
+  if (!type) Fail("parameter \"" + slot.Name() + "\" has an unregistered type");
   HyValue value;
   std::string error;
   HyScene& scene = host.Scene();
   if (!types.Parse(*type, text, value, error, [&scene](std::string_view name) { return scene.Find(name); }))
     Fail(error);
-  slot.value = value;
-  slot.has_value = true;
+  slot.Assign(value);
 }
 }  // namespace
 
@@ -119,7 +118,7 @@ HyBeObject* HostFixture::OutputObject(const HyBehavior& behavior, std::string_vi
   const int index = behavior.FindOutParameter(name);
   if (index < 0) Fail("no output parameter \"" + std::string(name) + "\"");
   const HyParameterSlot& slot = behavior.OutParameters()[static_cast<std::size_t>(index)];
-  return slot.has_value ? slot.value.object : nullptr;
+  return slot.has_value ? slot.Object() : nullptr;
 }
 
 void PrintTo(const HyGUID& guid, std::ostream* out) {
