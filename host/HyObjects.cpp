@@ -16,8 +16,9 @@ LuVector ToLu(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 HyQuat ToHy(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) { return Finite(glm::vec3(q.x, q.y, q.z)) && std::isfinite(q.w); }
+// x * 0 is 0 for every finite x and NaN for infinities and NaN: one test for all components.
+bool Finite(const glm::vec3& v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
+bool Finite(const glm::quat& q) { return q.x * 0.0f + q.y * 0.0f + q.z * 0.0f + q.w * 0.0f == 0.0f; }
 bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
 
 // World frame of a referential (identity for none). The world's own frame is
@@ -66,14 +67,13 @@ bool HyIsChildClassOf(const HyBeObject* object, int classId) {
 
 // --- Hy3dEntity ---
 
-HyQuat Hy3dEntity::GetWorldRotation() const {
+HyQuat Hy3dEntity::RotationThroughParents() const {
   glm::quat q = ToGlm(rotation_);
   for (const Hy3dEntity* p = parent_; p; p = p->parent_) q = ToGlm(p->rotation_) * q;
   return ToHy(q);
 }
 
-LuVector Hy3dEntity::GetWorldPosition() const {
-  if (!parent_) return position_;
+LuVector Hy3dEntity::PositionThroughParents() const {
   const Frame parent = FrameOf(parent_);
   return ToLu(parent.PointToWorld(ToGlm(position_)));
 }
@@ -88,16 +88,9 @@ bool WorldFinite(const Hy3dEntity& entity) {
 }
 }  // namespace
 
-bool Hy3dEntity::SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+bool Hy3dEntity::SetWorldThroughFrames(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
   // A finite world placement may still lie beyond a float in the parent's
   // frame, or carry a child there: such a move is undone and refused.
-  // An entity at the top with nothing below it (a camera, every frame): its
-  // world placement is its own, already checked finite by the caller.
-  if (!parent_ && children_.empty()) {
-    position_ = position;
-    rotation_ = ToHy(glm::normalize(ToGlm(rotation)));
-    return true;
-  }
   const LuVector oldPosition = position_;
   const HyQuat oldRotation = rotation_;
   const auto place = [&] {
@@ -188,7 +181,7 @@ constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horiz
 // cosine and sine are the up and right axes' heights over the length of the
 // level up (|Y - f.y f| = sqrt(u.y^2 + r.y^2) in an orthonormal frame), and the
 // least rotation carries the up axis by Rodrigues' formula without building a
-// quaternion. Two square roots in all, one of them in quat_cast.
+// quaternion. One square root here and one in quat_cast; the caller normalises.
 glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
   const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
   const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
@@ -230,7 +223,7 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   const glm::vec3 offset = target - from;
   const float distance = glm::length(offset);
   if (!(distance > 1e-6f * std::max(1.0f, glm::length(from)))) return HY_OK;  // nowhere to turn to
-  const glm::quat result = TurnToFace(ToGlm(GetWorldRotation()), offset / distance);
+  const glm::quat result = glm::normalize(TurnToFace(ToGlm(GetWorldRotation()), offset / distance));
   if (!Finite(result)) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
@@ -270,7 +263,7 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
   for (const Hy3dEntity* p = parent; p; p = p->parent_)
     if (p == this) return HY_ERR_REFUSED;
   const LuVector position = GetWorldPosition();
-  const HyQuat rotation = GetWorldRotation();
+  const HyQuat rotation = ToHy(glm::normalize(ToGlm(GetWorldRotation())));
   Hy3dEntity* const oldParent = parent_;
   std::ptrdiff_t oldIndex = 0;
   if (parent_) {

@@ -82,13 +82,24 @@ class HY_API Hy3dEntity : public HyBeObject {
   LuColor GetColor() const { return color_; }
   void SetColor(const LuColor& color) { color_ = color; }
 
-  // World transform: rotation and position of the entity's frame.
-  HyQuat GetWorldRotation() const;
-  LuVector GetWorldPosition() const;
+  // World transform: rotation and position of the entity's frame. An entity
+  // at the top of the scene (every camera an orbit moves) answers inline.
+  HyQuat GetWorldRotation() const { return parent_ ? RotationThroughParents() : rotation_; }
+  LuVector GetWorldPosition() const { return parent_ ? PositionThroughParents() : position_; }
 
  private:
+  HyQuat RotationThroughParents() const;
+  LuVector PositionThroughParents() const;
   // False (nothing changed) when the entity or one below it would land beyond a float.
-  bool SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren);
+  // An entity at the top with nothing below it stores its placement directly:
+  // the caller has checked it finite, and it is its own world placement.
+  bool SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+    if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, rotation, keepChildren);
+    position_ = position;
+    rotation_ = rotation;
+    return true;
+  }
+  bool SetWorldThroughFrames(const LuVector& position, const HyQuat& rotation, bool keepChildren);
 
   Hy3dEntity* parent_ = nullptr;
   std::vector<Hy3dEntity*> children_;
