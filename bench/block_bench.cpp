@@ -54,28 +54,53 @@ BENCHMARK_CAPTURE(BM_OrbitFrame, joystick, Device::Joystick);
 // driver's step (a held key: one speed times the frame time), the two wraps
 // (fmod by the full turn in double, as the engine does), the sine and cosine
 // of both angles, the point on the sphere, and aiming the camera at the
-// target: the offset's length, the turn from the current forward axis (a
-// normalised quaternion) and the normalised new orientation. Arc cosines run
-// only at "On", when the start is measured, so a steady frame has none.
+// target as the host aims it: the offset's length, the forward and up axes of
+// the current orientation, the up axis carried by the least turn, the roll
+// kept against the level up (one square root), the orientation from the new
+// axes (one square root) and its normalisation. Arc cosines run only at "On",
+// when the start is measured, so a steady frame has none.
+struct Vec {
+  float x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
 struct Quat {
   float x, y, z, w;
 };
-
-Quat Multiply(const Quat& a, const Quat& b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
 
 Quat Normalized(const Quat& q) {
   const float n = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   return {q.x * n, q.y * n, q.z * n, q.w * n};
 }
 
-// q's +Z axis: the camera's forward direction.
-void Forward(const Quat& q, float& x, float& y, float& z) {
-  x = 2.0f * (q.x * q.z + q.w * q.y);
-  y = 2.0f * (q.y * q.z - q.w * q.x);
-  z = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+// q's +Z and +Y axes: the camera's forward and up directions.
+Vec Forward(const Quat& q) {
+  return {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+}
+Vec Up(const Quat& q) {
+  return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};
+}
+
+// The orientation whose axes are right, up and forward (columns of a rotation).
+Quat FromAxes(Vec r, Vec u, Vec f) {
+  const float trace = r.x + u.y + f.z;
+  if (trace > 0.0f) {
+    const float s = 0.5f / std::sqrt(trace + 1.0f);
+    return {(u.z - f.y) * s, (f.x - r.z) * s, (r.y - u.x) * s, 0.25f / s};
+  }
+  if (r.x > u.y && r.x > f.z) {
+    const float s = 2.0f * std::sqrt(1.0f + r.x - u.y - f.z);
+    return {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+  }
+  if (u.y > f.z) {
+    const float s = 2.0f * std::sqrt(1.0f + u.y - r.x - f.z);
+    return {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
+  }
+  const float s = 2.0f * std::sqrt(1.0f + f.z - r.x - u.y);
+  return {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
 }
 
 void BM_OrbitFrameFloor(benchmark::State& state) {
@@ -93,14 +118,20 @@ void BM_OrbitFrameFloor(benchmark::State& state) {
     px = r0 * sinV * std::cos(h);
     py = r0 * std::cos(v);
     pz = r0 * sinV * std::sin(h);
-    // Aim at the origin: the least turn from the current forward axis.
+    // Aim at the origin, keeping the roll.
     const float length = std::sqrt(px * px + py * py + pz * pz);
-    const float wx = -px / length, wy = -py / length, wz = -pz / length;
-    float fx, fy, fz;
-    Forward(rotation, fx, fy, fz);
-    const float cosine = fx * wx + fy * wy + fz * wz;
-    const Quat turn = Normalized({fy * wz - fz * wy, fz * wx - fx * wz, fx * wy - fy * wx, 1.0f + cosine});
-    rotation = Normalized(Multiply(turn, rotation));
+    const Vec w{-px / length, -py / length, -pz / length};
+    const Vec f = Forward(rotation), u = Up(rotation);
+    const float cosine = Dot(f, w);
+    const Vec axis = Cross(f, w);
+    const Vec carried = u * cosine + Cross(axis, u) + axis * (Dot(axis, u) / (1.0f + cosine));
+    const float upHeight = u.y, rightHeight = u.z * f.x - u.x * f.z;
+    const Vec level{-w.y * w.x, 1.0f - w.y * w.y, -w.y * w.z};
+    const Vec across{-w.z, 0.0f, w.x};
+    const float scale = (upHeight * upHeight + rightHeight * rightHeight) * Dot(level, level);
+    Vec up = (level * upHeight + across * rightHeight) * (1.0f / std::sqrt(scale));
+    if (Dot(up, carried) < 0.0f) up = up * -1.0f;
+    rotation = Normalized(FromAxes(Cross(up, w), up, w));
     benchmark::DoNotOptimize(rotation);
     benchmark::DoNotOptimize(px);
     benchmark::DoNotOptimize(py);
