@@ -133,13 +133,6 @@ void HyParameterSlot::Assign(const HyValue& value) {
   has_value = true;
 }
 
-HyBeObject* HyParameterSlot::Object() const {
-  if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
-  HyBeObject* object = nullptr;
-  std::memcpy(&object, payload_, sizeof object);
-  return object;
-}
-
 // --- HyBehavior ---
 
 namespace {

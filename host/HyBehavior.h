@@ -140,7 +140,12 @@ class HY_API HyParameterSlot {
     else CopyFrom(bytes);
   }
   // The object an entity or camera slot holds (set or not), else null.
-  HyBeObject* Object() const;
+  HyBeObject* Object() const {
+    if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
+    HyBeObject* object = nullptr;
+    std::memcpy(&object, payload_, sizeof object);
+    return object;
+  }
 
   const HyParameterSlot* source = nullptr;  // an output parameter this input reads
   bool has_value = false;

@@ -6,10 +6,6 @@ namespace {
 bool ValidJoystick(int joystick) { return joystick >= 0 && joystick < HyInputManager::kJoystickCount; }
 }  // namespace
 
-int HyInputManager::IsKeyDown(int code, int) const {
-  return (code >= 0 && code < kKeyCount) ? keys_[static_cast<std::size_t>(code)] : 0;
-}
-
 void HyInputManager::GetJoystickPosition(int joystick, LuVector* axes) const {
   if (!axes) return;
   *axes = ValidJoystick(joystick) ? axes_[static_cast<std::size_t>(joystick)] : LuVector{};

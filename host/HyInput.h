@@ -31,7 +31,9 @@ class HY_API HyInputManager : public HyBaseManager {
 
   // Non-zero while the key is held; a code outside 0..255 is never down. The
   // second argument is reserved (0).
-  int IsKeyDown(int code, int reserved = 0) const;
+  int IsKeyDown(int code, int /*reserved*/ = 0) const {
+    return static_cast<unsigned>(code) < static_cast<unsigned>(kKeyCount) ? keys_[static_cast<std::size_t>(code)] : 0;
+  }
   // x and y: mouse motion since the last frame, in pixels; z: wheel, in the
   // platform's units (120 a notch).
   void GetMouseRelativePosition(LuVector& motion) const { motion = mouse_; }

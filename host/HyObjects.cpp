@@ -50,19 +50,12 @@ Frame FrameOf(const Hy3dEntity* entity) {
 
 // --- HyBeObject ---
 
-HyBeObject::HyBeObject(std::string name, HyLog* log) : name_(std::move(name)), log_(log) {}
+HyBeObject::HyBeObject(std::string name, HyLog* log, int classId)
+    : name_(std::move(name)), log_(log), class_id_(classId) {}
 HyBeObject::~HyBeObject() = default;
 
 void HyBeObject::LogRefused(const char* operation) const {
   if (log_) log_->Error(name_ + ": " + operation + " refused: the value is not finite; the last good one is kept");
-}
-
-bool HyIsChildClassOf(const HyBeObject* object, int classId) {
-  if (!object) return false;
-  const int own = object->GetClassId();
-  // The class chain is a line: 19 <- 33 <- 34 <- 35.
-  if (classId == HYCID_BEOBJECT) return true;
-  return classId >= HYCID_3DENTITY && own >= classId;
 }
 
 // --- Hy3dEntity ---

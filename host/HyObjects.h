@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/HyApi.h"
@@ -19,21 +20,25 @@ class HyLog;
 
 class HY_API HyBeObject {
  public:
-  HyBeObject(std::string name, HyLog* log);
+  HyBeObject(std::string name, HyLog* log) : HyBeObject(std::move(name), log, HYCID_BEOBJECT) {}
   virtual ~HyBeObject();
   HyBeObject(const HyBeObject&) = delete;
   HyBeObject& operator=(const HyBeObject&) = delete;
 
-  virtual int GetClassId() const { return HYCID_BEOBJECT; }
+  // The class is fixed at construction and kept as data: blocks test it on
+  // every frame (HyIsChildClassOf), so it costs one load, not a virtual call.
+  int GetClassId() const { return class_id_; }
   const std::string& GetName() const { return name_; }
 
  protected:
+  HyBeObject(std::string name, HyLog* log, int classId);
   // Logs a refused operation (a non-finite vector, say) through the scene's log.
   void LogRefused(const char* operation) const;
 
  private:
   std::string name_;
   HyLog* log_;
+  int class_id_;
 };
 
 // A unit quaternion (x, y, z, w), as stored by entities.
@@ -43,8 +48,7 @@ struct HyQuat {
 
 class HY_API Hy3dEntity : public HyBeObject {
  public:
-  using HyBeObject::HyBeObject;
-  int GetClassId() const override { return HYCID_3DENTITY; }
+  Hy3dEntity(std::string name, HyLog* log) : HyBeObject(std::move(name), log, HYCID_3DENTITY) {}
 
   // Position of the entity's origin in ref's frame.
   void GetPosition(LuVector* position, const Hy3dEntity* ref = nullptr) const;
@@ -87,6 +91,9 @@ class HY_API Hy3dEntity : public HyBeObject {
   HyQuat GetWorldRotation() const { return parent_ ? RotationThroughParents() : rotation_; }
   LuVector GetWorldPosition() const { return parent_ ? PositionThroughParents() : position_; }
 
+ protected:
+  Hy3dEntity(std::string name, HyLog* log, int classId) : HyBeObject(std::move(name), log, classId) {}
+
  private:
   HyQuat RotationThroughParents() const;
   LuVector PositionThroughParents() const;
@@ -114,8 +121,7 @@ inline constexpr int HY_PROJECTION_ORTHOGRAPHIC = 2;
 
 class HY_API HyCamera : public Hy3dEntity {
  public:
-  using Hy3dEntity::Hy3dEntity;
-  int GetClassId() const override { return HYCID_CAMERA; }
+  HyCamera(std::string name, HyLog* log) : Hy3dEntity(std::move(name), log, HYCID_CAMERA) {}
 
   // Horizontal field of view, radians. Setters refuse (log, keep the old value)
   // a value that is not finite.
@@ -133,6 +139,9 @@ class HY_API HyCamera : public Hy3dEntity {
   float GetOrthographicZoom() const { return ortho_zoom_; }
   int SetOrthographicZoom(float factor);
 
+ protected:
+  HyCamera(std::string name, HyLog* log, int classId) : Hy3dEntity(std::move(name), log, classId) {}
+
  private:
   float fov_ = 0.8726646f;  // 50 degrees
   float near_ = 0.1f;
@@ -143,8 +152,7 @@ class HY_API HyCamera : public Hy3dEntity {
 
 class HY_API HyTargetCamera : public HyCamera {
  public:
-  using HyCamera::HyCamera;
-  int GetClassId() const override { return HYCID_TARGETCAMERA; }
+  HyTargetCamera(std::string name, HyLog* log) : HyCamera(std::move(name), log, HYCID_TARGETCAMERA) {}
 
   // The entity the host aims the camera at after each frame's behaviours, or null.
   Hy3dEntity* GetCameraTarget() const { return target_; }
@@ -155,5 +163,9 @@ class HY_API HyTargetCamera : public HyCamera {
 };
 
 // True when the object is of the class or derives from it (19 <- 33 <- 34 <- 35).
-// A null object is of no class.
-HY_API bool HyIsChildClassOf(const HyBeObject* object, int classId);
+// A null object is of no class. The class chain is a line, so one comparison.
+inline bool HyIsChildClassOf(const HyBeObject* object, int classId) {
+  if (!object) return false;
+  if (classId == HYCID_BEOBJECT) return true;
+  return classId >= HYCID_3DENTITY && object->GetClassId() >= classId;
+}

@@ -36,13 +36,14 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
                          float frameTimeMs, const int& returns, int& stopping) {
   const int limits = ReadLimits(behavior);
 
-  int keys[CountOf(kKeySettings)];
+  // Each key's state, read once: the device does not change during the call.
+  bool held[CountOf(kKeySettings)];
   for (int i = 0; i < CountOf(kKeySettings); ++i) {
-    keys[i] = 0;
-    behavior.GetLocalParameterValue(kOrbitLocalCount + i, &keys[i]);
-    if (keys[i] == 0) keys[i] = kFallbackKeys[i];
+    int key = 0;
+    behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
+    held[i] = IsDown(input, key == 0 ? kFallbackKeys[i] : key);
   }
-  auto down = [&](int key) { return IsDown(input, keys[key]); };
+  auto down = [&](int row) { return held[row]; };
 
   const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
                        down(kKeyRotateDown);
