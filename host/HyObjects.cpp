@@ -159,6 +159,18 @@ int Hy3dEntity::TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref, b
 
 namespace {
 
+// The rotated unit axes of a unit quaternion in closed form (a general rotation
+// of (0, 0, 1) still multiplies by the zeros: the compiler may not drop them).
+glm::vec3 ForwardOf(const glm::quat& q) {
+  return {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+}
+glm::vec3 UpOf(const glm::quat& q) {
+  return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};
+}
+glm::vec3 RightOf(const glm::quat& q) {
+  return {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y)};
+}
+
 constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horizon to keep
 
 // The rotation that turns an entity from its frame (forward, up) to face wanted.
@@ -176,8 +188,8 @@ constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horiz
 // least rotation carries the up axis by Rodrigues' formula without building a
 // quaternion. One square root here and one in quat_cast; the caller normalises.
 glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
-  const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
-  const glm::vec3 up = rotation * glm::vec3(0, 1, 0);
+  const glm::vec3 forward = ForwardOf(rotation);
+  const glm::vec3 up = UpOf(rotation);
   const float cosine = glm::dot(forward, wanted);
   const bool behind = cosine < -0.999999f;  // straight behind: half a turn about up
   const glm::vec3 axis = glm::cross(forward, wanted);
@@ -197,7 +209,7 @@ glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
   const glm::vec3 level(-wanted.y * wanted.x, 1.0f - wanted.y * wanted.y, -wanted.y * wanted.z);
   const glm::vec3 across(-wanted.z, 0.0f, wanted.x);
   const float scale = (up_height * up_height + right_height * right_height) * glm::dot(level, level);
-  glm::vec3 new_up = (up_height * level + right_height * across) / std::sqrt(scale);
+  glm::vec3 new_up = (up_height * level + right_height * across) * (1.0f / std::sqrt(scale));
   if (glm::dot(new_up, carried_up) < 0.0f) new_up = -new_up;  // keep its sense
   const glm::vec3 right = glm::cross(new_up, wanted);  // left-handed: up x forward
   return glm::quat_cast(glm::mat3(right, new_up, wanted));
@@ -214,9 +226,10 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   const LuVector position = GetWorldPosition();
   const glm::vec3 from = ToGlm(position);
   const glm::vec3 offset = target - from;
-  const float distance = glm::length(offset);
-  if (!(distance > 1e-6f * std::max(1.0f, glm::length(from)))) return HY_OK;  // nowhere to turn to
-  const glm::quat result = glm::normalize(TurnToFace(ToGlm(GetWorldRotation()), offset / distance));
+  // Nowhere to turn to: the point within a millionth of the distance from the origin (at least 1).
+  const float squared = glm::dot(offset, offset);
+  if (!(squared > 1e-12f * std::max(1.0f, glm::dot(from, from)))) return HY_OK;
+  const glm::quat result = glm::normalize(TurnToFace(ToGlm(GetWorldRotation()), offset * (1.0f / std::sqrt(squared))));
   if (!Finite(result)) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
@@ -247,9 +260,9 @@ int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, co
 
 void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref) const {
   const glm::quat relative = FrameOf(ref).RotationFromWorld(ToGlm(GetWorldRotation()));
-  if (direction) *direction = ToLu(relative * glm::vec3(0, 0, 1));
-  if (up) *up = ToLu(relative * glm::vec3(0, 1, 0));
-  if (right) *right = ToLu(relative * glm::vec3(1, 0, 0));
+  if (direction) *direction = ToLu(ForwardOf(relative));
+  if (up) *up = ToLu(UpOf(relative));
+  if (right) *right = ToLu(RightOf(relative));
 }
 
 int Hy3dEntity::SetParent(Hy3dEntity* parent) {
