@@ -94,16 +94,16 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
   }
   auto instance = std::make_unique<Instance>();
   instance->behavior = behavior.get();
+  instance_of_.emplace(behavior.get(), instance.get());
   behaviors_.push_back(std::move(behavior));
   instances_.push_back(std::move(instance));
   queue_.reserve(instances_.size() * 2);
   return behaviors_.back().get();
 }
 
-HyContext::Instance* HyContext::Find(const HyBehavior& behavior) {
-  for (auto& instance : instances_)
-    if (instance->behavior == &behavior) return instance.get();
-  return nullptr;
+HyContext::Instance* HyContext::Find(const HyBehavior& behavior) const {
+  const auto it = instance_of_.find(&behavior);
+  return it == instance_of_.end() ? nullptr : it->second;
 }
 
 bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
@@ -151,9 +151,8 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
 }
 
 int HyContext::LastResult(const HyBehavior& behavior) const {
-  for (const auto& instance : instances_)
-    if (instance->behavior == &behavior) return instance->last_result;
-  return 0;
+  const Instance* instance = Find(behavior);
+  return instance ? instance->last_result : 0;
 }
 
 void HyContext::Schedule(Instance& instance) {
@@ -192,6 +191,23 @@ void HyContext::PassOutputs(Instance& instance) {
   behavior.ClearWrittenOutParameters();
 }
 
+// With thousands of instances a frame waits on memory, not arithmetic: each
+// instance's record, block instance, slots and target lie in blocks of their
+// own, all cold by the time the loop reaches them. So the loop asks for them
+// ahead, in three steps (each step reads a pointer that the step before has
+// brought in): the record 16 calls ahead, its block instance 8 ahead, and what
+// a call reads 4 ahead. Prefetches never fault, and a queue that grows while
+// the frame runs only makes a guess stale.
+void HyContext::Prefetch(std::size_t head) const {
+  const std::size_t size = queue_.size();
+  if (head + 16 < size) __builtin_prefetch(queue_[head + 16]);
+  if (head + 8 < size) {
+    const char* behavior = reinterpret_cast<const char*>(queue_[head + 8]->behavior);
+    for (std::size_t at = 0; at < sizeof(HyBehavior); at += 64) __builtin_prefetch(behavior + at);
+  }
+  if (head + 4 < size) queue_[head + 4]->behavior->Prefetch();
+}
+
 void HyContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
@@ -210,6 +226,7 @@ void HyContext::RunFrame(float deltaMs) {
   context.Context = this;
   context.CurrentRenderContext = &render_;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
+    Prefetch(head);
     Instance& instance = *queue_[head];
     instance.queued = false;
     if (++instance.calls > kMaxCallsPerFrame) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,9 @@ class HY_API HyContext {
     int input;
   };
 
-  Instance* Find(const HyBehavior& behavior);
+  Instance* Find(const HyBehavior& behavior) const;
   void Schedule(Instance& instance);
+  void Prefetch(std::size_t head) const;
   void PassOutputs(Instance& instance);
   void Report(Instance& instance, int result);
 
@@ -119,6 +121,7 @@ class HY_API HyContext {
   std::map<const HyObjectDeclaration*, std::unique_ptr<HyBehaviorPrototype>> prototypes_;
   std::vector<std::unique_ptr<HyBehavior>> behaviors_;
   std::vector<std::unique_ptr<Instance>> instances_;  // parallel to behaviors_
+  std::unordered_map<const HyBehavior*, Instance*> instance_of_;
   std::vector<HyLink> links_;
   std::vector<Pending> pending_;
   std::vector<Instance*> queue_;

@@ -6,6 +6,7 @@ T* HyScene::Add(const std::string& name) {
   auto object = std::make_unique<T>(name, log_);
   T* raw = object.get();
   objects_.push_back(std::move(object));
+  by_name_.emplace(raw->GetName(), raw);
   if constexpr (std::is_same_v<T, HyTargetCamera>) target_cameras_.push_back(raw);
   return raw;
 }
@@ -16,9 +17,8 @@ HyCamera* HyScene::CreateCamera(const std::string& name) { return Add<HyCamera>(
 HyTargetCamera* HyScene::CreateTargetCamera(const std::string& name) { return Add<HyTargetCamera>(name); }
 
 HyBeObject* HyScene::Find(std::string_view name) const {
-  for (const auto& object : objects_)
-    if (object->GetName() == name) return object.get();
-  return nullptr;
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 void HyScene::AimTargetCameras() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/HyApi.h"
@@ -33,5 +34,7 @@ class HY_API HyScene {
 
   HyLog* log_;
   std::vector<std::unique_ptr<HyBeObject>> objects_;
+  // By name, for Find and the uniqueness check; the keys view the objects' own names.
+  std::unordered_map<std::string_view, HyBeObject*> by_name_;
   std::vector<HyTargetCamera*> target_cameras_;
 };
