@@ -272,19 +272,6 @@ class HY_API HyBehavior {
   std::span<const HyParameterSlot> OutParameters() const { return out_params_; }
   std::span<const HyParameterSlot> Locals() const { return locals_; }
 
-  // Starts loading what a block call reads (the triggers, the slots and the
-  // target's first lines) into the cache; the frame loop calls it a few
-  // instances ahead. Changes nothing.
-  void Prefetch() const {
-    if (target_) {
-      __builtin_prefetch(target_);
-      __builtin_prefetch(reinterpret_cast<const char*>(target_) + 64);
-    }
-    __builtin_prefetch(inputs_.data());
-    __builtin_prefetch(outputs_.data());
-    const char* slots = reinterpret_cast<const char*>(slots_.data());
-    for (std::size_t at = 0; at < slots_.size() * sizeof(HyParameterSlot); at += 64) __builtin_prefetch(slots + at);
-  }
   bool IsInputParameterEnabled(int index) const;
   bool IsOutputActive(int index) const;
   bool AnyInputActive() const;

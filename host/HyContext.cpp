@@ -191,23 +191,6 @@ void HyContext::PassOutputs(Instance& instance) {
   behavior.ClearWrittenOutParameters();
 }
 
-// With thousands of instances a frame waits on memory, not arithmetic: each
-// instance's record, block instance, slots and target lie in blocks of their
-// own, all cold by the time the loop reaches them. So the loop asks for them
-// ahead, in three steps (each step reads a pointer that the step before has
-// brought in): the record 16 calls ahead, its block instance 8 ahead, and what
-// a call reads 4 ahead. Prefetches never fault, and a queue that grows while
-// the frame runs only makes a guess stale.
-void HyContext::Prefetch(std::size_t head) const {
-  const std::size_t size = queue_.size();
-  if (head + 16 < size) __builtin_prefetch(queue_[head + 16]);
-  if (head + 8 < size) {
-    const char* behavior = reinterpret_cast<const char*>(queue_[head + 8]->behavior);
-    for (std::size_t at = 0; at < sizeof(HyBehavior); at += 64) __builtin_prefetch(behavior + at);
-  }
-  if (head + 4 < size) queue_[head + 4]->behavior->Prefetch();
-}
-
 void HyContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
@@ -226,7 +209,6 @@ void HyContext::RunFrame(float deltaMs) {
   context.Context = this;
   context.CurrentRenderContext = &render_;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
-    Prefetch(head);
     Instance& instance = *queue_[head];
     instance.queued = false;
     if (++instance.calls > kMaxCallsPerFrame) {

@@ -107,7 +107,6 @@ class HY_API HyContext {
 
   Instance* Find(const HyBehavior& behavior) const;
   void Schedule(Instance& instance);
-  void Prefetch(std::size_t head) const;
   void PassOutputs(Instance& instance);
   void Report(Instance& instance, int result);
 
