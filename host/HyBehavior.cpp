@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 // --- HyBehaviorPrototype ---
 
@@ -73,27 +72,14 @@ HyParameterSlot::~HyParameterSlot() {
   if (kind_ == HyValueKind::Curve) delete OwnCurve();
 }
 
-HyParameterSlot::HyParameterSlot(const HyParameterSlot& other)
+HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
     : source(other.source), has_value(other.has_value), enabled(other.enabled),
       declaration_(other.declaration_), kind_(other.kind_), size_(other.size_) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
-    Hy2dCurve* curve = new Hy2dCurve(*other.OwnCurve());
-    std::memcpy(payload_, &curve, sizeof curve);
+    Hy2dCurve* none = nullptr;  // the curve is this slot's now
+    std::memcpy(other.payload_, &none, sizeof none);
   }
-}
-
-HyParameterSlot& HyParameterSlot::operator=(const HyParameterSlot& other) {
-  if (this == &other) return *this;
-  HyParameterSlot copy(other);
-  std::swap(payload_, copy.payload_);  // the copy takes the old curve with it
-  source = copy.source;
-  has_value = copy.has_value;
-  enabled = copy.enabled;
-  declaration_ = copy.declaration_;
-  std::swap(kind_, copy.kind_);
-  size_ = copy.size_;
-  return *this;
 }
 
 Hy2dCurve* HyParameterSlot::OwnCurve() const {

@@ -109,8 +109,11 @@ class HY_API HyParameterSlot {
  public:
   HyParameterSlot(const HyParameterDeclaration& declaration, HyValueKind kind);
   ~HyParameterSlot();
-  HyParameterSlot(const HyParameterSlot& other);
-  HyParameterSlot& operator=(const HyParameterSlot& other);
+  // A slot owns its curve; it moves (as its instance's slot list is built) but is never copied.
+  HyParameterSlot(HyParameterSlot&& other) noexcept;
+  HyParameterSlot(const HyParameterSlot&) = delete;
+  HyParameterSlot& operator=(const HyParameterSlot&) = delete;
+  HyParameterSlot& operator=(HyParameterSlot&&) = delete;
 
   const std::string& Name() const { return declaration_->name; }
   HyGUID Type() const { return declaration_->type; }
