@@ -211,7 +211,9 @@ bool HyBehavior::AnyInputActive() const {
 }
 
 void HyBehavior::ClearOutputs() {
+  if (!any_output_) return;
   for (Trigger& t : outputs_) t.active = false;
+  any_output_ = false;
 }
 
 int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {

@@ -192,6 +192,7 @@ class HY_API HyBehavior {
   int ActivateOutput(int index, bool active = true) {
     if (!Valid(index, outputs_.size())) return HY_ERR_INDEX;
     outputs_[Index(index)].active = active;
+    any_output_ = any_output_ || active;
     return HY_OK;
   }
 
@@ -278,11 +279,16 @@ class HY_API HyBehavior {
   bool IsInputParameterEnabled(int index) const;
   bool IsOutputActive(int index) const;
   bool AnyInputActive() const;
+  // False when no output has fired since the last ClearOutputs: the host then
+  // leaves the outputs untouched (most frames of most blocks fire nothing).
+  bool AnyOutputFired() const { return any_output_; }
   // Outputs fired since the last call, cleared by the host after it passes them on.
   void ClearOutputs();
   // Output parameters written since the last call (by index), cleared likewise.
   const std::vector<int>& WrittenOutParameters() const { return written_; }
-  void ClearWrittenOutParameters() { written_.clear(); }
+  void ClearWrittenOutParameters() {
+    if (!written_.empty()) written_.clear();  // no store into a line that has not changed
+  }
 
  private:
   struct Trigger {
@@ -305,6 +311,7 @@ class HY_API HyBehavior {
   HyBeObject* target_;
   int version_;
   std::vector<Trigger> inputs_, outputs_;
+  bool any_output_ = false;
   std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
   std::span<HyParameterSlot> in_params_, out_params_, locals_;
   std::vector<int> written_;

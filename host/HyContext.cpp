@@ -172,7 +172,8 @@ void HyContext::Report(Instance& instance, int result) {
 
 void HyContext::PassOutputs(Instance& instance) {
   HyBehavior& behavior = *instance.behavior;
-  for (int output = 0; output < behavior.GetOutputCount(); ++output) {
+  const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
+  for (int output = 0; output < outputs; ++output) {
     if (!behavior.IsOutputActive(output)) continue;
     if (observer_) observer_->OnOutputFired(frame_, behavior, output);
     for (const Instance::OutLink& link : instance.links) {
