@@ -259,6 +259,71 @@ TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
   EXPECT_EQ(behavior.ActivateOutput(3), HY_ERR_INDEX);
 }
 
+// Blocks read through the typed inline path; tools and C callers through void*.
+// Both must give the same bytes for every kind, and a curve must read as the
+// instance's own copy, which stays valid after the curve that was written is gone.
+TEST(ParameterSlots, TypedAndUntypedReadsAgreeAndCurvesAreOwned) {
+  HyParameterManager types;
+  HyBehaviorPrototype prototype{"Probe"};
+  prototype.DeclareInParameter("Speed", HYP_ANGLE, "0:90");
+  prototype.DeclareInParameter("Tint", HYP_COLOR, "255,0,0,128");
+  prototype.DeclareInParameter("Where", HYP_VECTOR, "1,2,3");
+  prototype.DeclareLocalParameter("Ease", HYP_2DCURVE, "0,0;1,1");
+  prototype.DeclareLocalParameter("Count", HYP_INT, "7");
+  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+
+  float speed = 0, speedBytes = 0;
+  LuColor tint, tintBytes;
+  LuVector where, whereBytes;
+  EXPECT_EQ(behavior.GetInputParameterValue(0, &speed), HY_OK);
+  EXPECT_EQ(behavior.GetInputParameterValue(0, static_cast<void*>(&speedBytes)), HY_OK);
+  EXPECT_EQ(behavior.GetInputParameterValue(1, &tint), HY_OK);
+  EXPECT_EQ(behavior.GetInputParameterValue(1, static_cast<void*>(&tintBytes)), HY_OK);
+  EXPECT_EQ(behavior.GetInputParameterValue(2, &where), HY_OK);
+  EXPECT_EQ(behavior.GetInputParameterValue(2, static_cast<void*>(&whereBytes)), HY_OK);
+  EXPECT_FLOAT_EQ(speed, 1.5707964f);
+  EXPECT_EQ(speed, speedBytes);
+  EXPECT_EQ(tint, tintBytes);
+  EXPECT_FLOAT_EQ(tint.a, 128.0f / 255.0f);
+  EXPECT_EQ(where, (LuVector{1, 2, 3}));
+  EXPECT_EQ(where, whereBytes);
+
+  const Hy2dCurve* ease = nullptr;
+  ASSERT_EQ(behavior.GetLocalParameterValue(0, &ease), HY_OK);
+  ASSERT_NE(ease, nullptr);
+  EXPECT_FLOAT_EQ(ease->GetY(0.25f), 0.25f);
+  {
+    const Hy2dCurve steep({{0, 0}, {0.5f, 1}});
+    const Hy2dCurve* written = &steep;
+    EXPECT_EQ(behavior.SetLocalParameterValue(0, &written), HY_OK);
+  }  // the written curve is gone; the instance kept a copy in the same place
+  const Hy2dCurve* again = nullptr;
+  ASSERT_EQ(behavior.GetLocalParameterValue(0, static_cast<void*>(&again)), HY_OK);
+  EXPECT_EQ(again, ease);
+  EXPECT_FLOAT_EQ(again->GetY(0.25f), 0.5f);
+  EXPECT_EQ(behavior.Locals()[0].Value().curve, Hy2dCurve({{0, 0}, {0.5f, 1}}));
+
+  const int eight = 8;
+  EXPECT_EQ(behavior.SetLocalParameterValue(1, &eight), HY_OK);
+  int count = 0;
+  EXPECT_EQ(behavior.GetLocalParameterValue(1, &count), HY_OK);
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(behavior.GetLocalParameterValue(-1, &count), HY_ERR_INDEX);
+  EXPECT_EQ(behavior.SetLocalParameterValue(2, &eight), HY_ERR_INDEX);
+}
+
+TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
+  HyBehaviorPrototype other{"Other"};
+  other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
+  HyBehavior producer(other, types, nullptr, 0x10000);
+  HyBehavior consumer(prototype, types, nullptr, 0x10000);
+  consumer.InParameters()[0].source = &producer.OutParameters()[0];
+  float value = -1.0f;
+  EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_ERR_NOVALUE);
+  EXPECT_EQ(consumer.GetInputParameterValue(0, static_cast<void*>(&value)), HY_ERR_NOVALUE);
+  EXPECT_FLOAT_EQ(value, -1.0f);
+}
+
 TEST(LuMath, PackingNormalisingAndFilling) {
   EXPECT_EQ(RGBAFTOCOLOR({1, 0, 0, 1}), 0xFFFF0000u);
   EXPECT_EQ(RGBAFTOCOLOR({0.2f, 0, 0, 1}), 0xFF330000u);  // 0.2 * 255 = 51 = 0x33
