@@ -27,14 +27,10 @@ void BenchHost::Set(HyBehavior& behavior, std::string_view name, std::string_vie
   if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
   else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
   if (!slot) BenchFail("no parameter \"" + std::string(name) + "\"");
-  const HyParameterManager& types = *host.GetParameterManager();
-  const HyParameterType* type = types.Find(slot->Type());
   HyScene& scene = host.Scene();
   std::string error;
-  HyValue value;
-  if (!type || !types.Parse(*type, text, value, error, [&scene](std::string_view n) { return scene.Find(n); }))
+  if (!slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view n) { return scene.Find(n); }))
     BenchFail(error);
-  slot->Assign(value);
 }
 
 int BenchHost::InputIndex(const HyBehavior& behavior, std::string_view input) const {

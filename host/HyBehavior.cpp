@@ -159,6 +159,19 @@ int FindSlot(const Slots& slots, std::string_view name) {
 
 }  // namespace
 
+bool HyParameterSlot::AssignText(const HyParameterManager& types, std::string_view text, std::string& error,
+                                 const HyObjectResolver& resolve) {
+  const HyParameterType* type = types.Find(Type());
+  if (!type) {
+    error = "parameter \"" + Name() + "\" has an unregistered type";
+    return false;
+  }
+  HyValue value;
+  if (!types.Parse(*type, text, value, error, resolve)) return false;
+  Assign(value);
+  return true;
+}
+
 HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
                        int version, std::string* error)
     : prototype_(&prototype), target_(owner), version_(version) {

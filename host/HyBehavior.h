@@ -124,6 +124,10 @@ class HY_API HyParameterSlot {
   HyValue Value() const;
   // Stores a value of the slot's kind (from the parser, say) and marks it set.
   void Assign(const HyValue& value);
+  // Parses a text of the slot's type and stores it. On failure returns false,
+  // keeps the value and sets error (an unregistered type, or the parser's message).
+  bool AssignText(const HyParameterManager& types, std::string_view text, std::string& error,
+                  const HyObjectResolver& resolve = {});
 
   // Copies the payload as a block reads it (HyValueSize(kind) bytes).
   void CopyTo(void* dest) const;

@@ -104,14 +104,11 @@ void SetText(HyContext& host, HyBehavior& behavior, std::string_view name, std::
   if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
   else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
   ASSERT_NE(slot, nullptr) << name;
-  const HyParameterManager& types = *host.GetParameterManager();
   HyScene& scene = host.Scene();
   std::string error;
-  HyValue value;
-  ASSERT_TRUE(types.Parse(*types.Find(slot->Type()), text, value, error,
-                          [&scene](std::string_view object) { return scene.Find(object); }))
+  ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error,
+                               [&scene](std::string_view object) { return scene.Find(object); }))
       << error;
-  slot->Assign(value);
 }
 
 // One block alone in a fresh host with the plug-in loaded: warmed up, then

@@ -218,14 +218,11 @@ class Rig {
 
   void SetText(std::string_view name, std::string_view text) {
     HyParameterSlot* slot = Slot(name);
-    const HyParameterManager& types = *host.GetParameterManager();
     HyScene& scene = host.Scene();
     std::string error;
-    HyValue value;
-    ASSERT_TRUE(types.Parse(*types.Find(slot->Type()), text, value, error,
-                            [&scene](std::string_view object) { return scene.Find(object); }))
+    ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error,
+                                 [&scene](std::string_view object) { return scene.Find(object); }))
         << error;
-    slot->Assign(value);
   }
 
   HyParameterSlot* Slot(std::string_view name) {

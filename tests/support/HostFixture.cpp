@@ -37,15 +37,11 @@ HyBehavior& HostFixture::Make(std::string_view block, HyBeObject* owner, int ver
 
 namespace {
 void Assign(HyContext& host, HyParameterSlot& slot, std::string_view text) {
-  const HyParameterManager& types = *host.GetParameterManager();
-  const HyParameterType* type = types.Find(slot.Type());
-  if (!type) Fail("parameter \"" + slot.Name() + "\" has an unregistered type");
-  HyValue value;
   std::string error;
   HyScene& scene = host.Scene();
-  if (!types.Parse(*type, text, value, error, [&scene](std::string_view name) { return scene.Find(name); }))
+  if (!slot.AssignText(*host.GetParameterManager(), text, error,
+                       [&scene](std::string_view name) { return scene.Find(name); }))
     Fail(error);
-  slot.Assign(value);
 }
 }  // namespace
 
