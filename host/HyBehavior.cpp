@@ -60,6 +60,9 @@ void HySetPrototypeFailures(int count) { prototype_failures = count; }
 
 // --- HyParameterSlot ---
 
+// Half a cache line: the slots a block reads every frame are few lines of memory.
+static_assert(sizeof(HyParameterSlot) == 32);
+
 HyParameterSlot::HyParameterSlot(const HyParameterDeclaration& declaration, HyValueKind kind)
     : declaration_(&declaration), kind_(kind), size_(static_cast<std::uint8_t>(HyValueSize(kind))) {
   if (kind_ == HyValueKind::Curve) {
@@ -73,8 +76,8 @@ HyParameterSlot::~HyParameterSlot() {
 }
 
 HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
-    : source(other.source), has_value(other.has_value), enabled(other.enabled),
-      declaration_(other.declaration_), kind_(other.kind_), size_(other.size_) {
+    : declaration_(other.declaration_), kind_(other.kind_), size_(other.size_), linked_(other.linked_),
+      has_value(other.has_value), enabled(other.enabled) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
     Hy2dCurve* none = nullptr;  // the curve is this slot's now
@@ -243,6 +246,19 @@ int HyBehavior::SetOutputParameterObject(int index, HyBeObject* object) {
   const HyValueKind kind = out_params_[static_cast<std::size_t>(index)].Kind();
   if (kind != HyValueKind::Entity && kind != HyValueKind::Camera) return HY_ERR_INDEX;
   return SetOutputParameterValue(index, &object);
+}
+
+int HyBehavior::LinkInParameter(int index, const HyParameterSlot* source) {
+  if (!Valid(index, in_params_.size())) return HY_ERR_INDEX;
+  if (source && sources_.empty()) sources_.resize(in_params_.size());
+  if (!sources_.empty()) sources_[static_cast<std::size_t>(index)] = source;
+  in_params_[static_cast<std::size_t>(index)].linked_ = source != nullptr;
+  return HY_OK;
+}
+
+const HyParameterSlot* HyBehavior::InParameterSource(int index) const {
+  if (!Valid(index, in_params_.size()) || !in_params_[static_cast<std::size_t>(index)].linked_) return nullptr;
+  return sources_[static_cast<std::size_t>(index)];
 }
 
 int HyBehavior::EnableInputParameter(int index, bool enable) {

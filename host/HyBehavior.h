@@ -100,11 +100,12 @@ HY_API HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name);
 // out of memory would. For tests of the plug-ins' failure paths.
 HY_API void HySetPrototypeFailures(int count);
 
-// A stored parameter of a block instance, 40 bytes. The value is kept the way
+// A stored parameter of a block instance, 32 bytes. The value is kept the way
 // blocks read it: HyValueSize(kind) bytes at the front of the payload (a 2D
 // curve as a pointer to the slot's own curve, an object as a pointer to it),
 // so a read by index is one check and one small copy. The name, type and
-// setting flag stay in the prototype's declaration, which outlives the slot.
+// setting flag stay in the prototype's declaration, which outlives the slot;
+// the output an input is linked to stays with its instance (LinkInParameter).
 class HY_API HyParameterSlot {
  public:
   HyParameterSlot(const HyParameterDeclaration& declaration, HyValueKind kind);
@@ -154,17 +155,20 @@ class HY_API HyParameterSlot {
     return object;
   }
 
-  const HyParameterSlot* source = nullptr;  // an output parameter this input reads
-  bool has_value = false;
-  bool enabled = true;
-
  private:
+  friend class HyBehavior;  // keeps the link of an input
   Hy2dCurve* OwnCurve() const;
 
   alignas(8) unsigned char payload_[16] = {};
   const HyParameterDeclaration* declaration_;
   HyValueKind kind_;
   std::uint8_t size_;
+  bool linked_ = false;  // an input that reads the output its instance keeps for it
+
+ public:
+  // After the private part, so that all the flags share the last eight bytes.
+  bool has_value = false;
+  bool enabled = true;
 };
 
 class HY_API HyBehavior {
@@ -222,7 +226,7 @@ class HY_API HyBehavior {
   HyBeObject* GetInputParameterObject(int index) const {
     if (!Valid(index, in_params_.size())) return nullptr;
     const HyParameterSlot& own = in_params_[Index(index)];
-    const HyParameterSlot& slot = own.source ? *own.source : own;
+    const HyParameterSlot& slot = own.linked_ ? *sources_[Index(index)] : own;
     return slot.has_value ? slot.Object() : nullptr;
   }
   int GetLocalParameterValue(int index, void* dest) const;
@@ -248,6 +252,11 @@ class HY_API HyBehavior {
   }
   int SetOutputParameterValue(int index, const void* value, int size = 0);
   int SetOutputParameterObject(int index, HyBeObject* object);
+  // Makes an input parameter read an output parameter (of any instance; it must
+  // outlive the link), or its own value again with null. HY_OK or HY_ERR_INDEX.
+  int LinkInParameter(int index, const HyParameterSlot* source);
+  // The output an input parameter reads, or null when it reads its own value.
+  const HyParameterSlot* InParameterSource(int index) const;
   // Greys an input parameter out in the authoring view (the value still reads).
   int EnableInputParameter(int index, bool enable);
 
@@ -304,7 +313,7 @@ class HY_API HyBehavior {
   // a value of the input's kind; else null.
   const HyParameterSlot* InputSource(int index) const {
     const HyParameterSlot& own = in_params_[Index(index)];
-    const HyParameterSlot& slot = own.source ? *own.source : own;
+    const HyParameterSlot& slot = own.linked_ ? *sources_[Index(index)] : own;
     // A linked source of another kind gives no value: its bytes mean something else.
     return slot.has_value && slot.Kind() == own.Kind() ? &slot : nullptr;
   }
@@ -317,6 +326,7 @@ class HY_API HyBehavior {
   std::vector<Trigger> inputs_, outputs_;
   bool any_output_ = false;
   std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
+  std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
   std::span<HyParameterSlot> in_params_, out_params_, locals_;
   std::vector<int> written_;
 };

@@ -778,17 +778,21 @@ bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::s
 void ApplySceneValue(const SceneValue& value) {
   HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]
                                         : value.behavior->InParameters()[static_cast<std::size_t>(value.index)];
+  // Settings are never linked; an input given a text or unset reads its own value again.
+  const auto link = [&](const HyParameterSlot* source) {
+    if (!value.setting) value.behavior->LinkInParameter(value.index, source);
+  };
   switch (value.kind) {
     case SceneValue::Kind::Text:
       slot.Assign(value.value);
-      slot.source = nullptr;
+      link(nullptr);
       break;
     case SceneValue::Kind::Source:
-      slot.source = &value.source->OutParameters()[static_cast<std::size_t>(value.source_index)];
+      link(&value.source->OutParameters()[static_cast<std::size_t>(value.source_index)]);
       break;
     case SceneValue::Kind::Unset:
       slot.has_value = false;
-      slot.source = nullptr;
+      link(nullptr);
       break;
   }
 }

@@ -237,13 +237,18 @@ TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
 TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
   HyBehavior producer(prototype, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  consumer.InParameters()[1].source = &producer.OutParameters()[0];
+  ASSERT_EQ(consumer.LinkInParameter(1, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);  // nothing written yet
   const float written = 4.0f;
   producer.SetOutputParameterValue(0, &written);
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
+  EXPECT_EQ(consumer.InParameterSource(1), &producer.OutParameters()[0]);
+  ASSERT_EQ(consumer.LinkInParameter(1, nullptr), HY_OK);  // its own value again: none
+  EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
+  EXPECT_EQ(consumer.InParameterSource(1), nullptr);
+  EXPECT_EQ(consumer.LinkInParameter(2, &producer.OutParameters()[0]), HY_ERR_INDEX);
 }
 
 TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
@@ -317,7 +322,7 @@ TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
   other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
   HyBehavior producer(other, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  consumer.InParameters()[0].source = &producer.OutParameters()[0];
+  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(consumer.GetInputParameterValue(0, static_cast<void*>(&value)), HY_ERR_NOVALUE);
