@@ -320,13 +320,17 @@ class HY_API HyBehavior {
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
   static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
 
+  // What every block call reads comes first, so that a call touches as few
+  // cache lines of the instance as it can.
   const HyBehaviorPrototype* prototype_;
   HyBeObject* target_;
-  int version_;
-  std::vector<Trigger> inputs_, outputs_;
+  std::span<HyParameterSlot> in_params_, locals_;
+  std::vector<Trigger> inputs_;
   bool any_output_ = false;
+  int version_;
+  std::vector<int> written_;
+  std::vector<Trigger> outputs_;
+  std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
-  std::span<HyParameterSlot> in_params_, out_params_, locals_;
-  std::vector<int> written_;
 };
