@@ -97,7 +97,9 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
   instance_of_.emplace(behavior.get(), instance.get());
   behaviors_.push_back(std::move(behavior));
   instances_.push_back(std::move(instance));
-  queue_.reserve(instances_.size() * 2);
+  // Room for every instance to run twice in a frame without the frame loop
+  // allocating; grown by doubling, so building N instances copies O(N) pointers.
+  if (queue_.capacity() < instances_.size() * 2) queue_.reserve(instances_.size() * 4);
   return behaviors_.back().get();
 }
 
