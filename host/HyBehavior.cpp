@@ -192,30 +192,6 @@ HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterMa
   written_.reserve(out);
 }
 
-int HyBehavior::GetInputParameterValue(int index, void* dest) const {
-  if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
-  const HyParameterSlot* slot = InputSource(index);
-  if (!slot) return HY_ERR_NOVALUE;
-  slot->CopyTo(dest);
-  return HY_OK;
-}
-
-int HyBehavior::GetLocalParameterValue(int index, void* dest) const {
-  if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
-  const HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
-  if (!slot.has_value) return HY_ERR_NOVALUE;
-  slot.CopyTo(dest);
-  return HY_OK;
-}
-
-int HyBehavior::SetLocalParameterValue(int index, const void* value, int) {
-  if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
-  HyParameterSlot& slot = locals_[static_cast<std::size_t>(index)];
-  slot.CopyFrom(value);
-  slot.has_value = true;
-  return HY_OK;
-}
-
 bool HyBehavior::IsOutputActive(int index) const {
   return Valid(index, outputs_.size()) && outputs_[static_cast<std::size_t>(index)].active;
 }

@@ -137,15 +137,21 @@ class HY_API HyParameterSlot {
   void CopyFrom(const void* bytes);
   // The same for a place of a known type: one fixed-size copy when the sizes
   // agree, as they do whenever a block reads or writes its parameter's kind.
+  // An untyped place (void) takes the copies above.
   template <class T>
   void Read(T* dest) const {
-    if (size_ == sizeof(T)) std::memcpy(dest, payload_, sizeof(T));
-    else CopyTo(dest);
+    if constexpr (!std::is_void_v<T>) {
+      if (size_ == sizeof(T)) return static_cast<void>(std::memcpy(dest, payload_, sizeof(T)));
+    }
+    CopyTo(dest);
   }
   template <class T>
   void Write(const T* bytes) {
-    if (size_ == sizeof(T) && kind_ != HyValueKind::Curve) std::memcpy(payload_, bytes, sizeof(T));
-    else CopyFrom(bytes);
+    if constexpr (!std::is_void_v<T>) {
+      if (size_ == sizeof(T) && kind_ != HyValueKind::Curve)
+        return static_cast<void>(std::memcpy(payload_, bytes, sizeof(T)));
+    }
+    CopyFrom(bytes);
   }
   // The object an entity or camera slot holds (set or not), else null.
   HyBeObject* Object() const {
@@ -210,11 +216,9 @@ class HY_API HyBehavior {
   // caller pre-loaded it. A 2D curve reads as a const Hy2dCurve* to the stored
   // curve, an object as a HyBeObject*.
   //
-  // The reads and the local write run on every frame of every block, so for
-  // a typed place they are inline: by index, no lookup, no allocation.
-  int GetInputParameterValue(int index, void* dest) const;
+  // The reads and the local write run on every frame of every block, so they
+  // are inline: by index, no lookup, no allocation (T may be void).
   template <class T>
-    requires(!std::is_void_v<T>)
   int GetInputParameterValue(int index, T* dest) const {
     if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot* slot = InputSource(index);
@@ -225,13 +229,10 @@ class HY_API HyBehavior {
   // The object an entity or camera parameter holds, or null.
   HyBeObject* GetInputParameterObject(int index) const {
     if (!Valid(index, in_params_.size())) return nullptr;
-    const HyParameterSlot& own = in_params_[Index(index)];
-    const HyParameterSlot& slot = own.linked_ ? *sources_[Index(index)] : own;
+    const HyParameterSlot& slot = ReadSlot(index);
     return slot.has_value ? slot.Object() : nullptr;
   }
-  int GetLocalParameterValue(int index, void* dest) const;
   template <class T>
-    requires(!std::is_void_v<T>)
   int GetLocalParameterValue(int index, T* dest) const {
     if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot& slot = locals_[Index(index)];
@@ -240,9 +241,7 @@ class HY_API HyBehavior {
     return HY_OK;
   }
   // Copies HyValueSize bytes of the local's kind from value (size 0: the kind's size).
-  int SetLocalParameterValue(int index, const void* value, int size = 0);
   template <class T>
-    requires(!std::is_void_v<T>)
   int SetLocalParameterValue(int index, const T* value, int /*size*/ = 0) {
     if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
     HyParameterSlot& slot = locals_[Index(index)];
@@ -309,11 +308,15 @@ class HY_API HyBehavior {
     bool active = false;
   };
 
-  // The slot a valid input reads (its own, or the linked output), when it has
-  // a value of the input's kind; else null.
+  // The slot a valid input reads: its own, or the linked output.
+  const HyParameterSlot& ReadSlot(int index) const {
+    const HyParameterSlot& own = in_params_[Index(index)];
+    return own.linked_ ? *sources_[Index(index)] : own;
+  }
+  // The same when it has a value of the input's kind; else null.
   const HyParameterSlot* InputSource(int index) const {
     const HyParameterSlot& own = in_params_[Index(index)];
-    const HyParameterSlot& slot = own.linked_ ? *sources_[Index(index)] : own;
+    const HyParameterSlot& slot = ReadSlot(index);
     // A linked source of another kind gives no value: its bytes mean something else.
     return slot.has_value && slot.Kind() == own.Kind() ? &slot : nullptr;
   }
