@@ -52,13 +52,16 @@ BENCHMARK_CAPTURE(BM_OrbitFrame, joystick, Device::Joystick);
 
 // The floor of an orbit frame: what one frame computes, on plain floats. The
 // driver's step (a held key: one speed times the frame time), the two wraps
-// (fmod by the full turn in double, as the engine does), the sine and cosine
+// (fmod by the full turn in double, called only for an angle beyond a turn,
+// as the engine does), the sine and cosine
 // of both angles, the point on the sphere, and aiming the camera at the
-// target as the host aims it: the offset's length, the forward and up axes of
-// the current orientation, the up axis carried by the least turn, the roll
+// target as the host aims it: the offset's length and horizontal length (two
+// square roots, one division), the forward and up axes of the current
+// orientation, the sense of the up axis carried by the least turn, the roll
 // kept against the level up (one square root), the orientation from the new
-// axes (one square root) and its normalisation. Arc cosines run only at "On",
-// when the start is measured, so a steady frame has none.
+// axes scaled alike (no division) and its normalisation (one square root).
+// Arc cosines run only at "On", when the start is measured, so a steady frame
+// has none.
 struct Vec {
   float x, y, z;
 };
@@ -84,23 +87,19 @@ Vec Up(const Quat& q) {
   return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};
 }
 
-// The orientation whose axes are right, up and forward (columns of a rotation).
-Quat FromAxes(Vec r, Vec u, Vec f) {
-  const float trace = r.x + u.y + f.z;
-  if (trace > 0.0f) {
-    const float s = 0.5f / std::sqrt(trace + 1.0f);
-    return {(u.z - f.y) * s, (f.x - r.z) * s, (r.y - u.x) * s, 0.25f / s};
-  }
-  if (r.x > u.y && r.x > f.z) {
-    const float s = 2.0f * std::sqrt(1.0f + r.x - u.y - f.z);
-    return {0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
-  }
-  if (u.y > f.z) {
-    const float s = 2.0f * std::sqrt(1.0f + u.y - r.x - f.z);
-    return {(u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s, (f.x - r.z) / s};
-  }
-  const float s = 2.0f * std::sqrt(1.0f + f.z - r.x - u.y);
-  return {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+// A positive multiple of the orientation whose axes, times scale, are right,
+// up and forward (the columns of a rotation times scale).
+Quat FromScaledAxes(Vec r, Vec u, Vec f, float scale) {
+  const float fx = r.x - u.y - f.z, fy = u.y - r.x - f.z, fz = f.z - r.x - u.y, fw = r.x + u.y + f.z;
+  if (fw >= fx && fw >= fy && fw >= fz) return {u.z - f.y, f.x - r.z, r.y - u.x, scale + fw};
+  if (fx >= fy && fx >= fz) return {scale + fx, r.y + u.x, f.x + r.z, u.z - f.y};
+  if (fy >= fz) return {r.y + u.x, scale + fy, u.z + f.y, f.x - r.z};
+  return {f.x + r.z, u.z + f.y, scale + fz, r.y - u.x};
+}
+
+float Wrap(float radians, double turn) {
+  const double angle = radians;
+  return std::abs(angle) < turn ? radians : static_cast<float>(std::fmod(angle, turn));
 }
 
 void BM_OrbitFrameFloor(benchmark::State& state) {
@@ -111,27 +110,28 @@ void BM_OrbitFrameFloor(benchmark::State& state) {
   Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
   float px = 0.0f, py = 0.0f, pz = 0.0f;
   for (auto _ : state) {
-    dh = static_cast<float>(std::fmod(static_cast<double>(dh + step), kFullTurn));
-    dv = static_cast<float>(std::fmod(static_cast<double>(dv), kFullTurn));
+    dh = Wrap(dh + step, kFullTurn);
+    dv = Wrap(dv, kFullTurn);
     const float h = dh + h0, v = dv + v0;
     const float sinV = std::sin(v);
     px = r0 * sinV * std::cos(h);
     py = r0 * std::cos(v);
     pz = r0 * sinV * std::sin(h);
     // Aim at the origin, keeping the roll.
-    const float length = std::sqrt(px * px + py * py + pz * pz);
-    const Vec w{-px / length, -py / length, -pz / length};
+    const float inverse = 1.0f / std::sqrt(px * px + py * py + pz * pz);
+    const float horizontal = std::sqrt(px * px + pz * pz) * inverse;
+    const Vec w{-px * inverse, -py * inverse, -pz * inverse};
     const Vec f = Forward(rotation), u = Up(rotation);
     const float cosine = Dot(f, w);
     const Vec axis = Cross(f, w);
-    const Vec carried = u * cosine + Cross(axis, u) + axis * (Dot(axis, u) / (1.0f + cosine));
+    const Vec carried = (u * cosine + Cross(axis, u)) * (1.0f + cosine) + axis * Dot(axis, u);
     const float upHeight = u.y, rightHeight = u.z * f.x - u.x * f.z;
     const Vec level{-w.y * w.x, 1.0f - w.y * w.y, -w.y * w.z};
     const Vec across{-w.z, 0.0f, w.x};
-    const float scale = (upHeight * upHeight + rightHeight * rightHeight) * Dot(level, level);
-    Vec up = (level * upHeight + across * rightHeight) * (1.0f / std::sqrt(scale));
+    const float scale = std::sqrt(upHeight * upHeight + rightHeight * rightHeight) * horizontal;
+    Vec up = level * upHeight + across * rightHeight;
     if (Dot(up, carried) < 0.0f) up = up * -1.0f;
-    rotation = Normalized(FromAxes(Cross(up, w), up, w));
+    rotation = Normalized(FromScaledAxes(Cross(up, w), up, w * scale, scale));
     benchmark::DoNotOptimize(rotation);
     benchmark::DoNotOptimize(px);
     benchmark::DoNotOptimize(py);

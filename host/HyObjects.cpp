@@ -173,7 +173,27 @@ glm::vec3 RightOf(const glm::quat& q) {
 
 constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horizon to keep
 
-// The rotation that turns an entity from its frame (forward, up) to face wanted.
+// A positive multiple of the rotation whose axes, times scale, are right, up
+// and forward: glm's quat_cast with scale in place of 1, so the axes need not
+// be divided by their length first. The caller normalises.
+glm::quat FromScaledAxes(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward, float scale) {
+  const float four_x = right.x - up.y - forward.z;
+  const float four_y = up.y - right.x - forward.z;
+  const float four_z = forward.z - right.x - up.y;
+  const float four_w = right.x + up.y + forward.z;
+  // (w, x, y, z); the largest component comes from the diagonal, the others
+  // from sums and differences of the off-diagonal terms, as quat_cast chooses.
+  if (four_w >= four_x && four_w >= four_y && four_w >= four_z)
+    return glm::quat(scale + four_w, up.z - forward.y, forward.x - right.z, right.y - up.x);
+  if (four_x >= four_y && four_x >= four_z)
+    return glm::quat(up.z - forward.y, scale + four_x, right.y + up.x, forward.x + right.z);
+  if (four_y >= four_z) return glm::quat(forward.x - right.z, right.y + up.x, scale + four_y, up.z + forward.y);
+  return glm::quat(right.y - up.x, forward.x + right.z, up.z + forward.y, scale + four_z);
+}
+
+// The rotation that turns an entity from its frame (forward, up) to face
+// wanted (a unit vector whose horizontal part has length horizontal), as a
+// positive multiple: the caller normalises.
 //
 // The forward axis takes the least rotation. The up axis keeps the roll the
 // entity had about its forward axis, measured against the world vertical, so a
@@ -182,37 +202,38 @@ constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horiz
 // upside down, the way it was carried. Facing straight up or down there is no
 // horizon to measure roll against, and the up axis follows the least rotation.
 //
-// This runs on every orbit frame, so it works on the axes directly: the roll's
-// cosine and sine are the up and right axes' heights over the length of the
-// level up (|Y - f.y f| = sqrt(u.y^2 + r.y^2) in an orthonormal frame), and the
-// least rotation carries the up axis by Rodrigues' formula without building a
-// quaternion. One square root here and one in quat_cast; the caller normalises.
-glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted) {
+// This runs on every orbit frame, and the square roots and divisions that
+// follow one another set its time, so none is taken that a later step can
+// fold in. The roll's cosine and sine are the up and right axes' heights (u.y,
+// r.y); the new up is u.y * level + r.y * across, where level (the vertical
+// without its part along wanted) and across (wanted x Y) are perpendicular and
+// both as long as horizontal. It is left that long times |(u.y, r.y)|, and
+// the forward axis is scaled to match, so the orientation comes out of the
+// scaled axes with no division. The least rotation's carried up decides only
+// the new up's sense, so it is used times 1 + cosine, a positive factor.
+glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted, float horizontal) {
   const glm::vec3 forward = ForwardOf(rotation);
   const glm::vec3 up = UpOf(rotation);
   const float cosine = glm::dot(forward, wanted);
   const bool behind = cosine < -0.999999f;  // straight behind: half a turn about up
   const glm::vec3 axis = glm::cross(forward, wanted);
   if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) {
-    const glm::quat least = behind ? glm::angleAxis(glm::pi<float>(), up)
-                                   : glm::normalize(glm::quat(1.0f + cosine, axis.x, axis.y, axis.z));
+    const glm::quat least = behind ? glm::angleAxis(glm::pi<float>(), up) : glm::quat(1.0f + cosine, axis.x, axis.y, axis.z);
     return least * rotation;
   }
-  // Up carried by the least rotation: u c + a x u + a (a . u) / (1 + c), a = f x w.
+  // Up carried by the least rotation, u c + a x u + a (a . u) / (1 + c) with a = f x w, times 1 + c.
   const glm::vec3 carried_up =
-      behind ? up : up * cosine + glm::cross(axis, up) + axis * (glm::dot(axis, up) / (1.0f + cosine));
+      behind ? up : (up * cosine + glm::cross(axis, up)) * (1.0f + cosine) + axis * glm::dot(axis, up);
 
-  // Roll (cos, sin) = (u.y, r.y) / |level up|, with r = u x f (left-handed).
   const float up_height = up.y;
-  const float right_height = up.z * forward.x - up.x * forward.z;
-  // The new level up Y - w.y w (unnormalised) and w x Y, which is perpendicular to it.
+  const float right_height = up.z * forward.x - up.x * forward.z;  // r = u x f (left-handed)
   const glm::vec3 level(-wanted.y * wanted.x, 1.0f - wanted.y * wanted.y, -wanted.y * wanted.z);
   const glm::vec3 across(-wanted.z, 0.0f, wanted.x);
-  const float scale = (up_height * up_height + right_height * right_height) * glm::dot(level, level);
-  glm::vec3 new_up = (up_height * level + right_height * across) * (1.0f / std::sqrt(scale));
+  const float scale = std::sqrt(up_height * up_height + right_height * right_height) * horizontal;
+  glm::vec3 new_up = up_height * level + right_height * across;
   if (glm::dot(new_up, carried_up) < 0.0f) new_up = -new_up;  // keep its sense
-  const glm::vec3 right = glm::cross(new_up, wanted);  // left-handed: up x forward
-  return glm::quat_cast(glm::mat3(right, new_up, wanted));
+  // Left-handed: right = up x forward.
+  return FromScaledAxes(glm::cross(new_up, wanted), new_up, wanted * scale, scale);
 }
 
 }  // namespace
@@ -229,7 +250,11 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   // Nowhere to turn to: the point within a millionth of the distance from the origin (at least 1).
   const float squared = glm::dot(offset, offset);
   if (!(squared > 1e-12f * std::max(1.0f, glm::dot(from, from)))) return HY_OK;
-  const glm::quat result = glm::normalize(TurnToFace(ToGlm(GetWorldRotation()), offset * (1.0f / std::sqrt(squared))));
+  // The length and the horizontal length side by side, then one division for both.
+  const float inverse = 1.0f / std::sqrt(squared);
+  const float horizontal = std::sqrt(offset.x * offset.x + offset.z * offset.z) * inverse;
+  const glm::quat turned = TurnToFace(ToGlm(GetWorldRotation()), offset * inverse, horizontal);
+  const glm::quat result = turned * (1.0f / std::sqrt(glm::dot(turned, turned)));
   if (!Finite(result)) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;

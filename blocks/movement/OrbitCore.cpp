@@ -14,8 +14,11 @@ constexpr int kFalse = 0;
 constexpr int kTrue = 1;
 
 // fmod with the sign of the dividend, by the full turn in double precision.
+// An angle already within a turn is its own remainder (fmod is exact), which is
+// every frame but the few that cross a full turn, so only those call fmod.
 float WrapAngle(float radians) {
-  return static_cast<float>(std::fmod(static_cast<double>(radians), kOrbitFullTurn));
+  const double angle = static_cast<double>(radians);
+  return std::abs(angle) < kOrbitFullTurn ? radians : static_cast<float>(std::fmod(angle, kOrbitFullTurn));
 }
 
 float AcosClamped(float cosine) { return std::acos(std::clamp(cosine, -1.0f, 1.0f)); }
