@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "host/Hy2.h"
 
@@ -73,6 +74,40 @@ TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
   camera->LookAt({0, 0, -10});  // its own position: stays as it is
   camera->GetAxes(&forward, nullptr, nullptr);
   ExpectNear({1, 0, 0}, forward);
+}
+
+TEST_F(SceneFrames, LookAtKeepsTheRollOfEveryStartingOrientation) {
+  // Level, rolled a quarter and an eighth turn, upside down, and facing
+  // backwards: the orientation comes out of a different largest quaternion
+  // component in each, and each keeps its roll (the angle of up about forward,
+  // from the right and up axes' heights) while it turns to face the point.
+  struct Start {
+    LuVector forward, up, point;
+  };
+  const Start starts[] = {
+      {{0, 0, 1}, {0, 1, 0}, {3, 1, 10}},
+      {{0, 0, 1}, {1, 0, 0}, {3, 1, 10}},
+      {{0, 0, 1}, {-0.70710677f, 0.70710677f, 0}, {-2, 2, 10}},
+      {{0, 0, 1}, {0, -1, 0}, {3, 1, 10}},
+      {{0, 0, -1}, {0, 1, 0}, {3, -1, -10}},
+      {{1, 0, 0}, {0, -1, 0}, {10, 2, -3}},
+  };
+  auto roll = [](HyCamera* camera) {
+    LuVector up, right;
+    camera->GetAxes(nullptr, &up, &right);
+    return std::atan2(right.y, up.y);
+  };
+  for (const Start& start : starts) {
+    HyCamera* camera = scene.CreateCamera("Cam" + std::to_string(&start - starts));
+    ASSERT_EQ(camera->SetOrientation(start.forward, start.up), HY_OK);
+    const float before = roll(camera);
+    ASSERT_EQ(camera->LookAt(start.point), HY_OK);
+    LuVector forward, toward = start.point;
+    camera->GetAxes(&forward, nullptr, nullptr);
+    Normalize(toward);
+    ExpectNear(toward, forward, 1e-5f);
+    EXPECT_NEAR(roll(camera), before, 1e-4f) << "start " << (&start - starts);
+  }
 }
 
 TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
