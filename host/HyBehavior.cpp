@@ -56,7 +56,28 @@ HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name) {
 
 void HySetPrototypeFailures(int count) { prototype_failures = count; }
 
-// --- HyBehavior ---
+// --- HyTriggerStates ---
+
+void HyTriggerStates::Resize(std::size_t count) {
+  more_.resize(count > 64 ? (count - 1) / 64 : 0, 0);
+  // Bits beyond the new count are cleared, so a trigger added later starts off.
+  for (std::size_t i = count; i < 64 * (more_.size() + 1); ++i) Set(i, false);
+}
+
+void HyTriggerStates::Erase(std::size_t index, std::size_t count) {
+  for (std::size_t i = index; i + 1 < count; ++i) Set(i, Get(i + 1));
+  if (count > 0) Set(count - 1, false);
+  Resize(count > 0 ? count - 1 : 0);
+}
+
+void HyTriggerStates::Clear() {
+  first_ = 0;
+  std::fill(more_.begin(), more_.end(), 0);
+}
+
+bool HyTriggerStates::AnyBeyondFirst() const {
+  return std::any_of(more_.begin(), more_.end(), [](std::uint64_t word) { return word != 0; });
+}
 
 // --- HyParameterSlot ---
 
@@ -146,11 +167,9 @@ void MakeSlots(std::vector<HyParameterSlot>& slots, const std::vector<HyParamete
   }
 }
 
-template <class List>
-int FindByName(const List& list, std::string_view name) {
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].name == name) return static_cast<int>(i);
-  return -1;
+int FindByName(const std::vector<std::string>& names, std::string_view name) {
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
 template <class Slots>
@@ -178,8 +197,11 @@ bool HyParameterSlot::AssignText(const HyParameterManager& types, std::string_vi
 HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
                        int version, std::string* error)
     : prototype_(&prototype), target_(owner), version_(version) {
-  for (const std::string& name : prototype.Inputs()) inputs_.push_back({name, false});
-  for (const std::string& name : prototype.Outputs()) outputs_.push_back({name, false});
+  input_names_ = prototype.Inputs();
+  output_names_ = prototype.Outputs();
+  input_count_ = input_names_.size();
+  input_states_.Resize(input_names_.size());
+  output_states_.Resize(output_names_.size());
   const std::size_t in = prototype.InParameters().size(), out = prototype.OutParameters().size();
   slots_.reserve(in + out + prototype.Locals().size());
   MakeSlots(slots_, prototype.InParameters(), types, false, error);
@@ -193,18 +215,12 @@ HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterMa
 }
 
 bool HyBehavior::IsOutputActive(int index) const {
-  return Valid(index, outputs_.size()) && outputs_[static_cast<std::size_t>(index)].active;
-}
-
-bool HyBehavior::AnyInputActive() const {
-  for (const Trigger& t : inputs_)
-    if (t.active) return true;
-  return false;
+  return Valid(index, output_names_.size()) && output_states_.Get(static_cast<std::size_t>(index));
 }
 
 void HyBehavior::ClearOutputs() {
   if (!any_output_) return;
-  for (Trigger& t : outputs_) t.active = false;
+  output_states_.Clear();
   any_output_ = false;
 }
 
@@ -248,29 +264,35 @@ bool HyBehavior::IsInputParameterEnabled(int index) const {
 }
 
 int HyBehavior::AddInput(const char* name) {
-  inputs_.push_back({name ? name : "", false});
-  return static_cast<int>(inputs_.size()) - 1;
+  input_names_.emplace_back(name ? name : "");
+  input_count_ = input_names_.size();
+  input_states_.Resize(input_count_);
+  return static_cast<int>(input_count_) - 1;
 }
 
 int HyBehavior::AddOutput(const char* name) {
-  outputs_.push_back({name ? name : "", false});
-  return static_cast<int>(outputs_.size()) - 1;
+  output_names_.emplace_back(name ? name : "");
+  output_states_.Resize(output_names_.size());
+  return static_cast<int>(output_names_.size()) - 1;
 }
 
 int HyBehavior::DeleteInput(int index) {
-  if (!Valid(index, inputs_.size())) return HY_ERR_INDEX;
-  inputs_.erase(inputs_.begin() + index);
+  if (!Valid(index, input_count_)) return HY_ERR_INDEX;
+  input_states_.Erase(Index(index), input_count_);
+  input_names_.erase(input_names_.begin() + index);
+  input_count_ = input_names_.size();
   return HY_OK;
 }
 
 int HyBehavior::DeleteOutput(int index) {
-  if (!Valid(index, outputs_.size())) return HY_ERR_INDEX;
-  outputs_.erase(outputs_.begin() + index);
+  if (!Valid(index, output_names_.size())) return HY_ERR_INDEX;
+  output_states_.Erase(Index(index), output_names_.size());
+  output_names_.erase(output_names_.begin() + index);
   return HY_OK;
 }
 
-int HyBehavior::FindInput(std::string_view name) const { return FindByName(inputs_, name); }
-int HyBehavior::FindOutput(std::string_view name) const { return FindByName(outputs_, name); }
+int HyBehavior::FindInput(std::string_view name) const { return FindByName(input_names_, name); }
+int HyBehavior::FindOutput(std::string_view name) const { return FindByName(output_names_, name); }
 int HyBehavior::FindInParameter(std::string_view name) const { return FindSlot(in_params_, name); }
 int HyBehavior::FindOutParameter(std::string_view name) const { return FindSlot(out_params_, name); }
 int HyBehavior::FindLocal(std::string_view name) const { return FindSlot(locals_, name); }

@@ -177,6 +177,42 @@ class HY_API HyParameterSlot {
   bool enabled = true;
 };
 
+// The on/off states of a list of triggers, by position. The first 64 sit in
+// one word inside the block instance, so the frame loop and a block's
+// IsInputActive read them without following a pointer; a longer list keeps
+// the rest in words of its own.
+class HY_API HyTriggerStates {
+ public:
+  bool Get(std::size_t index) const { return (Word(index) >> (index % 64)) & 1u; }
+  void Set(std::size_t index, bool on) {
+    std::uint64_t& word = index < 64 ? first_ : more_[index / 64 - 1];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    word = on ? word | bit : word & ~bit;
+  }
+  bool Any() const { return first_ != 0 || (!more_.empty() && AnyBeyondFirst()); }
+  // Room for count triggers; those added start off.
+  void Resize(std::size_t count);
+  // Removes the trigger at index of count: the later ones move down by one.
+  void Erase(std::size_t index, std::size_t count);
+  void Clear();
+
+ private:
+  std::uint64_t Word(std::size_t index) const { return index < 64 ? first_ : more_[index / 64 - 1]; }
+  bool AnyBeyondFirst() const;
+
+  std::uint64_t first_ = 0;
+  std::vector<std::uint64_t> more_;  // triggers 64 and on
+};
+
+// A link from one instance's output to another's input.
+struct HyLink {
+  HyBehavior* from;
+  int output;
+  HyBehavior* to;
+  int input;
+  int delay;  // in frames: 0 the same frame, 1 the next, ...
+};
+
 class HY_API HyBehavior {
  public:
   // Builds an instance of the prototype. Default texts are parsed with the
@@ -195,17 +231,17 @@ class HY_API HyBehavior {
   // The version the instance was stored with.
   int GetVersion() const { return version_; }
 
-  int IsInputActive(int index) const { return Valid(index, inputs_.size()) && inputs_[Index(index)].active ? 1 : 0; }
+  int IsInputActive(int index) const { return Valid(index, input_count_) && input_states_.Get(Index(index)) ? 1 : 0; }
   // Switches an input on or off; returns HY_OK or HY_ERR_INDEX.
   int ActivateInput(int index, bool active = true) {
-    if (!Valid(index, inputs_.size())) return HY_ERR_INDEX;
-    inputs_[Index(index)].active = active;
+    if (!Valid(index, input_count_)) return HY_ERR_INDEX;
+    input_states_.Set(Index(index), active);
     return HY_OK;
   }
   // Fires (or unfires) an output; the host passes fired outputs along links.
   int ActivateOutput(int index, bool active = true) {
-    if (!Valid(index, outputs_.size())) return HY_ERR_INDEX;
-    outputs_[Index(index)].active = active;
+    if (!Valid(index, output_names_.size())) return HY_ERR_INDEX;
+    output_states_.Set(Index(index), active);
     any_output_ = any_output_ || active;
     return HY_OK;
   }
@@ -259,8 +295,8 @@ class HY_API HyBehavior {
   // Greys an input parameter out in the authoring view (the value still reads).
   int EnableInputParameter(int index, bool enable);
 
-  int GetInputCount() const { return static_cast<int>(inputs_.size()); }
-  int GetOutputCount() const { return static_cast<int>(outputs_.size()); }
+  int GetInputCount() const { return static_cast<int>(input_count_); }
+  int GetOutputCount() const { return static_cast<int>(output_names_.size()); }
   // Adds a trigger at the end; returns its index.
   int AddInput(const char* name);
   int AddOutput(const char* name);
@@ -271,8 +307,8 @@ class HY_API HyBehavior {
   // --- What the host and its tools use ---
 
   const HyBehaviorPrototype& Prototype() const { return *prototype_; }
-  const std::string& GetInputName(int index) const { return inputs_.at(static_cast<std::size_t>(index)).name; }
-  const std::string& GetOutputName(int index) const { return outputs_.at(static_cast<std::size_t>(index)).name; }
+  const std::string& GetInputName(int index) const { return input_names_.at(static_cast<std::size_t>(index)); }
+  const std::string& GetOutputName(int index) const { return output_names_.at(static_cast<std::size_t>(index)); }
   // Index by name, or -1.
   int FindInput(std::string_view name) const;
   int FindOutput(std::string_view name) const;
@@ -290,7 +326,7 @@ class HY_API HyBehavior {
 
   bool IsInputParameterEnabled(int index) const;
   bool IsOutputActive(int index) const;
-  bool AnyInputActive() const;
+  bool AnyInputActive() const { return input_states_.Any(); }
   // False when no output has fired since the last ClearOutputs: the host then
   // leaves the outputs untouched (most frames of most blocks fire nothing).
   bool AnyOutputFired() const { return any_output_; }
@@ -303,10 +339,7 @@ class HY_API HyBehavior {
   }
 
  private:
-  struct Trigger {
-    std::string name;
-    bool active = false;
-  };
+  friend class HyContext;  // keeps the frame loop's state of the instance in it
 
   // The slot a valid input reads: its own, or the linked output.
   const HyParameterSlot& ReadSlot(int index) const {
@@ -323,17 +356,28 @@ class HY_API HyBehavior {
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
   static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
 
-  // What every block call reads comes first, so that a call touches as few
-  // cache lines of the instance as it can.
+  // What the frame loop and every block call read comes first, so that a
+  // frame touches as few cache lines of the instance as it can.
   const HyBehaviorPrototype* prototype_;
   HyBeObject* target_;
   std::span<HyParameterSlot> in_params_, locals_;
-  std::vector<Trigger> inputs_;
+  HyTriggerStates input_states_;
+  std::size_t input_count_ = 0;  // input_names_.size(), kept beside the states
+  // The frame loop's state (HyContext).
+  int last_result_ = 0;  // of the last call
+  int calls_ = 0;        // in the current frame
+  bool again_ = false;   // returned 1: called next frame
+  bool queued_ = false;  // waiting in this frame's queue
   bool any_output_ = false;
+  bool loop_reported_ = false;
   int version_;
   std::vector<int> written_;
-  std::vector<Trigger> outputs_;
+  HyTriggerStates output_states_;
+  std::vector<std::string> input_names_, output_names_;
   std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
+  const HyContext* context_ = nullptr;  // the context that made it and calls it
+  std::vector<HyLink> out_links_;       // from this instance's outputs
+  std::vector<int> reported_;           // error codes the context has logged
 };

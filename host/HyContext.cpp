@@ -6,24 +6,6 @@
 
 HyFrameObserver::~HyFrameObserver() = default;
 
-struct HyContext::Instance {
-  struct OutLink {
-    int output;
-    Instance* to;
-    int input;
-    int delay;
-  };
-
-  HyBehavior* behavior = nullptr;
-  int last_result = 0;
-  bool again = false;   // returned 1: called next frame
-  bool queued = false;  // waiting in this frame's queue
-  int calls = 0;        // calls in the current frame
-  bool loop_reported = false;
-  std::vector<int> reported;  // error codes already logged
-  std::vector<OutLink> links;
-};
-
 namespace {
 const char* ErrorName(int code) {
   switch (code) {
@@ -44,7 +26,6 @@ std::string Hex(int code) {
 HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
 
 HyContext::~HyContext() {
-  instances_.clear();
   behaviors_.clear();
   prototypes_.clear();
   HyFreeDeclarations(&declarations_);
@@ -92,27 +73,17 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
     if (error) *error = "block \"" + declaration.GetName() + "\": " + why;
     return nullptr;
   }
-  auto instance = std::make_unique<Instance>();
-  instance->behavior = behavior.get();
-  instance_of_.emplace(behavior.get(), instance.get());
+  behavior->context_ = this;
   behaviors_.push_back(std::move(behavior));
-  instances_.push_back(std::move(instance));
   // Room for every instance to run twice in a frame without the frame loop
   // allocating; grown by doubling, so building N instances copies O(N) pointers.
-  if (queue_.capacity() < instances_.size() * 2) queue_.reserve(instances_.size() * 4);
+  if (queue_.capacity() < behaviors_.size() * 2) queue_.reserve(behaviors_.size() * 4);
   return behaviors_.back().get();
 }
 
-HyContext::Instance* HyContext::Find(const HyBehavior& behavior) const {
-  const auto it = instance_of_.find(&behavior);
-  return it == instance_of_.end() ? nullptr : it->second;
-}
-
 bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
-  Instance* source = from ? Find(*from) : nullptr;
-  Instance* target = to ? Find(*to) : nullptr;
   std::string why;
-  if (!source || !target) why = "a link end is not a block of this host";
+  if (!from || !to || !Owns(*from) || !Owns(*to)) why = "a link end is not a block of this host";
   else if (output < 0 || output >= from->GetOutputCount()) why = "no output " + std::to_string(output);
   else if (input < 0 || input >= to->GetInputCount()) why = "no input " + std::to_string(input);
   else if (delay < 0 || delay > 1000) why = "a delay must be 0 to 1000 frames";
@@ -120,8 +91,7 @@ bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, in
     if (error) *error = why;
     return false;
   }
-  source->links.push_back({output, target, input, delay});
-  links_.push_back({from, output, to, input, delay});
+  from->out_links_.push_back({from, output, to, input, delay});
   return true;
 }
 
@@ -153,38 +123,35 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
 }
 
 int HyContext::LastResult(const HyBehavior& behavior) const {
-  const Instance* instance = Find(behavior);
-  return instance ? instance->last_result : 0;
+  return Owns(behavior) ? behavior.last_result_ : 0;
 }
 
-void HyContext::Schedule(Instance& instance) {
-  if (instance.queued) return;
-  instance.queued = true;
-  queue_.push_back(&instance);
+void HyContext::Schedule(HyBehavior& behavior) {
+  if (behavior.queued_) return;
+  behavior.queued_ = true;
+  queue_.push_back(&behavior);
 }
 
-void HyContext::Report(Instance& instance, int result) {
-  if (std::find(instance.reported.begin(), instance.reported.end(), result) != instance.reported.end()) return;
-  instance.reported.push_back(result);
-  const HyBehavior& b = *instance.behavior;
+void HyContext::Report(HyBehavior& b, int result) {
+  if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
+  b.reported_.push_back(result);
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
   log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" +
              ErrorName(result) + ") in frame " + std::to_string(frame_));
 }
 
-void HyContext::PassOutputs(Instance& instance) {
-  HyBehavior& behavior = *instance.behavior;
+void HyContext::PassOutputs(HyBehavior& behavior) {
   const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
   for (int output = 0; output < outputs; ++output) {
     if (!behavior.IsOutputActive(output)) continue;
     if (observer_) observer_->OnOutputFired(frame_, behavior, output);
-    for (const Instance::OutLink& link : instance.links) {
+    for (const HyLink& link : behavior.out_links_) {
       if (link.output != output) continue;
       if (link.delay == 0) {
-        link.to->behavior->ActivateInput(link.input, true);
+        link.to->ActivateInput(link.input, true);
         Schedule(*link.to);
       } else {
-        pending_.push_back({frame_ + link.delay, link.to->behavior, link.input});
+        pending_.push_back({frame_ + link.delay, link.to, link.input});
       }
     }
   }
@@ -201,10 +168,10 @@ void HyContext::RunFrame(float deltaMs) {
   std::erase_if(pending_, [this](const Pending& p) { return p.due_frame <= frame_; });
 
   queue_.clear();
-  for (auto& instance : instances_) {
-    instance->calls = 0;
-    instance->queued = false;
-    if (instance->again || instance->behavior->AnyInputActive()) Schedule(*instance);
+  for (auto& behavior : behaviors_) {
+    behavior->calls_ = 0;
+    behavior->queued_ = false;
+    if (behavior->again_ || behavior->AnyInputActive()) Schedule(*behavior);
   }
 
   HyBehaviorContext context;
@@ -212,28 +179,28 @@ void HyContext::RunFrame(float deltaMs) {
   context.Context = this;
   context.CurrentRenderContext = &render_;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
-    Instance& instance = *queue_[head];
-    instance.queued = false;
-    if (++instance.calls > kMaxCallsPerFrame) {
+    HyBehavior& behavior = *queue_[head];
+    behavior.queued_ = false;
+    if (++behavior.calls_ > kMaxCallsPerFrame) {
       // A cycle of zero-delay links: stop calling it this frame.
-      if (!instance.loop_reported) {
-        instance.loop_reported = true;
-        log_.Error("block \"" + instance.behavior->Prototype().GetName() + "\": zero-delay link loop cut after " +
+      if (!behavior.loop_reported_) {
+        behavior.loop_reported_ = true;
+        log_.Error("block \"" + behavior.Prototype().GetName() + "\": zero-delay link loop cut after " +
                    std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
       }
       continue;
     }
-    const HyBehaviorFunction function = instance.behavior->Prototype().GetFunction();
-    context.Behavior = instance.behavior;
+    const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+    context.Behavior = &behavior;
     const int result = function ? function(context) : HYBR_OK;
-    instance.last_result = result;
-    instance.again = result == HYBR_ACTIVATENEXTFRAME;
-    if (observer_) observer_->OnBlockCall(frame_, *instance.behavior, result);
+    behavior.last_result_ = result;
+    behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
+    if (observer_) observer_->OnBlockCall(frame_, behavior, result);
     if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
-      Report(instance, result);
-      instance.calls = kMaxCallsPerFrame;  // its activity ends for this frame
+      Report(behavior, result);
+      behavior.calls_ = kMaxCallsPerFrame;  // its activity ends for this frame
     }
-    PassOutputs(instance);
+    PassOutputs(behavior);
   }
 
   scene_.AimTargetCameras();

@@ -32,15 +32,6 @@ class HY_API HyFrameObserver {
   virtual void OnFrameEnd(int frame) = 0;
 };
 
-// A link from one instance's output to another's input.
-struct HyLink {
-  HyBehavior* from;
-  int output;
-  HyBehavior* to;
-  int input;
-  int delay;  // in frames: 0 the same frame, 1 the next, ...
-};
-
 class HY_API HyContext {
  public:
   // A zero-delay cycle may call an instance at most this often in one frame.
@@ -98,17 +89,16 @@ class HY_API HyContext {
   int CallBlock(HyBehavior& behavior, float deltaMs);
 
  private:
-  struct Instance;
   struct Pending {
     int due_frame;
     HyBehavior* to;
     int input;
   };
 
-  Instance* Find(const HyBehavior& behavior) const;
-  void Schedule(Instance& instance);
-  void PassOutputs(Instance& instance);
-  void Report(Instance& instance, int result);
+  bool Owns(const HyBehavior& behavior) const { return behavior.context_ == this; }
+  void Schedule(HyBehavior& behavior);
+  void PassOutputs(HyBehavior& behavior);
+  void Report(HyBehavior& behavior, int result);
 
   HyLog log_;
   HyParameterManager parameters_;
@@ -119,11 +109,8 @@ class HY_API HyContext {
   HyDeclarationArray declarations_;
   std::map<const HyObjectDeclaration*, std::unique_ptr<HyBehaviorPrototype>> prototypes_;
   std::vector<std::unique_ptr<HyBehavior>> behaviors_;
-  std::vector<std::unique_ptr<Instance>> instances_;  // parallel to behaviors_
-  std::unordered_map<const HyBehavior*, Instance*> instance_of_;
-  std::vector<HyLink> links_;
   std::vector<Pending> pending_;
-  std::vector<Instance*> queue_;
+  std::vector<HyBehavior*> queue_;
   int frame_ = 0;
   HyFrameObserver* observer_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "host/Hy2.h"
 
@@ -262,6 +263,28 @@ TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
   EXPECT_EQ(behavior.DeleteInput(1), HY_ERR_INDEX);
   EXPECT_FALSE(behavior.IsInputActive(1));
   EXPECT_EQ(behavior.ActivateOutput(3), HY_ERR_INDEX);
+}
+
+// The first 64 trigger states live in one word, the rest in words of their
+// own: states on either side of that edge keep their trigger when an earlier
+// one is deleted, and a trigger added after a deletion starts off.
+TEST_F(ParameterValues, TriggerStatesBeyondTheFirst64MoveWithTheirTriggers) {
+  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  while (behavior.GetInputCount() < 130) behavior.AddInput("More");
+  for (int on : {0, 63, 64, 65, 129}) behavior.ActivateInput(on);
+  ASSERT_EQ(behavior.DeleteInput(10), HY_OK);  // everything after it moves down by one
+  std::vector<int> active;
+  for (int i = 0; i < behavior.GetInputCount(); ++i)
+    if (behavior.IsInputActive(i)) active.push_back(i);
+  EXPECT_EQ(active, (std::vector<int>{0, 62, 63, 64, 128}));
+  for (int i : active) behavior.ActivateInput(i, false);
+  EXPECT_FALSE(behavior.AnyInputActive());
+  behavior.ActivateInput(128);
+  EXPECT_TRUE(behavior.AnyInputActive());  // seen in a word beyond the first
+  ASSERT_EQ(behavior.DeleteInput(128), HY_OK);
+  EXPECT_EQ(behavior.AddInput("Again"), 128);
+  EXPECT_FALSE(behavior.IsInputActive(128));
+  EXPECT_FALSE(behavior.AnyInputActive());
 }
 
 // Blocks read through the typed inline path; tools and C callers through void*.
