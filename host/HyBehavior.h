@@ -366,8 +366,10 @@ class HY_API HyBehavior {
   // The frame loop's state (HyContext).
   int last_result_ = 0;  // of the last call
   int calls_ = 0;        // in the current frame
-  bool again_ = false;   // returned 1: called next frame
-  bool queued_ = false;  // waiting in this frame's queue
+  int start_frame_ = -1;        // the frame whose start state was taken
+  bool again_ = false;          // returned 1: called next frame
+  bool start_active_ = false;   // active at the frame's start: the sweep calls it
+  bool queued_ = false;         // waits for the sweep or in the queue of linked calls
   bool any_output_ = false;
   bool loop_reported_ = false;
   int version_;

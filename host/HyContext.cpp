@@ -148,6 +148,7 @@ void HyContext::PassOutputs(HyBehavior& behavior) {
     for (const HyLink& link : behavior.out_links_) {
       if (link.output != output) continue;
       if (link.delay == 0) {
+        TakeStartState(*link.to);  // before the input goes on: the sweep may not have reached it
         link.to->ActivateInput(link.input, true);
         Schedule(*link.to);
       } else {
@@ -161,46 +162,65 @@ void HyContext::PassOutputs(HyBehavior& behavior) {
   behavior.ClearWrittenOutParameters();
 }
 
+void HyContext::TakeStartState(HyBehavior& behavior) {
+  if (behavior.start_frame_ == frame_) return;
+  behavior.start_frame_ = frame_;
+  behavior.calls_ = 0;
+  behavior.start_active_ = behavior.again_ || behavior.AnyInputActive();
+  behavior.queued_ = behavior.start_active_;  // waits for the sweep: a link adds it to no queue
+}
+
+void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
+  if (++behavior.calls_ > kMaxCallsPerFrame) {
+    // A cycle of zero-delay links: stop calling it this frame.
+    if (!behavior.loop_reported_) {
+      behavior.loop_reported_ = true;
+      log_.Error("block \"" + behavior.Prototype().GetName() + "\": zero-delay link loop cut after " +
+                 std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
+    }
+    return;
+  }
+  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  context.Behavior = &behavior;
+  const int result = function ? function(context) : HYBR_OK;
+  behavior.last_result_ = result;
+  behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
+  if (observer_) observer_->OnBlockCall(frame_, behavior, result);
+  if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
+    Report(behavior, result);
+    behavior.calls_ = kMaxCallsPerFrame;  // its activity ends for this frame
+  }
+  PassOutputs(behavior);
+}
+
 void HyContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
     if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
   std::erase_if(pending_, [this](const Pending& p) { return p.due_frame <= frame_; });
 
-  queue_.clear();
-  for (auto& behavior : behaviors_) {
-    behavior->calls_ = 0;
-    behavior->queued_ = false;
-    if (behavior->again_ || behavior->AnyInputActive()) Schedule(*behavior);
-  }
-
   HyBehaviorContext context;
   context.DeltaTime = deltaMs;
   context.Context = this;
   context.CurrentRenderContext = &render_;
+  // One sweep in order of creation calls the instances active at the frame's
+  // start (an input on, or result 1 last frame); those a zero-delay link starts
+  // during the frame run after it, in the order the links fired. The sweep
+  // takes each instance's start state and calls it in one visit, so a frame
+  // walks the instances' memory once.
+  queue_.clear();
+  for (auto& owned : behaviors_) {
+    HyBehavior& behavior = *owned;
+    TakeStartState(behavior);
+    if (!behavior.start_active_) continue;
+    behavior.start_active_ = false;
+    behavior.queued_ = false;
+    Call(behavior, context);
+  }
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     HyBehavior& behavior = *queue_[head];
     behavior.queued_ = false;
-    if (++behavior.calls_ > kMaxCallsPerFrame) {
-      // A cycle of zero-delay links: stop calling it this frame.
-      if (!behavior.loop_reported_) {
-        behavior.loop_reported_ = true;
-        log_.Error("block \"" + behavior.Prototype().GetName() + "\": zero-delay link loop cut after " +
-                   std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
-      }
-      continue;
-    }
-    const HyBehaviorFunction function = behavior.Prototype().GetFunction();
-    context.Behavior = &behavior;
-    const int result = function ? function(context) : HYBR_OK;
-    behavior.last_result_ = result;
-    behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
-    if (observer_) observer_->OnBlockCall(frame_, behavior, result);
-    if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
-      Report(behavior, result);
-      behavior.calls_ = kMaxCallsPerFrame;  // its activity ends for this frame
-    }
-    PassOutputs(behavior);
+    Call(behavior, context);
   }
 
   scene_.AimTargetCameras();

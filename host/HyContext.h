@@ -96,6 +96,10 @@ class HY_API HyContext {
   };
 
   bool Owns(const HyBehavior& behavior) const { return behavior.context_ == this; }
+  // The instance's state at the frame's start, taken once a frame.
+  void TakeStartState(HyBehavior& behavior);
+  void Call(HyBehavior& behavior, HyBehaviorContext& context);
+  // Queues an instance a zero-delay link started, unless it already waits.
   void Schedule(HyBehavior& behavior);
   void PassOutputs(HyBehavior& behavior);
   void Report(HyBehavior& behavior, int result);

@@ -2,6 +2,8 @@
 // callback masks and post-render callbacks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/Hy2.h"
 
 namespace {
@@ -79,6 +81,32 @@ TEST_F(FrameLoop, ZeroDelayRunsInTheSameFrameOneDelayInTheNext) {
   EXPECT_EQ(Calls(*later), 1);
   host.RunFrame(20);
   EXPECT_EQ(Calls(*a) + Calls(*now) + Calls(*later), 3);  // nothing is active any more
+}
+
+// Records which instance each block call was made on, in order.
+class CallOrder : public HyFrameObserver {
+ public:
+  void OnBlockCall(int, const HyBehavior& behavior, int) override { calls.push_back(&behavior); }
+  void OnOutputFired(int, const HyBehavior&, int) override {}
+  void OnOutputParameter(int, const HyBehavior&, int) override {}
+  void OnFrameEnd(int) override {}
+  std::vector<const HyBehavior*> calls;
+};
+
+TEST_F(FrameLoop, ActiveInstancesRunInOrderThenThoseLinksStart) {
+  // r0 and r2 are on at the frame's start. r0 starts r3 and r2 (already
+  // waiting: it runs once, in its place); r2 starts r1, created before it.
+  HyBehavior* r[4] = {Relay(), Relay(), Relay(), Relay()};
+  ASSERT_TRUE(host.Link(r[0], 0, r[3], 0, 0, nullptr));
+  ASSERT_TRUE(host.Link(r[0], 0, r[2], 0, 0, nullptr));
+  ASSERT_TRUE(host.Link(r[2], 0, r[1], 0, 0, nullptr));
+  r[0]->ActivateInput(0);
+  r[2]->ActivateInput(0);
+  CallOrder order;
+  host.SetObserver(&order);
+  host.RunFrame(20);
+  host.SetObserver(nullptr);
+  EXPECT_EQ(order.calls, (std::vector<const HyBehavior*>{r[0], r[2], r[3], r[1]}));
 }
 
 TEST_F(FrameLoop, ZeroDelayLoopIsCutWithALoggedError) {
