@@ -59,24 +59,29 @@ void HySetPrototypeFailures(int count) { prototype_failures = count; }
 // --- HyTriggerStates ---
 
 void HyTriggerStates::Resize(std::size_t count) {
-  more_.resize(count > 64 ? (count - 1) / 64 : 0, 0);
+  const std::uint32_t words = count > 64 ? static_cast<std::uint32_t>((count - 1) / 64) : 0;
+  if (words != more_words_) {
+    std::unique_ptr<std::uint64_t[]> more = words ? std::make_unique<std::uint64_t[]>(words) : nullptr;
+    if (more_) std::copy_n(more_.get(), std::min(words, more_words_), more.get());
+    more_ = std::move(more);
+    more_words_ = words;
+  }
   // Bits beyond the new count are cleared, so a trigger added later starts off.
-  for (std::size_t i = count; i < 64 * (more_.size() + 1); ++i) Set(i, false);
+  for (std::size_t i = count; i < 64 * (std::size_t{more_words_} + 1); ++i) Set(i, false);
 }
 
 void HyTriggerStates::Erase(std::size_t index, std::size_t count) {
   for (std::size_t i = index; i + 1 < count; ++i) Set(i, Get(i + 1));
-  if (count > 0) Set(count - 1, false);
   Resize(count > 0 ? count - 1 : 0);
 }
 
 void HyTriggerStates::Clear() {
   first_ = 0;
-  std::fill(more_.begin(), more_.end(), 0);
+  std::fill_n(more_.get(), more_words_, 0);
 }
 
 bool HyTriggerStates::AnyBeyondFirst() const {
-  return std::any_of(more_.begin(), more_.end(), [](std::uint64_t word) { return word != 0; });
+  return std::any_of(more_.get(), more_.get() + more_words_, [](std::uint64_t word) { return word != 0; });
 }
 
 // --- HyParameterSlot ---
@@ -199,7 +204,7 @@ HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterMa
     : prototype_(&prototype), target_(owner), version_(version) {
   input_names_ = prototype.Inputs();
   output_names_ = prototype.Outputs();
-  input_count_ = input_names_.size();
+  input_count_ = static_cast<std::uint32_t>(input_names_.size());
   input_states_.Resize(input_names_.size());
   output_states_.Resize(output_names_.size());
   const std::size_t in = prototype.InParameters().size(), out = prototype.OutParameters().size();
@@ -230,6 +235,7 @@ int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {
   slot.CopyFrom(value);
   slot.has_value = true;
   if (std::find(written_.begin(), written_.end(), index) == written_.end()) written_.push_back(index);
+  any_written_ = true;
   return HY_OK;
 }
 
@@ -265,7 +271,7 @@ bool HyBehavior::IsInputParameterEnabled(int index) const {
 
 int HyBehavior::AddInput(const char* name) {
   input_names_.emplace_back(name ? name : "");
-  input_count_ = input_names_.size();
+  input_count_ = static_cast<std::uint32_t>(input_names_.size());
   input_states_.Resize(input_count_);
   return static_cast<int>(input_count_) - 1;
 }
@@ -280,7 +286,7 @@ int HyBehavior::DeleteInput(int index) {
   if (!Valid(index, input_count_)) return HY_ERR_INDEX;
   input_states_.Erase(Index(index), input_count_);
   input_names_.erase(input_names_.begin() + index);
-  input_count_ = input_names_.size();
+  input_count_ = static_cast<std::uint32_t>(input_names_.size());
   return HY_OK;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -189,7 +190,7 @@ class HY_API HyTriggerStates {
     const std::uint64_t bit = std::uint64_t{1} << (index % 64);
     word = on ? word | bit : word & ~bit;
   }
-  bool Any() const { return first_ != 0 || (!more_.empty() && AnyBeyondFirst()); }
+  bool Any() const { return first_ != 0 || (more_ && AnyBeyondFirst()); }
   // Room for count triggers; those added start off.
   void Resize(std::size_t count);
   // Removes the trigger at index of count: the later ones move down by one.
@@ -201,7 +202,8 @@ class HY_API HyTriggerStates {
   bool AnyBeyondFirst() const;
 
   std::uint64_t first_ = 0;
-  std::vector<std::uint64_t> more_;  // triggers 64 and on
+  std::unique_ptr<std::uint64_t[]> more_;  // words for triggers 64 and on; null without
+  std::uint32_t more_words_ = 0;
 };
 
 // A link from one instance's output to another's input.
@@ -334,8 +336,11 @@ class HY_API HyBehavior {
   void ClearOutputs();
   // Output parameters written since the last call (by index), cleared likewise.
   const std::vector<int>& WrittenOutParameters() const { return written_; }
+  bool AnyOutParameterWritten() const { return any_written_; }
   void ClearWrittenOutParameters() {
-    if (!written_.empty()) written_.clear();  // no store into a line that has not changed
+    if (!any_written_) return;  // no store into a line that has not changed
+    written_.clear();
+    any_written_ = false;
   }
 
  private:
@@ -356,25 +361,29 @@ class HY_API HyBehavior {
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
   static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
 
-  // What the frame loop and every block call read comes first, so that a
-  // frame touches as few cache lines of the instance as it can.
-  const HyBehaviorPrototype* prototype_;
+  // What the frame loop and every block call read fills the first two cache
+  // lines (the trigger states' word and pointer end the first), so that a
+  // frame touches as few lines of the instance as it can. The instance is
+  // aligned to a line for that.
+  alignas(64) const HyBehaviorPrototype* prototype_;
   HyBeObject* target_;
   std::span<HyParameterSlot> in_params_, locals_;
   HyTriggerStates input_states_;
-  std::size_t input_count_ = 0;  // input_names_.size(), kept beside the states
+  std::uint32_t input_count_ = 0;  // input_names_.size(), kept beside the states
   // The frame loop's state (HyContext).
-  int last_result_ = 0;  // of the last call
-  int calls_ = 0;        // in the current frame
   int start_frame_ = -1;        // the frame whose start state was taken
+  int calls_ = 0;               // in the current frame
+  int last_result_ = 0;         // of the last call
   bool again_ = false;          // returned 1: called next frame
   bool start_active_ = false;   // active at the frame's start: the sweep calls it
   bool queued_ = false;         // waits for the sweep or in the queue of linked calls
-  bool any_output_ = false;
+  bool any_output_ = false;     // an output fired since ClearOutputs
+  bool any_written_ = false;    // an output parameter written since ClearWrittenOutParameters
   bool loop_reported_ = false;
   int version_;
-  std::vector<int> written_;
+  // Read when outputs fire, by tools, or never per frame.
   HyTriggerStates output_states_;
+  std::vector<int> written_;
   std::vector<std::string> input_names_, output_names_;
   std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings

@@ -141,6 +141,8 @@ void HyContext::Report(HyBehavior& b, int result) {
 }
 
 void HyContext::PassOutputs(HyBehavior& behavior) {
+  // Most calls fire nothing and write nothing: then nothing of the instance is touched.
+  if (!behavior.AnyOutputFired() && !behavior.AnyOutParameterWritten()) return;
   const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
   for (int output = 0; output < outputs; ++output) {
     if (!behavior.IsOutputActive(output)) continue;
