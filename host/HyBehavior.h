@@ -6,6 +6,7 @@
 // owner object, its target. Blocks address everything by position.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -332,6 +333,28 @@ class HY_API HyBehavior {
   // False when no output has fired since the last ClearOutputs: the host then
   // leaves the outputs untouched (most frames of most blocks fire nothing).
   bool AnyOutputFired() const { return any_output_; }
+  // Asks the caches for what a call reads, ahead of the call (hints only):
+  // first the instance's own two lines, then, once they have arrived, its
+  // working set. That is its locals (a block's state, read on every call), the
+  // first lines of its input parameters (the rest are often read only on some
+  // frames, and a line asked for but not read takes memory bandwidth from the
+  // instances after it) and the first two lines of its target. Always inlined:
+  // a prefetch has no effect the compiler can see, so it drops a call to an
+  // out-of-line copy of these as a call to a pure function.
+  [[gnu::always_inline]] void PrefetchInstance() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+  }
+  [[gnu::always_inline]] void PrefetchWorkingSet() const {
+    PrefetchLines(in_params_, kPrefetchInputLines);
+    PrefetchLines(locals_, kPrefetchLocalLines);
+    if (target_) {
+      __builtin_prefetch(target_);
+      __builtin_prefetch(reinterpret_cast<const char*>(target_) + 64);
+    }
+  }
+  static constexpr std::size_t kPrefetchLocalLines = 8;
+  static constexpr std::size_t kPrefetchInputLines = 2;
   // Outputs fired since the last call, cleared by the host after it passes them on.
   void ClearOutputs();
   // Output parameters written since the last call (by index), cleared likewise.
@@ -359,6 +382,11 @@ class HY_API HyBehavior {
     return slot.has_value && slot.Kind() == own.Kind() ? &slot : nullptr;
   }
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
+  [[gnu::always_inline]] static void PrefetchLines(std::span<const HyParameterSlot> slots, std::size_t lines) {
+    const char* first = reinterpret_cast<const char*>(slots.data());
+    const std::size_t bytes = std::min(lines * 64, slots.size_bytes());
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+  }
   static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
 
   // What the frame loop and every block call read fills the first two cache

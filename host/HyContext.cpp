@@ -211,8 +211,14 @@ void HyContext::RunFrame(float deltaMs) {
   // takes each instance's start state and calls it in one visit, so a frame
   // walks the instances' memory once.
   queue_.clear();
-  for (auto& owned : behaviors_) {
-    HyBehavior& behavior = *owned;
+  const std::size_t count = behaviors_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Memory, not arithmetic, sets the pace once the instances outgrow the
+    // caches: ask for an instance's lines some calls before it runs. Its own
+    // two lines go first, since finding its slots and target reads them.
+    if (i + kPrefetchAhead < count) behaviors_[i + kPrefetchAhead]->PrefetchInstance();
+    if (i + kPrefetchAhead / 2 < count) behaviors_[i + kPrefetchAhead / 2]->PrefetchWorkingSet();
+    HyBehavior& behavior = *behaviors_[i];
     TakeStartState(behavior);
     if (!behavior.start_active_) continue;
     behavior.start_active_ = false;
