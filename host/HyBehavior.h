@@ -260,7 +260,9 @@ class HY_API HyBehavior {
   template <class T>
   int GetInputParameterValue(int index, T* dest) const {
     if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
-    const HyParameterSlot* slot = InputSource(index);
+    const HyParameterSlot& own = in_params_[Index(index)];
+    // Its own value (the common case) needs no kind check: it is of its own kind.
+    const HyParameterSlot* slot = own.linked_ ? LinkedSource(index) : own.has_value ? &own : nullptr;
     if (!slot) return HY_ERR_NOVALUE;
     slot->Read(dest);
     return HY_OK;
@@ -374,12 +376,11 @@ class HY_API HyBehavior {
     const HyParameterSlot& own = in_params_[Index(index)];
     return own.linked_ ? *sources_[Index(index)] : own;
   }
-  // The same when it has a value of the input's kind; else null.
-  const HyParameterSlot* InputSource(int index) const {
-    const HyParameterSlot& own = in_params_[Index(index)];
-    const HyParameterSlot& slot = ReadSlot(index);
+  // The output a linked input reads when it has a value of the input's kind; else null.
+  const HyParameterSlot* LinkedSource(int index) const {
+    const HyParameterSlot& source = *sources_[Index(index)];
     // A linked source of another kind gives no value: its bytes mean something else.
-    return slot.has_value && slot.Kind() == own.Kind() ? &slot : nullptr;
+    return source.has_value && source.Kind() == in_params_[Index(index)].Kind() ? &source : nullptr;
   }
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
   [[gnu::always_inline]] static void PrefetchLines(std::span<const HyParameterSlot> slots, std::size_t lines) {

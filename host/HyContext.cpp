@@ -31,11 +31,6 @@ HyContext::~HyContext() {
   HyFreeDeclarations(&declarations_);
 }
 
-HyBaseManager* HyContext::GetManagerByGuid(HyGUID guid) {
-  if (guid == input_.GetGuid()) return &input_;
-  return nullptr;
-}
-
 const HyObjectDeclaration* HyContext::FindDeclaration(std::string_view name) const {
   for (const HyObjectDeclaration* d : declarations_)
     if (d->GetName() == name) return d;

@@ -47,8 +47,8 @@ class HY_API HyContext {
 
   // --- What blocks call ---
   HyParameterManager* GetParameterManager() { return &parameters_; }
-  // A manager by identifier, or null.
-  HyBaseManager* GetManagerByGuid(HyGUID guid);
+  // A manager by identifier, or null. Inline: an orbit asks for the input manager every frame.
+  HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_.GetGuid() ? &input_ : nullptr; }
 
   // --- The host's own side ---
   HyInputManager& Input() { return input_; }
