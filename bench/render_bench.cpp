@@ -64,7 +64,7 @@ void BM_TourFrame(benchmark::State& state) {
       state.ResumeTiming();
       tour->Frame();
     }
-    image = device.ReadPixels();
+    device.ReadPixels(image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
   // A frame of one colour would mean nothing was drawn, and nothing measured.
@@ -86,7 +86,7 @@ void BM_EmptyFrameFloor(benchmark::State& state) {
   for (auto _ : state) {
     device.BeginFrame(kViewport);  // clears colour and depth
     device.EndFrame();
-    image = device.ReadPixels();
+    device.ReadPixels(image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);

@@ -356,15 +356,20 @@ void GlDevice::EndFrame() { glFlush(); }
 
 RgbaImage GlDevice::ReadPixels() const {
   RgbaImage image;
+  ReadPixels(image);
+  return image;
+}
+
+void GlDevice::ReadPixels(RgbaImage& image) const {
   image.width = width_;
   image.height = height_;
   const std::size_t row = static_cast<std::size_t>(width_) * 4;
-  std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
+  image.pixels.resize(row * static_cast<std::size_t>(height_));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  image.pixels.resize(bottomUp.size());
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * row,
-                bottomUp.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
-  return image;
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  // OpenGL reads the bottom row first: swap the rows in place, top row first.
+  std::uint8_t* const pixels = image.pixels.data();
+  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels + static_cast<std::size_t>(top) * row, pixels + static_cast<std::size_t>(top + 1) * row,
+                     pixels + static_cast<std::size_t>(bottom) * row);
 }

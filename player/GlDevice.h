@@ -32,6 +32,9 @@ class GlDevice final : public HyRenderDevice {
   // The whole draw target as it is now, top row first. With a window, call it
   // before the context presents the frame (a swap leaves the back buffer undefined).
   RgbaImage ReadPixels() const;
+  // The same into image, reusing its memory: a run that writes a picture every
+  // frame reads into one image and allocates only for the first.
+  void ReadPixels(RgbaImage& image) const;
   // The current value of a render state (0 for a code out of range).
   std::uint32_t State(int code) const;
 

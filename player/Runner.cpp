@@ -142,6 +142,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
   Json recorded = Json::array();
   std::vector<InputChange> changes;
+  RgbaImage image;  // read into again for every picture written
   int pngs = 0;
   int frame = 0;
   std::size_t next_event = 0;
@@ -164,7 +165,7 @@ int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
       const bool png = pictures && (options.png_every ? frame % *options.png_every == 0 : frame == frames - 1);
       const bool gif_frame = gif.IsOpen() && frame % gif_every == 0;
       if (png || gif_frame) {
-        const RgbaImage image = device->ReadPixels();
+        device->ReadPixels(image);
         if (png) {
           const std::string temp = files.Add(PngName(options.out_dir, frame), error);
           if (temp.empty() || !(error = WritePng(temp, image)).empty()) return fail(kExitBadInput, error);

@@ -310,6 +310,19 @@ TEST_F(RenderPrimitives, PositionsArePixelsFromTheTopLeft) {
   EXPECT_EQ(box.count, 160 * 100);
 }
 
+TEST_F(RenderPrimitives, ReadingIntoAUsedImageGivesTheSamePicture) {
+  // An image that held another picture, of another size, is read into again.
+  const RgbaImage fresh = Frame([&] { Quad({40, 20, 200, 120}, 0.0f, 0xFF00FF00u); });
+  RgbaImage reused;
+  reused.width = 3;
+  reused.height = 1;
+  reused.pixels.assign(12, 0xAB);
+  rig.device->ReadPixels(reused);
+  EXPECT_EQ(reused.width, fresh.width);
+  EXPECT_EQ(reused.height, fresh.height);
+  EXPECT_TRUE(reused.pixels == fresh.pixels);
+}
+
 TEST_F(RenderPrimitives, SceneAndOverlayStayInsideTheViewport) {
   // A viewport in the middle of the target: the scene fills only it, and an
   // overlay over the view rectangle covers exactly it.
