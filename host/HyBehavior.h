@@ -407,7 +407,7 @@ class HY_API HyBehavior {
   bool start_active_ = false;   // active at the frame's start: the sweep calls it
   bool queued_ = false;         // waits for the sweep or in the queue of linked calls
   bool any_output_ = false;     // an output fired since ClearOutputs
-  bool any_written_ = false;    // an output parameter written since ClearWrittenOutParameters
+  bool any_written_ = false;    // written_ is not empty; kept here so a frame need not read written_
   bool loop_reported_ = false;
   int version_;
   // Read when outputs fire, by tools, or never per frame.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 
 HyFrameObserver::~HyFrameObserver() = default;
 
