@@ -17,6 +17,9 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 HyQuat ToHy(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 
 // x * 0 is 0 for every finite x and NaN for infinities and NaN: one test for all components.
+// A non-finite point or direction stays non-finite through any frame (it is
+// added to, and infinity times 0 is NaN), so testing the converted value
+// covers the value given as well.
 bool Finite(const glm::vec3& v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
 bool Finite(const glm::quat& q) { return q.x * 0.0f + q.y * 0.0f + q.z * 0.0f + q.w * 0.0f == 0.0f; }
 bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
@@ -135,7 +138,7 @@ void Hy3dEntity::GetPosition(LuVector* position, const Hy3dEntity* ref) const {
 
 int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 world = FrameOf(ref).PointToWorld(ToGlm(position));
-  if (!Finite(position) || !Finite(world)) {
+  if (!Finite(world)) {
     LogRefused("SetPosition");
     return HY_ERR_REFUSED;
   }
@@ -145,7 +148,7 @@ int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, boo
 
 int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).DirectionToWorld(ToGlm(displacement));
-  if (!Finite(displacement) || !Finite(world)) {
+  if (!Finite(world)) {
     LogRefused("Translate");
     return HY_ERR_REFUSED;
   }
@@ -240,7 +243,7 @@ glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted, float h
 
 int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 target = FrameOf(ref).PointToWorld(ToGlm(point));
-  if (!Finite(point) || !Finite(target)) {
+  if (!Finite(target)) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }

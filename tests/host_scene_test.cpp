@@ -157,11 +157,16 @@ TEST_F(SceneFrames, NonFiniteTransformsAreRefusedAndLogged) {
   EXPECT_EQ(camera->Translate({0, INFINITY, 0}), HY_ERR_REFUSED);
   EXPECT_EQ(camera->LookAt({0, 0, NAN}), HY_ERR_REFUSED);
   EXPECT_EQ(camera->SetFieldOfView(NAN), HY_ERR_REFUSED);
+  // Through a turned referential too: the converted value is what is tested.
+  Hy3dEntity* ref = scene.CreateEntity("Ref");
+  ref->SetOrientation({-1, 0, 0}, {0, 1, 0});
+  EXPECT_EQ(camera->SetPosition({INFINITY, 0, 0}, ref), HY_ERR_REFUSED);
+  EXPECT_EQ(camera->LookAt({0, NAN, 0}, ref), HY_ERR_REFUSED);
   LuVector p;
   camera->GetPosition(&p);
   EXPECT_EQ(p, (LuVector{1, 2, 3}));
   EXPECT_FLOAT_EQ(camera->GetFieldOfView(), 0.8726646f);
-  EXPECT_EQ(log.Lines().size(), 4u);
+  EXPECT_EQ(log.Lines().size(), 6u);
   EXPECT_NE(log.Lines()[0].find("Cam"), std::string::npos);
 }
 
