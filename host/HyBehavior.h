@@ -140,20 +140,37 @@ class HY_API HyParameterSlot {
   // The same for a place of a known type: one fixed-size copy when the sizes
   // agree, as they do whenever a block reads or writes its parameter's kind.
   // An untyped place (void) takes the copies above.
+  //
+  // A typed place of another size than the kind's takes only the bytes that
+  // fit (and keeps the rest), so a read of the wrong type never writes past
+  // it. The place is copied whole, in and out, on that path: the caller's
+  // variable then stays in a register on the common one.
   template <class T>
   void Read(T* dest) const {
-    if constexpr (!std::is_void_v<T>) {
-      if (size_ == sizeof(T)) return static_cast<void>(std::memcpy(dest, payload_, sizeof(T)));
+    if constexpr (std::is_void_v<T>) {
+      CopyTo(dest);
+    } else if (size_ == sizeof(T)) {
+      std::memcpy(dest, payload_, sizeof(T));
+    } else {
+      unsigned char place[sizeof(T)];
+      std::memcpy(place, dest, sizeof(T));
+      std::memcpy(place, payload_, std::min<std::size_t>(size_, sizeof(T)));
+      std::memcpy(dest, place, sizeof(T));
     }
-    CopyTo(dest);
   }
+  // A write from a typed place of another size stores only the bytes it has
+  // (a curve kind only ever takes a pointer to a curve).
   template <class T>
   void Write(const T* bytes) {
-    if constexpr (!std::is_void_v<T>) {
-      if (size_ == sizeof(T) && kind_ != HyValueKind::Curve)
-        return static_cast<void>(std::memcpy(payload_, bytes, sizeof(T)));
+    if constexpr (std::is_void_v<T>) {
+      CopyFrom(bytes);
+    } else if (kind_ == HyValueKind::Curve) {
+      if (sizeof(T) == sizeof(const Hy2dCurve*)) CopyFrom(bytes);
+    } else if (size_ == sizeof(T)) {
+      std::memcpy(payload_, bytes, sizeof(T));
+    } else {
+      std::memcpy(payload_, bytes, std::min<std::size_t>(size_, sizeof(T)));
     }
-    CopyFrom(bytes);
   }
   // The object an entity or camera slot holds (set or not), else null.
   HyBeObject* Object() const {

@@ -340,6 +340,47 @@ TEST(ParameterSlots, TypedAndUntypedReadsAgreeAndCurvesAreOwned) {
   EXPECT_EQ(behavior.SetLocalParameterValue(2, &eight), HY_ERR_INDEX);
 }
 
+// A typed place of another size than the parameter's kind: a read fills only
+// what fits and keeps the rest, a write stores only the bytes it has, and a
+// curve takes nothing that is not a pointer. Nothing beside the place changes.
+TEST(ParameterSlots, PlacesOfAnotherSizeNeitherOverrunNorOverRead) {
+  HyParameterManager types;
+  HyBehaviorPrototype prototype{"Probe"};
+  prototype.DeclareInParameter("Where", HYP_VECTOR, "1,2,3");
+  prototype.DeclareLocalParameter("Count", HYP_INT, "7");
+  prototype.DeclareLocalParameter("Ease", HYP_2DCURVE, "0,0;1,1");
+  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+
+  struct Guarded {
+    float value = -1.0f;
+    float after[3] = {9, 9, 9};
+  } narrow;
+  ASSERT_EQ(behavior.GetInputParameterValue(0, &narrow.value), HY_OK);  // a vector into a float
+  EXPECT_FLOAT_EQ(narrow.value, 1.0f);
+  EXPECT_FLOAT_EQ(narrow.after[0], 9.0f);
+  EXPECT_FLOAT_EQ(narrow.after[2], 9.0f);
+
+  LuVector wide{5, 6, 7};
+  ASSERT_EQ(behavior.GetLocalParameterValue(0, &wide), HY_OK);  // an int into a vector
+  int seven = 0;
+  std::memcpy(&seven, &wide.x, sizeof seven);
+  EXPECT_EQ(seven, 7);
+  EXPECT_FLOAT_EQ(wide.y, 6.0f);
+  EXPECT_FLOAT_EQ(wide.z, 7.0f);
+
+  const char one = 1;
+  ASSERT_EQ(behavior.SetLocalParameterValue(0, &one), HY_OK);  // one byte into an int
+  int count = 0;
+  ASSERT_EQ(behavior.GetLocalParameterValue(0, &count), HY_OK);
+  EXPECT_EQ(count, 1);  // the low byte was written (a little-endian host), the others were 0
+
+  const float not_a_curve = 0.5f;
+  ASSERT_EQ(behavior.SetLocalParameterValue(1, &not_a_curve), HY_OK);
+  const Hy2dCurve* ease = nullptr;
+  ASSERT_EQ(behavior.GetLocalParameterValue(1, &ease), HY_OK);
+  EXPECT_FLOAT_EQ(ease->GetY(0.25f), 0.25f);  // still the default curve
+}
+
 TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
   HyBehaviorPrototype other{"Other"};
   other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
