@@ -110,6 +110,10 @@ void BM_OrbitFrameFloor(benchmark::State& state) {
   Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
   float px = 0.0f, py = 0.0f, pz = 0.0f;
   for (auto _ : state) {
+    // The held key leaves dv at 0, but the engine reads it from its local every
+    // frame; opaque here too, or the compiler would take sin and cos of v once,
+    // out of the loop.
+    benchmark::DoNotOptimize(dv);
     dh = Wrap(dh + step, kFullTurn);
     dv = Wrap(dv, kFullTurn);
     const float h = dh + h0, v = dv + v0;
