@@ -84,7 +84,7 @@ bool WorldFinite(const Hy3dEntity& entity) {
 }
 }  // namespace
 
-bool Hy3dEntity::SetWorldThroughFrames(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
+bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren) {
   // A finite world placement may still lie beyond a float in the parent's
   // frame, or carry a child there: such a move is undone and refused.
   const LuVector oldPosition = position_;
@@ -142,7 +142,7 @@ int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, boo
     LogRefused("SetPosition");
     return HY_ERR_REFUSED;
   }
-  if (!SetWorld(ToLu(world), GetWorldRotation(), keepChildren)) return LogRefused("SetPosition"), HY_ERR_REFUSED;
+  if (!SetWorldPosition(ToLu(world), keepChildren)) return LogRefused("SetPosition"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -152,7 +152,7 @@ int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, b
     LogRefused("Translate");
     return HY_ERR_REFUSED;
   }
-  if (!SetWorld(ToLu(world), GetWorldRotation(), keepChildren)) return LogRefused("Translate"), HY_ERR_REFUSED;
+  if (!SetWorldPosition(ToLu(world), keepChildren)) return LogRefused("Translate"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -262,7 +262,7 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
-  if (!SetWorld(position, ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
+  if (!SetWorldRotation(ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
   return HY_OK;
 }
 
@@ -282,7 +282,7 @@ int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, co
   const glm::vec3 x = glm::normalize(glm::cross(hint, z));
   const glm::vec3 y = glm::cross(z, x);
   const glm::quat rotation = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-  if (!SetWorld(GetWorldPosition(), ToHy(rotation), keepChildren)) return LogRefused("SetOrientation"), HY_ERR_REFUSED;
+  if (!SetWorldRotation(ToHy(rotation), keepChildren)) return LogRefused("SetOrientation"), HY_ERR_REFUSED;
   return HY_OK;
 }
 

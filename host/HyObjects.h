@@ -106,7 +106,20 @@ class HY_API Hy3dEntity : public HyBeObject {
     rotation_ = rotation;
     return true;
   }
-  bool SetWorldThroughFrames(const LuVector& position, const HyQuat& rotation, bool keepChildren);
+  // Moves that change only one of the two (every move and aim of a frame)
+  // store only that one. The value comes by copy, so that it goes from the
+  // caller's registers to the entity, not through a temporary in memory.
+  bool SetWorldPosition(LuVector position, bool keepChildren) {
+    if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
+    position_ = position;
+    return true;
+  }
+  bool SetWorldRotation(HyQuat rotation, bool keepChildren) {
+    if (parent_ || !children_.empty()) return SetWorldThroughFrames(GetWorldPosition(), rotation, keepChildren);
+    rotation_ = rotation;
+    return true;
+  }
+  bool SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren);
 
   Hy3dEntity* parent_ = nullptr;
   std::vector<Hy3dEntity*> children_;
