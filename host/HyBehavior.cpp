@@ -103,7 +103,7 @@ HyParameterSlot::~HyParameterSlot() {
 
 HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
     : declaration_(other.declaration_), kind_(other.kind_), size_(other.size_), linked_(other.linked_),
-      has_value(other.has_value), enabled(other.enabled) {
+      has_value_(other.has_value_), own_read_size_(other.own_read_size_), enabled(other.enabled) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
     Hy2dCurve* none = nullptr;  // the curve is this slot's now
@@ -145,7 +145,7 @@ void HyParameterSlot::Assign(const HyValue& value) {
     same.kind = kind_;
     same.CopyTo(payload_);
   }
-  has_value = true;
+  SetHasValue(true);
 }
 
 // --- HyBehavior ---
@@ -167,7 +167,7 @@ void MakeSlots(std::vector<HyParameterSlot>& slots, const std::vector<HyParamete
       else if (error && error->empty()) *error = "default of parameter \"" + d.name + "\": " + why;
     } else {
       // Locals start at the type's zero value; inputs and settings stay without one.
-      slot.has_value = zeroWithoutDefault && !d.setting;
+      slot.SetHasValue(zeroWithoutDefault && !d.setting);
     }
   }
 }
@@ -233,7 +233,7 @@ int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {
   if (!Valid(index, out_params_.size()) || !value) return HY_ERR_INDEX;
   HyParameterSlot& slot = out_params_[static_cast<std::size_t>(index)];
   slot.CopyFrom(value);
-  slot.has_value = true;
+  slot.SetHasValue(true);
   if (std::find(written_.begin(), written_.end(), index) == written_.end()) written_.push_back(index);
   any_written_ = true;
   return HY_OK;
@@ -250,7 +250,7 @@ int HyBehavior::LinkInParameter(int index, const HyParameterSlot* source) {
   if (!Valid(index, in_params_.size())) return HY_ERR_INDEX;
   if (source && sources_.empty()) sources_.resize(in_params_.size());
   if (!sources_.empty()) sources_[static_cast<std::size_t>(index)] = source;
-  in_params_[static_cast<std::size_t>(index)].linked_ = source != nullptr;
+  in_params_[static_cast<std::size_t>(index)].SetLinked(source != nullptr);
   return HY_OK;
 }
 

@@ -158,6 +158,19 @@ class HY_API HyParameterSlot {
       std::memcpy(dest, place, sizeof(T));
     }
   }
+  // Copies the slot's own value into a place of its size and returns true;
+  // false, with dest untouched, for any other case (no value, linked, another
+  // size), which the full read sorts out.
+  template <class T>
+  bool ReadsOwnInto(T* dest) const {
+    if constexpr (std::is_void_v<T>) {
+      return false;
+    } else {
+      if (own_read_size_ != sizeof(T)) return false;
+      std::memcpy(dest, payload_, sizeof(T));
+      return true;
+    }
+  }
   // A write from a typed place of another size stores only the bytes it has
   // (a curve kind only ever takes a pointer to a curve).
   template <class T>
@@ -172,6 +185,12 @@ class HY_API HyParameterSlot {
       std::memcpy(payload_, bytes, std::min<std::size_t>(size_, sizeof(T)));
     }
   }
+  // Whether the slot holds a value (a linked input reads its source's instead).
+  bool HasValue() const { return has_value_; }
+  void SetHasValue(bool has) {
+    has_value_ = has;
+    UpdateOwnReadSize();
+  }
   // The object an entity or camera slot holds (set or not), else null.
   HyBeObject* Object() const {
     if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
@@ -184,16 +203,25 @@ class HY_API HyParameterSlot {
   friend class HyBehavior;  // keeps the link of an input
   Hy2dCurve* OwnCurve() const;
 
+  void SetLinked(bool linked) {
+    linked_ = linked;
+    UpdateOwnReadSize();
+  }
+  void UpdateOwnReadSize() { own_read_size_ = has_value_ && !linked_ ? size_ : 0; }
+
   alignas(8) unsigned char payload_[16] = {};
   const HyParameterDeclaration* declaration_;
   HyValueKind kind_;
   std::uint8_t size_;
   bool linked_ = false;  // an input that reads the output its instance keeps for it
+  bool has_value_ = false;
+  // size_ when a read takes the slot's own bytes (it has a value and is not
+  // linked), else 0: a read of a place of that size checks this one byte.
+  std::uint8_t own_read_size_ = 0;
 
  public:
   // After the private part, so that all the flags share the last eight bytes.
-  bool has_value = false;
-  bool enabled = true;
+  bool enabled = true;  // shown as usable in the authoring view
 };
 
 // The on/off states of a list of triggers, by position. The first 64 sit in
@@ -278,8 +306,10 @@ class HY_API HyBehavior {
   int GetInputParameterValue(int index, T* dest) const {
     if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot& own = in_params_[Index(index)];
-    // Its own value (the common case) needs no kind check: it is of its own kind.
-    const HyParameterSlot* slot = own.linked_ ? LinkedSource(index) : own.has_value ? &own : nullptr;
+    // Its own value into a place of its size, the common case: one test.
+    if (own.ReadsOwnInto(dest)) return HY_OK;
+    // Its own value needs no kind check: it is of its own kind.
+    const HyParameterSlot* slot = own.linked_ ? LinkedSource(index) : own.has_value_ ? &own : nullptr;
     if (!slot) return HY_ERR_NOVALUE;
     slot->Read(dest);
     return HY_OK;
@@ -288,13 +318,14 @@ class HY_API HyBehavior {
   HyBeObject* GetInputParameterObject(int index) const {
     if (!Valid(index, in_params_.size())) return nullptr;
     const HyParameterSlot& slot = ReadSlot(index);
-    return slot.has_value ? slot.Object() : nullptr;
+    return slot.has_value_ ? slot.Object() : nullptr;
   }
   template <class T>
   int GetLocalParameterValue(int index, T* dest) const {
     if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot& slot = locals_[Index(index)];
-    if (!slot.has_value) return HY_ERR_NOVALUE;
+    if (slot.ReadsOwnInto(dest)) return HY_OK;
+    if (!slot.has_value_) return HY_ERR_NOVALUE;
     slot.Read(dest);
     return HY_OK;
   }
@@ -304,7 +335,7 @@ class HY_API HyBehavior {
     if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
     HyParameterSlot& slot = locals_[Index(index)];
     slot.Write(value);
-    slot.has_value = true;
+    slot.SetHasValue(true);
     return HY_OK;
   }
   int SetOutputParameterValue(int index, const void* value, int size = 0);
@@ -397,7 +428,7 @@ class HY_API HyBehavior {
   const HyParameterSlot* LinkedSource(int index) const {
     const HyParameterSlot& source = *sources_[Index(index)];
     // A linked source of another kind gives no value: its bytes mean something else.
-    return source.has_value && source.Kind() == in_params_[Index(index)].Kind() ? &source : nullptr;
+    return source.has_value_ && source.Kind() == in_params_[Index(index)].Kind() ? &source : nullptr;
   }
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
   [[gnu::always_inline]] static void PrefetchLines(std::span<const HyParameterSlot> slots, std::size_t lines) {

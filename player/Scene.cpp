@@ -791,7 +791,7 @@ void ApplySceneValue(const SceneValue& value) {
       link(&value.source->OutParameters()[static_cast<std::size_t>(value.source_index)]);
       break;
     case SceneValue::Kind::Unset:
-      slot.has_value = false;
+      slot.SetHasValue(false);
       link(nullptr);
       break;
   }

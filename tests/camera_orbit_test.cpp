@@ -23,7 +23,7 @@ class CameraOrbitTest : public OrbitFixture {
   }
   static float DistanceOut(const HyBehavior& orbit) {
     const HyParameterSlot& slot = orbit.OutParameters()[static_cast<std::size_t>(orbit.FindOutParameter("Distance"))];
-    EXPECT_TRUE(slot.has_value);
+    EXPECT_TRUE(slot.HasValue());
     float distance = -1.0f;
     slot.CopyTo(&distance);
     return distance;

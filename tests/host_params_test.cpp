@@ -250,6 +250,14 @@ TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(consumer.InParameterSource(1), nullptr);
   EXPECT_EQ(consumer.LinkInParameter(2, &producer.OutParameters()[0]), HY_ERR_INDEX);
+
+  // An input with a value of its own reads the source while linked, and its own value again after.
+  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
+  EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
+  EXPECT_FLOAT_EQ(value, 4.0f);
+  ASSERT_EQ(consumer.LinkInParameter(0, nullptr), HY_OK);
+  EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
+  EXPECT_FLOAT_EQ(value, 2.5f);
 }
 
 TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {

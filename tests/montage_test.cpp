@@ -24,7 +24,7 @@ class Montage : public HostFixture {
   }
 
   bool Written(const HyBehavior& block) const {
-    return block.OutParameters()[0].has_value;  // "Current Camera"
+    return block.OutParameters()[0].HasValue();  // "Current Camera"
   }
 
   HyRenderContext& render() { return host.RenderContext(); }

@@ -90,7 +90,7 @@ TEST_F(PlayerScene, FromReadsAnotherInstancesOutput) {
            "events": [{"frame": 0, "activate": "cur/In"}]})");
   RunFrames(1);
   float distance = 0.0f;
-  ASSERT_EQ(Behavior("orbit").OutParameters()[0].has_value, true);
+  ASSERT_EQ(Behavior("orbit").OutParameters()[0].HasValue(), true);
   Behavior("orbit").OutParameters()[0].CopyTo(&distance);
   EXPECT_FLOAT_EQ(distance, 5.0f);  // |(3, 4, 0)|: the orbit is about Lead
   LuVector forward;

@@ -171,7 +171,7 @@ TEST_F(Prototypes, EveryDefaultTextParses) {
     HyBehavior& b = Make(e.block, nullptr);
     for (const HyParameterSlot& slot : b.Locals()) {
       if (slot.IsSetting()) {
-        EXPECT_TRUE(slot.has_value) << slot.Name();
+        EXPECT_TRUE(slot.HasValue()) << slot.Name();
       }
     }
   }

@@ -59,9 +59,9 @@ void HostFixture::SetSetting(HyBehavior& behavior, std::string_view name, std::s
 
 void HostFixture::Unset(HyBehavior& behavior, std::string_view name) {
   if (behavior.FindInParameter(name) >= 0) {
-    FindSlot(behavior.InParameters(), name, "input parameter").has_value = false;
+    FindSlot(behavior.InParameters(), name, "input parameter").SetHasValue(false);
   } else {
-    FindSlot(behavior.Locals(), name, "parameter or setting").has_value = false;
+    FindSlot(behavior.Locals(), name, "parameter or setting").SetHasValue(false);
   }
 }
 
@@ -114,7 +114,7 @@ HyBeObject* HostFixture::OutputObject(const HyBehavior& behavior, std::string_vi
   const int index = behavior.FindOutParameter(name);
   if (index < 0) Fail("no output parameter \"" + std::string(name) + "\"");
   const HyParameterSlot& slot = behavior.OutParameters()[static_cast<std::size_t>(index)];
-  return slot.has_value ? slot.Object() : nullptr;
+  return slot.HasValue() ? slot.Object() : nullptr;
 }
 
 void PrintTo(const HyGUID& guid, std::ostream* out) {
