@@ -2,20 +2,6 @@
 
 HyBaseManager::~HyBaseManager() = default;
 
-namespace {
-bool ValidJoystick(int joystick) { return joystick >= 0 && joystick < HyInputManager::kJoystickCount; }
-}  // namespace
-
-void HyInputManager::GetJoystickPosition(int joystick, LuVector* axes) const {
-  if (!axes) return;
-  *axes = ValidJoystick(joystick) ? axes_[static_cast<std::size_t>(joystick)] : LuVector{};
-}
-
-int HyInputManager::IsJoystickButtonDown(int joystick, int button) const {
-  if (!ValidJoystick(joystick) || button < 0 || button >= kJoystickButtons) return 0;
-  return (buttons_[static_cast<std::size_t>(joystick)] >> button) & 1u ? 1 : 0;
-}
-
 void HyInputManager::SetKeyDown(int code, bool down) {
   if (code >= 0 && code < kKeyCount) keys_[static_cast<std::size_t>(code)] = down ? 1 : 0;
 }

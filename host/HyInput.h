@@ -38,8 +38,15 @@ class HY_API HyInputManager : public HyBaseManager {
   // platform's units (120 a notch).
   void GetMouseRelativePosition(LuVector& motion) const { motion = mouse_; }
   // Axes x, y, z, each -1..1; an unknown joystick reads (0, 0, 0).
-  void GetJoystickPosition(int joystick, LuVector* axes) const;
-  int IsJoystickButtonDown(int joystick, int button) const;
+  void GetJoystickPosition(int joystick, LuVector* axes) const {
+    if (!axes) return;
+    *axes = ValidJoystick(joystick) ? axes_[static_cast<std::size_t>(joystick)] : LuVector{};
+  }
+  // Non-zero while the button is held; an unknown joystick or button is never down.
+  int IsJoystickButtonDown(int joystick, int button) const {
+    if (!ValidJoystick(joystick) || static_cast<unsigned>(button) >= static_cast<unsigned>(kJoystickButtons)) return 0;
+    return (buttons_[static_cast<std::size_t>(joystick)] >> button) & 1u ? 1 : 0;
+  }
 
   // Driver side.
   void SetKeyDown(int code, bool down);
@@ -54,6 +61,8 @@ class HY_API HyInputManager : public HyBaseManager {
  private:
   std::array<std::uint8_t, kKeyCount> keys_{};
   LuVector mouse_;
+  static bool ValidJoystick(int joystick) { return static_cast<unsigned>(joystick) < static_cast<unsigned>(kJoystickCount); }
+
   std::array<LuVector, kJoystickCount> axes_{};
   std::array<std::uint32_t, kJoystickCount> buttons_{};
 };

@@ -136,7 +136,7 @@ void Hy3dEntity::GetPosition(LuVector* position, const Hy3dEntity* ref) const {
   *position = ToLu(FrameOf(ref).PointFromWorld(ToGlm(GetWorldPosition())));
 }
 
-int Hy3dEntity::SetPosition(const LuVector& position, const Hy3dEntity* ref, bool keepChildren) {
+int Hy3dEntity::SetPositionThroughFrames(const LuVector& position, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 world = FrameOf(ref).PointToWorld(ToGlm(position));
   if (!Finite(world)) {
     LogRefused("SetPosition");

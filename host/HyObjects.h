@@ -56,7 +56,16 @@ class HY_API Hy3dEntity : public HyBeObject {
   // (logged, nothing changed) when a vector is not finite or the result would
   // not be. With keepChildren the children stay where they are in the world;
   // without it they move with the entity.
-  int SetPosition(const LuVector& position, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
+  int SetPosition(const LuVector& position, const Hy3dEntity* ref = nullptr, bool keepChildren = false) {
+    // In world coordinates, at the top with nothing below it (every frame of an
+    // orbit about a point in the world): stored here, without a call. x * 0 is
+    // 0 for every finite x and NaN otherwise: one test for the three.
+    if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
+      position_ = position;
+      return HY_OK;
+    }
+    return SetPositionThroughFrames(position, ref, keepChildren);
+  }
   // Moves by a displacement given in ref's frame (its axes, not its origin).
   int Translate(const LuVector& displacement, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
   int TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref = nullptr, bool keepChildren = false);
@@ -120,6 +129,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     return true;
   }
   bool SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren);
+  int SetPositionThroughFrames(const LuVector& position, const Hy3dEntity* ref, bool keepChildren);
 
   Hy3dEntity* parent_ = nullptr;
   std::vector<Hy3dEntity*> children_;
