@@ -80,7 +80,10 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   }
 }
 
-int JoystickCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, JoystickOrbitDriver); }
+// One function with the engine and the driver (see plugin/CMakeLists.txt).
+[[gnu::flatten]] int JoystickCameraOrbit(const HyBehaviorContext& context) {
+  return RunOrbit(context, JoystickOrbitDriver);
+}
 
 }  // namespace
 

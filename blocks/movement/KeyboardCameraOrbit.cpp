@@ -78,7 +78,10 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   }
 }
 
-int KeyboardCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, KeyboardOrbitDriver); }
+// One function with the engine and the driver (see plugin/CMakeLists.txt).
+[[gnu::flatten]] int KeyboardCameraOrbit(const HyBehaviorContext& context) {
+  return RunOrbit(context, KeyboardOrbitDriver);
+}
 
 }  // namespace
 

@@ -57,7 +57,10 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
   }
 }
 
-int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
+// One function with the engine and the driver (see plugin/CMakeLists.txt).
+[[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) {
+  return RunOrbit(context, MouseOrbitDriver);
+}
 
 // As the shared orbit callback, and on message 13 the block's shape follows
 // "Returns": "Resume" and "Exit Resume" are added or removed, between enabling
