@@ -102,6 +102,29 @@ HY_API HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name);
 // out of memory would. For tests of the plug-ins' failure paths.
 HY_API void HySetPrototypeFailures(int count);
 
+// Copies between a slot's bytes and a place of the value's type. A vector goes
+// float by float: copied whole, its 12 bytes would pass through integer
+// registers and the stack on their way to or from the caller's floating-point
+// registers, a delay on every frame of every block that reads or writes one.
+template <class T>
+void HyCopyOut(T* to, const unsigned char* from) {
+  std::memcpy(to, from, sizeof(T));
+}
+inline void HyCopyOut(LuVector* to, const unsigned char* from) {
+  std::memcpy(&to->x, from, sizeof(float));
+  std::memcpy(&to->y, from + sizeof(float), sizeof(float));
+  std::memcpy(&to->z, from + 2 * sizeof(float), sizeof(float));
+}
+template <class T>
+void HyCopyIn(unsigned char* to, const T* from) {
+  std::memcpy(to, from, sizeof(T));
+}
+inline void HyCopyIn(unsigned char* to, const LuVector* from) {
+  std::memcpy(to, &from->x, sizeof(float));
+  std::memcpy(to + sizeof(float), &from->y, sizeof(float));
+  std::memcpy(to + 2 * sizeof(float), &from->z, sizeof(float));
+}
+
 // A stored parameter of a block instance, 32 bytes. The value is kept the way
 // blocks read it: HyValueSize(kind) bytes at the front of the payload (a 2D
 // curve as a pointer to the slot's own curve, an object as a pointer to it),
@@ -150,7 +173,7 @@ class HY_API HyParameterSlot {
     if constexpr (std::is_void_v<T>) {
       CopyTo(dest);
     } else if (size_ == sizeof(T)) {
-      std::memcpy(dest, payload_, sizeof(T));
+      HyCopyOut(dest, payload_);
     } else {
       unsigned char place[sizeof(T)];
       std::memcpy(place, dest, sizeof(T));
@@ -167,7 +190,7 @@ class HY_API HyParameterSlot {
       return false;
     } else {
       if (own_read_size_ != sizeof(T)) return false;
-      std::memcpy(dest, payload_, sizeof(T));
+      HyCopyOut(dest, payload_);
       return true;
     }
   }
@@ -180,7 +203,7 @@ class HY_API HyParameterSlot {
     } else if (kind_ == HyValueKind::Curve) {
       if (sizeof(T) == sizeof(const Hy2dCurve*)) CopyFrom(bytes);
     } else if (size_ == sizeof(T)) {
-      std::memcpy(payload_, bytes, sizeof(T));
+      HyCopyIn(payload_, bytes);
     } else {
       std::memcpy(payload_, bytes, std::min<std::size_t>(size_, sizeof(T)));
     }

@@ -61,7 +61,10 @@ class HY_API Hy3dEntity : public HyBeObject {
     // orbit about a point in the world): stored here, without a call. x * 0 is
     // 0 for every finite x and NaN otherwise: one test for the three.
     if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
-      position_ = position;
+      // Float by float: a whole copy would take the caller's registers through memory.
+      position_.x = position.x;
+      position_.y = position.y;
+      position_.z = position.z;
       return HY_OK;
     }
     return SetPositionThroughFrames(position, ref, keepChildren);
