@@ -37,13 +37,13 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   const int limits = ReadLimits(behavior);
 
   // Each key's state, read once: the device does not change during the call.
-  bool held[CountOf(kKeySettings)];
+  unsigned held = 0;  // a bit per row
   for (int i = 0; i < CountOf(kKeySettings); ++i) {
     int key = 0;
     behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
-    held[i] = IsDown(input, key == 0 ? kFallbackKeys[i] : key);
+    if (IsDown(input, key == 0 ? kFallbackKeys[i] : key)) held |= 1u << i;
   }
-  auto down = [&](int row) { return held[row]; };
+  auto down = [&](int row) { return ((held >> row) & 1u) != 0; };
 
   const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
                        down(kKeyRotateDown);
