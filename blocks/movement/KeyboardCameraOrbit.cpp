@@ -29,19 +29,19 @@ constexpr int kKeyRotateDown = PositionOf(kKeySettings, "Key Rotate Down");
 constexpr int kKeyZoomIn = PositionOf(kKeySettings, "Key Zoom In");
 constexpr int kKeyZoomOut = PositionOf(kKeySettings, "Key Zoom Out");
 
-// No input manager: no key is down.
-bool IsDown(const HyInputManager* input, int key) { return input && input->IsKeyDown(key, 0) != 0; }
-
 void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
                          float frameTimeMs, const int& returns, int& stopping) {
   const int limits = ReadLimits(behavior);
 
   // Each key's state, read once: the device does not change during the call.
-  unsigned held = 0;  // a bit per row
-  for (int i = 0; i < CountOf(kKeySettings); ++i) {
-    int key = 0;
-    behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
-    if (IsDown(input, key == 0 ? kFallbackKeys[i] : key)) held |= 1u << i;
+  unsigned held = 0;  // a bit per row; no input manager: no key is down
+  if (input) {
+#pragma GCC unroll 6
+    for (int i = 0; i < CountOf(kKeySettings); ++i) {
+      int key = 0;
+      behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
+      if (input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0) held |= 1u << i;
+    }
   }
   auto down = [&](int row) { return ((held >> row) & 1u) != 0; };
 
