@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
@@ -21,7 +22,6 @@ HyQuat ToHy(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 // added to, and infinity times 0 is NaN), so testing the converted value
 // covers the value given as well.
 bool Finite(const glm::vec3& v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
-bool Finite(const glm::quat& q) { return q.x * 0.0f + q.y * 0.0f + q.z * 0.0f + q.w * 0.0f == 0.0f; }
 bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
 
 // World frame of a referential (identity for none). The world's own frame is
@@ -257,11 +257,14 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   const float inverse = 1.0f / std::sqrt(squared);
   const float horizontal = std::sqrt(offset.x * offset.x + offset.z * offset.z) * inverse;
   const glm::quat turned = TurnToFace(ToGlm(GetWorldRotation()), offset * inverse, horizontal);
-  const glm::quat result = turned * (1.0f / std::sqrt(glm::dot(turned, turned)));
-  if (!Finite(result)) {
+  // A positive, finite squared length bounds every component, so the
+  // normalised rotation is finite exactly when it is: one test for the four.
+  const float length_squared = glm::dot(turned, turned);
+  if (!(length_squared > 0.0f && length_squared <= std::numeric_limits<float>::max())) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
+  const glm::quat result = turned * (1.0f / std::sqrt(length_squared));
   if (!SetWorldRotation(ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
   return HY_OK;
 }
