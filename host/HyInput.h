@@ -44,7 +44,8 @@ class HY_API HyInputManager : public HyBaseManager {
   }
   // Non-zero while the button is held; an unknown joystick or button is never down.
   int IsJoystickButtonDown(int joystick, int button) const {
-    if (!ValidJoystick(joystick) || static_cast<unsigned>(button) >= static_cast<unsigned>(kJoystickButtons)) return 0;
+    const bool known = ValidJoystick(joystick) && static_cast<unsigned>(button) < unsigned{kJoystickButtons};
+    if (!known) return 0;
     return (buttons_[static_cast<std::size_t>(joystick)] >> button) & 1u ? 1 : 0;
   }
 
@@ -59,10 +60,10 @@ class HY_API HyInputManager : public HyBaseManager {
   void EndFrame() { mouse_ = LuVector{}; }
 
  private:
+  static bool ValidJoystick(int joystick) { return static_cast<unsigned>(joystick) < unsigned{kJoystickCount}; }
+
   std::array<std::uint8_t, kKeyCount> keys_{};
   LuVector mouse_;
-  static bool ValidJoystick(int joystick) { return static_cast<unsigned>(joystick) < static_cast<unsigned>(kJoystickCount); }
-
   std::array<LuVector, kJoystickCount> axes_{};
   std::array<std::uint32_t, kJoystickCount> buttons_{};
 };
