@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 
 // Stops the benchmark run with a message: a set-up that fails measures nothing.
 [[noreturn]] void BenchFail(const std::string& message);

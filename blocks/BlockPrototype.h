@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "blocks/DeclaredList.h"
-#include "host/HyBehavior.h"
-#include "host/HyObjects.h"
-#include "host/HyTypes.h"
+#include "DeclaredList.h"
+#include "hy2/HyBehavior.h"
+#include "hy2/HyObjects.h"
+#include "hy2/HyTypes.h"
 
 // A block's prototype as data. The builder declares the kinds in this order:
 // inputs, outputs, locals, input parameters, output parameters.

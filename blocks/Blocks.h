@@ -4,8 +4,8 @@
 // no prototype. One entry per block, in catalogue order.
 #pragma once
 
-#include "host/HyBehavior.h"
-#include "host/HyTypes.h"
+#include "hy2/HyBehavior.h"
+#include "hy2/HyTypes.h"
 
 // Parameter types this plug-in registers (see plugin/Plugin.cpp).
 inline constexpr HyGUID kProjectionModeType{0x1EE22148, 0x602C1CA1};  // 1 perspective, 2 orthographic

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/HyBehavior.h"
-#include "host/HyTypes.h"
+#include "hy2/HyBehavior.h"
+#include "hy2/HyTypes.h"
 
 // Trigger names several blocks share.
 inline constexpr char kIn[] = "In";

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/HyParameter.h"
+#include "hy2/HyParameter.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 #include "player/Scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/Plugins.h"
 
 enum class CatalogueFormat { Text, Markdown, Json };

@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/Catalogue.h"
 #include "player/JsonText.h"
 #include "player/Plugins.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "host/HyObjects.h"
-#include "host/HyScene.h"
+#include "hy2/HyObjects.h"
+#include "hy2/HyScene.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/HyRender.h"
+#include "hy2/HyRender.h"
 #include "player/Image.h"
 
 class GlDevice final : public HyRenderDevice {

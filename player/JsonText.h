@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/LuMath.h"
+#include "hy2/LuMath.h"
 
 // The shortest decimal text that parses back to exactly this float; "null"
 // for a value JSON cannot hold (infinity, NaN).

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
+#include "HyFrameObserver.h"
 
 class PlotRecorder final : public HyFrameObserver {
  public:

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"

@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 
 // One value a scene gives a block instance's input parameter or setting.
 struct SceneValue {

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/Scene.h"
+#include "HyFrameObserver.h"
 
 // The trace's name of an object's class: "object", "entity", "camera", "target_camera".
 const char* TraceClassName(const HyBeObject& object);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/HyInput.h"
-#include "host/LuMath.h"
+#include "hy2/HyInput.h"
+#include "hy2/LuMath.h"
 
 // One change the pump applied to the input manager during a frame.
 struct InputChange {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "blocks/Blocks.h"
-#include "host/HyDeclaration.h"
-#include "host/HyTypes.h"
+#include "Blocks.h"
+#include "hy2/HyDeclaration.h"
+#include "hy2/HyTypes.h"
 
 struct CatalogueRow {
   const char* name;

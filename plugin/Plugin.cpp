@@ -2,9 +2,9 @@
 // the two enumeration types and the registration of the block catalogue.
 #include <cstdint>
 
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
-#include "plugin/Catalogue.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
+#include "Catalogue.h"
 
 namespace {
 

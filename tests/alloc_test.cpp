@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
+#include "HyFrameObserver.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/HostFixture.h"
+#include "HyTestSwitches.h"
 
 namespace {
 

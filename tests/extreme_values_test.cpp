@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
 
 namespace {

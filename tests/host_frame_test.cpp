@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
+#include "HyFrameObserver.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

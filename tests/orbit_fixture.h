@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "tests/support/HostFixture.h"
 
 // What "Initial Angles & Radius" holds while an orbit has not been started.

@@ -2,8 +2,8 @@
 // formats, and the committed block reference kept current.
 #include <cstdio>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 #include "tests/player_support.h"
 
 namespace {

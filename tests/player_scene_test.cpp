@@ -2,7 +2,7 @@
 // "from" and "set" events do to the block instances they build.
 #include <cmath>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/Plugins.h"
 #include "player/Scene.h"
 #include "tests/player_support.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/JsonText.h"
 #include "player/OutputFiles.h"
 #include "player/Record.h"

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "tests/support/HostFixture.h"
+#include "HyTestSwitches.h"
 
 namespace {
 

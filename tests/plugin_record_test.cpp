@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/HostFixture.h"
+#include "HyTestSwitches.h"
 
 namespace {
 

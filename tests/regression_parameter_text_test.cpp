@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

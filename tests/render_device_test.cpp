@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "tests/support/RenderRig.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "host/Hy2.h"
+#include "hy2/Hy2.h"
 #include "player/Window.h"
 
 namespace {

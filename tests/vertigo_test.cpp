@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
+#include "HyFrameObserver.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Dolly: moves a target camera along its own Z axis by "Translation Value"
 // each time "In" fires (positive: forward, along +Z). With "Hierarchy" TRUE its
 // children travel with it; with FALSE they stay where they are in the world.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Orthographic Zoom: sets the zoom factor of an orthographic view, once per
 // activation of "In". A "Zoom" of 100 gives the factor 1. "Out" fires before
 // the target is looked at, so it fires even without a target.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

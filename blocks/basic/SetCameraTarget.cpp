@@ -2,9 +2,9 @@
 // once per activation of "In". Instances stored with version 0x1000 keep the
 // older behaviour instead: they move the camera's current target entity onto
 // the given entity's world position and leave the assignment alone.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

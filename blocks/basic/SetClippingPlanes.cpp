@@ -1,8 +1,8 @@
 // Set Clipping Planes: sets the camera's near and far clipping distances, once
 // per activation of "In". No range check: a near beyond the far is passed on.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Set FOV: sets the camera's horizontal field of view from an angle, once per
 // activation of "In".
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Set Projection: switches the camera between perspective and orthographic
 // projection, once per activation of "In". "Out" fires before the camera is
 // changed.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

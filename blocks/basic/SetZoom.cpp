@@ -2,9 +2,9 @@
 // length, as a 36 mm wide film frame sees it, once per activation of "In".
 #include <cmath>
 
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // callback; ColorFilterPostRender draws.
 #include <cstdint>
 
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

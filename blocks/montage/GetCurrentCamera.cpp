@@ -1,9 +1,9 @@
 // Get Current Camera: hands out, through "Current Camera", the camera the
 // render context's viewpoint is attached to, once per activation of "In". It
 // needs no target and may sit on any behavioural object.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Set As Active Camera: attaches the render context's viewpoint to the camera
 // that owns the block, once per activation of "In". "Out" fires before the
 // render context is changed.
-#include "blocks/BlockPrototype.h"
-#include "blocks/Blocks.h"
-#include "host/Hy2.h"
+#include "BlockPrototype.h"
+#include "Blocks.h"
+#include "hy2/Hy2.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 // distance and zooms by about a thousandth of its distance per millisecond.
 #include <cmath>
 
-#include "blocks/Blocks.h"
-#include "blocks/DeclaredList.h"
-#include "host/HyContext.h"
-#include "host/HyObjects.h"
+#include "Blocks.h"
+#include "DeclaredList.h"
+#include "hy2/HyContext.h"
+#include "hy2/HyObjects.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // "Returns" TRUE, the camera swings back to its start.
 #include <cmath>
 
-#include "blocks/Blocks.h"
-#include "blocks/movement/OrbitCore.h"
+#include "Blocks.h"
+#include "movement/OrbitCore.h"
 
 namespace {
 

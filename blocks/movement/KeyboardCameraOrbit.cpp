@@ -3,8 +3,8 @@
 // TRUE) it swings back to its start, like a spring-loaded stick.
 #include <initializer_list>
 
-#include "blocks/Blocks.h"
-#include "blocks/movement/OrbitCore.h"
+#include "Blocks.h"
+#include "movement/OrbitCore.h"
 
 namespace {
 

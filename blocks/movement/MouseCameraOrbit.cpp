@@ -3,8 +3,8 @@
 // after "Off" (with "Returns" TRUE), and "Resume" hands it back to the mouse
 // during or after that return. "Resume" and "Exit Resume" exist only while
 // "Returns" is TRUE.
-#include "blocks/Blocks.h"
-#include "blocks/movement/OrbitCore.h"
+#include "Blocks.h"
+#include "movement/OrbitCore.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The orbit engine, its block callback and the driver steps the three device
 // orbits share.
-#include "blocks/movement/OrbitCore.h"
+#include "movement/OrbitCore.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/HyContext.h"
-#include "host/HyObjects.h"
+#include "hy2/HyContext.h"
+#include "hy2/HyObjects.h"
 
 namespace {
 

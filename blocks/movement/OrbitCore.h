@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "blocks/DeclaredList.h"
-#include "host/HyBehavior.h"
-#include "host/HyInput.h"
-#include "host/LuMath.h"
+#include "DeclaredList.h"
+#include "hy2/HyBehavior.h"
+#include "hy2/HyInput.h"
+#include "hy2/LuMath.h"
 
 // --- The shared part of the prototype, in declared order ---
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/Hy2.h"
-#include "host/HyPlugin.h"
+#include "hy2/Hy2.h"
+#include "HyPlugin.h"
 
 // Prints an identifier as (0x12D94EBA, 0x47057415) in test messages.
 void PrintTo(const HyGUID& guid, std::ostream* out);

@@ -1,0 +1,81 @@
+// Block declarations: what a plug-in tells the host about each block before
+// any prototype exists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hy2/HyApi.h"
+#include "hy2/HyTypes.h"
+
+class HyBehaviorPrototype;
+
+// Builds a block's prototype and hands it back through the argument; returns
+// HY_CREATE_OK, or HY_CREATE_NOPROTOTYPE when the host yields none.
+using HyCreationFunction = int (*)(HyBehaviorPrototype** prototype);
+
+class HY_API HyObjectDeclaration {
+ public:
+  explicit HyObjectDeclaration(std::string name) : name_(std::move(name)) {}
+
+  void SetDescription(const char* text) { description_ = text ? text : ""; }
+  void SetCategory(const char* text) { category_ = text ? text : ""; }
+  void SetType(int type) { type_ = type; }
+  void SetGuid(HyGUID guid) { guid_ = guid; }
+  void SetAuthorGuid(HyGUID guid) { author_guid_ = guid; }
+  void SetAuthorName(const char* text) { author_name_ = text ? text : ""; }
+  void SetVersion(std::uint32_t version) { version_ = version; }
+  void SetCreationFunction(HyCreationFunction function) { creation_ = function; }
+  void SetCompatibleClassId(int classId) { compatible_class_ = classId; }
+  void NeedManager(HyGUID manager) { managers_.push_back(manager); }
+
+  const std::string& GetName() const { return name_; }
+  const std::string& GetDescription() const { return description_; }
+  const std::string& GetCategory() const { return category_; }
+  int GetType() const { return type_; }
+  HyGUID GetGuid() const { return guid_; }
+  HyGUID GetAuthorGuid() const { return author_guid_; }
+  const std::string& GetAuthorName() const { return author_name_; }
+  std::uint32_t GetVersion() const { return version_; }
+  HyCreationFunction GetCreationFunction() const { return creation_; }
+  int GetCompatibleClassId() const { return compatible_class_; }
+  const std::vector<HyGUID>& GetNeededManagers() const { return managers_; }
+
+ private:
+  std::string name_, description_, category_, author_name_;
+  int type_ = 0;
+  HyGUID guid_, author_guid_;
+  std::uint32_t version_ = 0;
+  HyCreationFunction creation_ = nullptr;
+  int compatible_class_ = HYCID_BEOBJECT;
+  std::vector<HyGUID> managers_;
+};
+
+// The host's growable array. Appending happens in the host (HyStoreDeclaration).
+template <class T>
+class XArray {
+ public:
+  int Size() const { return static_cast<int>(items_.size()); }
+  T& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
+  const T& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+  auto begin() { return items_.begin(); }
+  auto end() { return items_.end(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  std::vector<T>& Items() { return items_; }
+
+ private:
+  std::vector<T> items_;
+};
+
+using HyDeclarationArray = XArray<HyObjectDeclaration*>;
+
+// A new declaration, owned by whoever stores it (the host's array), or null
+// when the host cannot create one.
+HY_API HyObjectDeclaration* CreateHyObjectDeclaration(const char* name);
+// Appends a declaration to the array, which takes it over. A null
+// declaration is ignored.
+HY_API void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration);
+// Deletes every declaration in the array and empties it.
+HY_API void HyFreeDeclarations(HyDeclarationArray* array);

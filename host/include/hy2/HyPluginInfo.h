@@ -1,0 +1,45 @@
+// The plug-in description record and the three functions a plug-in exports.
+//
+// The host reads the record field by field, so the order and widths of its
+// fields are fixed. The record belongs to the plug-in; the host never frees it.
+#pragma once
+
+#include <cstdint>
+
+#include "hy2/HyDeclaration.h"
+#include "hy2/HyString.h"
+#include "hy2/HyTypes.h"
+
+class HyContext;
+
+using HyPluginFunction = int (*)(HyContext* context);
+
+inline constexpr int HYPLUGIN_BEHAVIOR = 4;
+
+struct HyPluginInfo {
+  HyGUID m_GUID;
+  char m_Extension[4] = {0, 0, 0, 0};  // at most three characters and a zero
+  HyString m_Description;
+  HyString m_Author;
+  HyString m_Summary;  // the short name
+  std::uint32_t m_Version = 0;
+  HyPluginFunction m_InitInstanceFct = nullptr;
+  int m_Type = 0;
+  HyPluginFunction m_ExitInstanceFct = nullptr;
+
+  // Assigns the extension from a text: one leading "." dropped, at most the
+  // next three characters kept, then a zero byte.
+  void SetExtension(const char* text) {
+    if (text && *text == '.') ++text;
+    int n = 0;
+    for (; text && n < 3 && text[n]; ++n) m_Extension[n] = text[n];
+    m_Extension[n] = '\0';
+  }
+};
+
+// The exports every plug-in module has, by these undecorated names.
+extern "C" {
+using HyGetPluginInfoCountFn = int (*)();
+using HyGetPluginInfoFn = HyPluginInfo* (*)(int index);
+using RegisterBehaviorDeclarationsFn = void (*)(HyDeclarationArray* declarations);
+}

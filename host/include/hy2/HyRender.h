@@ -1,0 +1,183 @@
+// The render context and the device interface it draws through.
+//
+// Render states use Direct3D's render-state numbering and values, so blocks
+// written for that numbering run unchanged; a device maps them to its own API.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hy2/HyApi.h"
+
+class HyCamera;
+class HyRenderContext;
+class HyScene;
+
+// Render-state codes (Direct3D numbering) that the host's devices understand.
+inline constexpr int HYRS_ZENABLE = 7;
+inline constexpr int HYRS_ZWRITEENABLE = 14;
+inline constexpr int HYRS_SRCBLEND = 19;
+inline constexpr int HYRS_DESTBLEND = 20;
+inline constexpr int HYRS_CULLMODE = 22;
+inline constexpr int HYRS_ZFUNC = 23;
+inline constexpr int HYRS_ALPHABLENDENABLE = 27;
+inline constexpr int HYRS_COUNT = 256;  // codes at or above this are ignored
+
+// Blend factors and cull modes (Direct3D values).
+inline constexpr std::uint32_t HYBLEND_ZERO = 1;
+inline constexpr std::uint32_t HYBLEND_ONE = 2;
+inline constexpr std::uint32_t HYBLEND_SRCALPHA = 5;
+inline constexpr std::uint32_t HYBLEND_INVSRCALPHA = 6;
+inline constexpr std::uint32_t HYCULL_NONE = 1;
+inline constexpr std::uint32_t HYCULL_CW = 2;
+inline constexpr std::uint32_t HYCULL_CCW = 3;
+
+// Primitive types for DrawPrimitive.
+inline constexpr int HYPRIM_TRIANGLELIST = 4;
+inline constexpr int HYPRIM_TRIANGLEFAN = 6;
+
+// Vertex formats for GetDrawPrimitiveData, combined as flags.
+inline constexpr int HYDP_TRANSFORMED = 0x010;  // positions x, y, z, w in viewport pixels
+inline constexpr int HYDP_DIFFUSE = 0x200;      // one 32-bit ARGB colour per vertex
+
+struct HyViewRect {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+
+// Vertex storage for one draw, owned by the render context and valid until the
+// next GetDrawPrimitiveData call or the end of the frame.
+struct HyDrawPrimitiveData {
+  int Flags = 0;
+  int VertexCount = 0;
+  float* Positions = nullptr;      // x, y, z, w floats per vertex
+  int PositionStride = 16;         // bytes
+  std::uint32_t* Colors = nullptr;  // ARGB per vertex
+  int ColorStride = 4;             // bytes
+};
+
+// Receives the render context that calls it and the argument it was added with.
+using HyRenderCallback = void (*)(HyRenderContext* context, void* argument);
+
+// Where drawing goes. The OpenGL device lives in the player; the host ships a
+// recording device for headless runs and tests.
+class HY_API HyRenderDevice {
+ public:
+  virtual ~HyRenderDevice();
+  // Starts a frame: clears colour and depth, sets the viewport.
+  virtual void BeginFrame(const HyViewRect& viewport) = 0;
+  // Draws the scene's entities as seen through the camera (none: nothing).
+  virtual void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) = 0;
+  virtual void SetRenderState(int code, std::uint32_t value) = 0;
+  // Texture of a stage; null for untextured drawing.
+  virtual void SetTexture(int stage, const void* texture) = 0;
+  virtual void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
+                             const HyDrawPrimitiveData& data) = 0;
+  virtual void EndFrame() = 0;
+};
+
+// A device that draws nothing and keeps what it was given: the current value
+// of every render state, the state changes of the frame in order, the texture
+// calls and the primitives with copies of their vertices.
+class HY_API HyRecordingDevice : public HyRenderDevice {
+ public:
+  struct StateChange {
+    int code;
+    std::uint32_t value;
+  };
+  struct Vertex {
+    float x, y, z, w;
+    std::uint32_t color;
+  };
+  struct Primitive {
+    int type;
+    std::vector<std::uint16_t> indices;
+    std::vector<Vertex> vertices;  // the vertices the indices reach, in vertex order
+  };
+
+  HyRecordingDevice();
+  void BeginFrame(const HyViewRect& viewport) override;
+  void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
+  void SetRenderState(int code, std::uint32_t value) override;
+  void SetTexture(int stage, const void* texture) override;
+  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
+                     const HyDrawPrimitiveData& data) override;
+  void EndFrame() override;
+
+  std::uint32_t State(int code) const;
+  // Cleared at BeginFrame; the current states are kept across frames.
+  const std::vector<StateChange>& StateChanges() const { return changes_; }
+  const std::vector<Primitive>& Primitives() const { return primitives_; }
+  int TextureCalls() const { return texture_calls_; }
+  const HyCamera* LastSceneCamera() const { return scene_camera_; }
+  int Frames() const { return frames_; }
+
+ private:
+  std::vector<std::uint32_t> states_;
+  std::vector<StateChange> changes_;
+  std::vector<Primitive> primitives_;
+  std::size_t primitive_count_ = 0;  // primitives_ entries in use this frame
+  int texture_calls_ = 0;
+  const HyCamera* scene_camera_ = nullptr;
+  int frames_ = 0;
+};
+
+class HY_API HyRenderContext {
+ public:
+  explicit HyRenderContext(HyRenderDevice* device);
+  ~HyRenderContext();
+  HyRenderContext(const HyRenderContext&) = delete;
+  HyRenderContext& operator=(const HyRenderContext&) = delete;
+
+  // The camera the viewpoint is attached to, or null.
+  HyCamera* GetActiveCamera() const { return active_camera_; }
+  void SetActiveCamera(HyCamera* camera) { active_camera_ = camera; }
+
+  // Adds a callback run after the scene is drawn. A temporary one (temporary
+  // 1) runs once, after the next frame's scene, and is dropped; a permanent
+  // one (0) runs every frame until removed. The last argument is reserved (0).
+  void AddPostRenderCallback(HyRenderCallback callback, void* argument, int temporary, int reserved = 0);
+  void RemovePostRenderCallback(HyRenderCallback callback, void* argument);
+
+  void SetRenderState(int code, std::uint32_t value);
+  // texture null: untextured drawing on the stage.
+  void SetTexture(const void* texture = nullptr, int reserved = 0, int stage = 0);
+  // The viewport in pixels: left, top, right, bottom.
+  void GetViewRect(HyViewRect& rect) const { rect = view_rect_; }
+  void SetViewRect(const HyViewRect& rect) { view_rect_ = rect; }
+
+  // Storage for vertexCount vertices of the given format, owned by the context
+  // (valid until the next call). Null when vertexCount is below 1 or above
+  // HY_MAX_DRAW_VERTICES.
+  HyDrawPrimitiveData* GetDrawPrimitiveData(int flags, int vertexCount);
+  // Storage for count 16-bit indices, owned by the context; null when count is
+  // below 1 or above HY_MAX_DRAW_VERTICES.
+  std::uint16_t* GetDrawPrimitiveIndices(int count);
+  // Draws indexed vertices; indices out of the data's range make the call a
+  // no-op that returns false.
+  bool DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, HyDrawPrimitiveData* data);
+
+  // Draws a frame: clear, the scene through the active camera, then the
+  // post-render callbacks (temporary ones are dropped after they run).
+  void Render(const HyScene& scene);
+  HyRenderDevice* Device() const { return device_; }
+  void SetDevice(HyRenderDevice* device) { device_ = device; }
+
+ private:
+  struct Callback {
+    HyRenderCallback function;
+    void* argument;
+    bool temporary;
+  };
+
+  HyRenderDevice* device_;
+  HyCamera* active_camera_ = nullptr;
+  HyViewRect view_rect_{0.0f, 0.0f, 640.0f, 360.0f};
+  std::vector<Callback> callbacks_;
+  std::vector<Callback> running_;  // the callbacks being run, so a callback may add more
+  std::vector<float> positions_;
+  std::vector<std::uint32_t> colors_;
+  std::vector<std::uint16_t> indices_;
+  HyDrawPrimitiveData data_;
+};
+
+inline constexpr int HY_MAX_DRAW_VERTICES = 65536;

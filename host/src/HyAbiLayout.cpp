@@ -1,0 +1,2 @@
+// Pins the layouts that modules compile against (filled in below).
+#include "hy2/HyVersion.h"

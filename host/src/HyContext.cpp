@@ -1,0 +1,234 @@
+#include "hy2/HyContext.h"
+#include "HyFrameObserver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+HyFrameObserver::~HyFrameObserver() = default;
+
+namespace {
+const char* ErrorName(int code) {
+  switch (code) {
+    case HYERR_NOBEHAVIOR: return "no block instance";
+    case HYERR_NOTARGET: return "no target";
+    case HYERR_NOINPUTOBJECT: return "no input object";
+    default: return "error";
+  }
+}
+
+std::string Hex(int code) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(code));
+  return buffer;
+}
+}  // namespace
+
+HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
+
+HyContext::~HyContext() {
+  behaviors_.clear();
+  prototypes_.clear();
+  HyFreeDeclarations(&declarations_);
+}
+
+const HyObjectDeclaration* HyContext::FindDeclaration(std::string_view name) const {
+  for (const HyObjectDeclaration* d : declarations_)
+    if (d->GetName() == name) return d;
+  return nullptr;
+}
+
+const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
+  if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
+  HyBehaviorPrototype* prototype = nullptr;
+  const HyCreationFunction create = declaration.GetCreationFunction();
+  const int result = create ? create(&prototype) : HY_CREATE_NOPROTOTYPE;
+  if (result != HY_CREATE_OK || !prototype) {
+    delete prototype;
+    if (error) *error = "block \"" + declaration.GetName() + "\" could not create its prototype (code " +
+                        std::to_string(result) + ")";
+    return nullptr;
+  }
+  return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();
+}
+
+HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
+                                      std::string* error) {
+  if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
+    if (error)
+      *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) +
+               ") cannot own block \"" + declaration.GetName() + "\", which needs class " +
+               std::to_string(declaration.GetCompatibleClassId());
+    return nullptr;
+  }
+  const HyBehaviorPrototype* prototype = GetPrototype(declaration, error);
+  if (!prototype) return nullptr;
+  std::string why;
+  auto behavior = std::make_unique<HyBehavior>(*prototype, parameters_, owner, version, &why);
+  if (!why.empty()) {
+    if (error) *error = "block \"" + declaration.GetName() + "\": " + why;
+    return nullptr;
+  }
+  behavior->context_ = this;
+  behaviors_.push_back(std::move(behavior));
+  // Room for every instance to run twice in a frame without the frame loop
+  // allocating; grown by doubling, so building N instances copies O(N) pointers.
+  if (queue_.capacity() < behaviors_.size() * 2) queue_.reserve(behaviors_.size() * 4);
+  return behaviors_.back().get();
+}
+
+bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
+  std::string why;
+  if (!from || !to || !Owns(*from) || !Owns(*to)) why = "a link end is not a block of this host";
+  else if (output < 0 || output >= from->GetOutputCount()) why = "no output " + std::to_string(output);
+  else if (input < 0 || input >= to->GetInputCount()) why = "no input " + std::to_string(input);
+  else if (delay < 0 || delay > 1000) why = "a delay must be 0 to 1000 frames";
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
+  from->out_links_.push_back({from, output, to, input, delay});
+  return true;
+}
+
+int HyContext::SendMessage(HyBehavior& behavior, int message) {
+  const HyBehaviorPrototype& prototype = behavior.Prototype();
+  if (!prototype.GetCallback() || !(prototype.GetCallbackMask() & HyMessageMask(message))) return 0;
+  HyBehaviorContext context;
+  context.Behavior = &behavior;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  context.CallbackMessage = message;
+  context.CallbackArgument = prototype.GetCallbackArgument();
+  return prototype.GetCallback()(context);
+}
+
+void HyContext::SendMessageToAll(int message) {
+  for (auto& behavior : behaviors_) SendMessage(*behavior, message);
+}
+
+int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
+  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  if (!function) return HYBR_OK;
+  HyBehaviorContext context;
+  context.Behavior = &behavior;
+  context.DeltaTime = deltaMs;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  return function(context);
+}
+
+int HyContext::LastResult(const HyBehavior& behavior) const {
+  return Owns(behavior) ? behavior.last_result_ : 0;
+}
+
+void HyContext::Schedule(HyBehavior& behavior) {
+  if (behavior.queued_) return;
+  behavior.queued_ = true;
+  queue_.push_back(&behavior);
+}
+
+void HyContext::Report(HyBehavior& b, int result) {
+  if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
+  b.reported_.push_back(result);
+  const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
+  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" +
+             ErrorName(result) + ") in frame " + std::to_string(frame_));
+}
+
+void HyContext::PassOutputs(HyBehavior& behavior) {
+  // Most calls fire nothing and write nothing: then nothing of the instance is touched.
+  if (!behavior.AnyOutputFired() && !behavior.AnyOutParameterWritten()) return;
+  const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
+  for (int output = 0; output < outputs; ++output) {
+    if (!behavior.IsOutputActive(output)) continue;
+    if (observer_) observer_->OnOutputFired(frame_, behavior, output);
+    for (const HyLink& link : behavior.out_links_) {
+      if (link.output != output) continue;
+      if (link.delay == 0) {
+        TakeStartState(*link.to);  // before the input goes on: the sweep may not have reached it
+        link.to->ActivateInput(link.input, true);
+        Schedule(*link.to);
+      } else {
+        pending_.push_back({frame_ + link.delay, link.to, link.input});
+      }
+    }
+  }
+  behavior.ClearOutputs();
+  if (observer_)
+    for (int parameter : behavior.WrittenOutParameters()) observer_->OnOutputParameter(frame_, behavior, parameter);
+  behavior.ClearWrittenOutParameters();
+}
+
+void HyContext::TakeStartState(HyBehavior& behavior) {
+  if (behavior.start_frame_ == frame_) return;
+  behavior.start_frame_ = frame_;
+  behavior.calls_ = 0;
+  behavior.start_active_ = behavior.again_ || behavior.AnyInputActive();
+  behavior.queued_ = behavior.start_active_;  // waits for the sweep: a link adds it to no queue
+}
+
+void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
+  if (++behavior.calls_ > kMaxCallsPerFrame) {
+    // A cycle of zero-delay links: stop calling it this frame.
+    if (!behavior.loop_reported_) {
+      behavior.loop_reported_ = true;
+      log_.Error("block \"" + behavior.Prototype().GetName() + "\": zero-delay link loop cut after " +
+                 std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
+    }
+    return;
+  }
+  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  context.Behavior = &behavior;
+  const int result = function ? function(context) : HYBR_OK;
+  behavior.last_result_ = result;
+  behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
+  if (observer_) observer_->OnBlockCall(frame_, behavior, result);
+  if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
+    Report(behavior, result);
+    behavior.calls_ = kMaxCallsPerFrame;  // its activity ends for this frame
+  }
+  PassOutputs(behavior);
+}
+
+void HyContext::RunFrame(float deltaMs) {
+  // Links whose delay ends in this frame switch their inputs on first.
+  for (const Pending& p : pending_)
+    if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
+  std::erase_if(pending_, [this](const Pending& p) { return p.due_frame <= frame_; });
+
+  HyBehaviorContext context;
+  context.DeltaTime = deltaMs;
+  context.Context = this;
+  context.CurrentRenderContext = &render_;
+  // One sweep in order of creation calls the instances active at the frame's
+  // start (an input on, or result 1 last frame); those a zero-delay link starts
+  // during the frame run after it, in the order the links fired. The sweep
+  // takes each instance's start state and calls it in one visit, so a frame
+  // walks the instances' memory once.
+  queue_.clear();
+  const std::size_t count = behaviors_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Memory, not arithmetic, sets the pace once the instances outgrow the
+    // caches: ask for an instance's lines some calls before it runs. Its own
+    // two lines go first, since finding its slots and target reads them.
+    if (i + kPrefetchAhead < count) behaviors_[i + kPrefetchAhead]->PrefetchInstance();
+    if (i + kPrefetchAhead / 2 < count) behaviors_[i + kPrefetchAhead / 2]->PrefetchWorkingSet();
+    HyBehavior& behavior = *behaviors_[i];
+    TakeStartState(behavior);
+    if (!behavior.start_active_) continue;
+    behavior.start_active_ = false;
+    behavior.queued_ = false;
+    Call(behavior, context);
+  }
+  for (std::size_t head = 0; head < queue_.size(); ++head) {
+    HyBehavior& behavior = *queue_[head];
+    behavior.queued_ = false;
+    Call(behavior, context);
+  }
+
+  scene_.AimTargetCameras();
+  if (observer_) observer_->OnFrameEnd(frame_);
+  render_.Render(scene_);
+  input_.EndFrame();
+  ++frame_;
+}

@@ -1,0 +1,28 @@
+#include "hy2/HyDeclaration.h"
+#include "HyTestSwitches.h"
+
+#include <new>
+
+namespace {
+int declaration_failures = 0;
+}  // namespace
+
+void HySetDeclarationFailures(int count) { declaration_failures = count; }
+
+HyObjectDeclaration* CreateHyObjectDeclaration(const char* name) {
+  if (declaration_failures > 0) {
+    --declaration_failures;
+    return nullptr;
+  }
+  return new (std::nothrow) HyObjectDeclaration(name ? name : "");
+}
+
+void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration) {
+  if (array && declaration) array->Items().push_back(declaration);
+}
+
+void HyFreeDeclarations(HyDeclarationArray* array) {
+  if (!array) return;
+  for (HyObjectDeclaration* declaration : *array) delete declaration;
+  array->Items().clear();
+}

@@ -1,0 +1,346 @@
+#include "hy2/HyObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#define GLM_FORCE_XYZW_ONLY
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "hy2/HyLog.h"
+
+namespace {
+
+glm::vec3 ToGlm(const LuVector& v) { return {v.x, v.y, v.z}; }
+LuVector ToLu(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
+HyQuat ToHy(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+// x * 0 is 0 for every finite x and NaN for infinities and NaN: one test for all components.
+// A non-finite point or direction stays non-finite through any frame (it is
+// added to, and infinity times 0 is NaN), so testing the converted value
+// covers the value given as well.
+bool Finite(const glm::vec3& v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
+bool Finite(const LuVector& v) { return Finite(ToGlm(v)); }
+
+// World frame of a referential (identity for none). The world's own frame is
+// the common case of every per-frame move, so it skips the rotations.
+struct Frame {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  bool world = true;
+
+  glm::vec3 PointToWorld(const glm::vec3& p) const { return world ? p : position + rotation * p; }
+  glm::vec3 PointFromWorld(const glm::vec3& p) const {
+    return world ? p : glm::inverse(rotation) * (p - position);
+  }
+  glm::vec3 DirectionToWorld(const glm::vec3& d) const { return world ? d : rotation * d; }
+  glm::quat RotationFromWorld(const glm::quat& q) const { return world ? q : glm::inverse(rotation) * q; }
+};
+
+Frame FrameOf(const Hy3dEntity* entity) {
+  Frame frame;
+  if (entity) {
+    frame.position = ToGlm(entity->GetWorldPosition());
+    frame.rotation = ToGlm(entity->GetWorldRotation());
+    frame.world = false;
+  }
+  return frame;
+}
+
+}  // namespace
+
+// --- HyBeObject ---
+
+HyBeObject::HyBeObject(std::string name, HyLog* log, int classId)
+    : name_(std::move(name)), log_(log), class_id_(classId) {}
+HyBeObject::~HyBeObject() = default;
+
+void HyBeObject::LogRefused(const char* operation) const {
+  if (log_) log_->Error(name_ + ": " + operation + " refused: the value is not finite; the last good one is kept");
+}
+
+// --- Hy3dEntity ---
+
+HyQuat Hy3dEntity::RotationThroughParents() const {
+  glm::quat q = ToGlm(rotation_);
+  for (const Hy3dEntity* p = parent_; p; p = p->parent_) q = ToGlm(p->rotation_) * q;
+  return ToHy(q);
+}
+
+LuVector Hy3dEntity::PositionThroughParents() const {
+  const Frame parent = FrameOf(parent_);
+  return ToLu(parent.PointToWorld(ToGlm(position_)));
+}
+
+namespace {
+// The entity and everything below it stand at finite world positions.
+bool WorldFinite(const Hy3dEntity& entity) {
+  if (!Finite(entity.GetWorldPosition())) return false;
+  for (const Hy3dEntity* child : entity.GetChildren())
+    if (!WorldFinite(*child)) return false;
+  return true;
+}
+}  // namespace
+
+bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren) {
+  // A finite world placement may still lie beyond a float in the parent's
+  // frame, or carry a child there: such a move is undone and refused.
+  const LuVector oldPosition = position_;
+  const HyQuat oldRotation = rotation_;
+  const auto place = [&] {
+    const Frame parent = FrameOf(parent_);
+    position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
+    rotation_ = ToHy(glm::normalize(parent.RotationFromWorld(ToGlm(rotation))));
+  };
+  // Nothing to put back (every per-frame move of a camera): no placements to build.
+  if (!keepChildren || children_.empty()) {
+    place();
+    if (WorldFinite(*this)) return true;
+    position_ = oldPosition;
+    rotation_ = oldRotation;
+    return false;
+  }
+
+  // With keepChildren, remember where the children are so they can be put back.
+  struct Placement {
+    Hy3dEntity* child;
+    LuVector position, local;
+    HyQuat rotation, localRotation;
+  };
+  Placement kept[16];
+  std::vector<Placement> more;  // only for entities with many children
+  const std::size_t count = children_.size();
+  if (count > 16) more.resize(count);
+  Placement* places = count > 16 ? more.data() : kept;
+  for (std::size_t i = 0; i < count; ++i) {
+    Hy3dEntity* child = children_[i];
+    places[i] = {child, child->GetWorldPosition(), child->position_, child->GetWorldRotation(), child->rotation_};
+  }
+  place();
+  bool ok = Finite(GetWorldPosition());
+  for (std::size_t i = 0; i < count; ++i) ok = places[i].child->SetWorld(places[i].position, places[i].rotation, false) && ok;
+  if (ok) return true;
+  position_ = oldPosition;
+  rotation_ = oldRotation;
+  for (std::size_t i = 0; i < count; ++i) {
+    places[i].child->position_ = places[i].local;
+    places[i].child->rotation_ = places[i].localRotation;
+  }
+  return false;
+}
+
+void Hy3dEntity::GetPosition(LuVector* position, const Hy3dEntity* ref) const {
+  if (!position) return;
+  *position = ToLu(FrameOf(ref).PointFromWorld(ToGlm(GetWorldPosition())));
+}
+
+int Hy3dEntity::SetPositionThroughFrames(const LuVector& position, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 world = FrameOf(ref).PointToWorld(ToGlm(position));
+  if (!Finite(world)) {
+    LogRefused("SetPosition");
+    return HY_ERR_REFUSED;
+  }
+  if (!SetWorldPosition(ToLu(world), keepChildren)) return LogRefused("SetPosition"), HY_ERR_REFUSED;
+  return HY_OK;
+}
+
+int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).DirectionToWorld(ToGlm(displacement));
+  if (!Finite(world)) {
+    LogRefused("Translate");
+    return HY_ERR_REFUSED;
+  }
+  if (!SetWorldPosition(ToLu(world), keepChildren)) return LogRefused("Translate"), HY_ERR_REFUSED;
+  return HY_OK;
+}
+
+int Hy3dEntity::TranslateXYZ(float x, float y, float z, const Hy3dEntity* ref, bool keepChildren) {
+  return Translate(LuVector{x, y, z}, ref, keepChildren);
+}
+
+namespace {
+
+// The rotated unit axes of a unit quaternion in closed form (a general rotation
+// of (0, 0, 1) still multiplies by the zeros: the compiler may not drop them).
+glm::vec3 ForwardOf(const glm::quat& q) {
+  return {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+}
+glm::vec3 UpOf(const glm::quat& q) {
+  return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};
+}
+glm::vec3 RightOf(const glm::quat& q) {
+  return {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z), 2.0f * (q.x * q.z - q.w * q.y)};
+}
+
+constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horizon to keep
+
+// A positive multiple of the rotation whose axes, times scale, are right, up
+// and forward: glm's quat_cast with scale in place of 1, so the axes need not
+// be divided by their length first. The caller normalises.
+glm::quat FromScaledAxes(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward, float scale) {
+  const float four_x = right.x - up.y - forward.z;
+  const float four_y = up.y - right.x - forward.z;
+  const float four_z = forward.z - right.x - up.y;
+  const float four_w = right.x + up.y + forward.z;
+  // (w, x, y, z); the largest component comes from the diagonal, the others
+  // from sums and differences of the off-diagonal terms, as quat_cast chooses.
+  if (four_w >= four_x && four_w >= four_y && four_w >= four_z)
+    return glm::quat(scale + four_w, up.z - forward.y, forward.x - right.z, right.y - up.x);
+  if (four_x >= four_y && four_x >= four_z)
+    return glm::quat(up.z - forward.y, scale + four_x, right.y + up.x, forward.x + right.z);
+  if (four_y >= four_z) return glm::quat(forward.x - right.z, right.y + up.x, scale + four_y, up.z + forward.y);
+  return glm::quat(right.y - up.x, forward.x + right.z, up.z + forward.y, scale + four_z);
+}
+
+// The rotation that turns an entity from its frame (forward, up) to face
+// wanted (a unit vector whose horizontal part has length horizontal), as a
+// positive multiple: the caller normalises.
+//
+// The forward axis takes the least rotation. The up axis keeps the roll the
+// entity had about its forward axis, measured against the world vertical, so a
+// level camera orbiting a point stays level instead of slowly rolling. Over a
+// pole the up axis keeps its sense rather than flipping: the entity comes out
+// upside down, the way it was carried. Facing straight up or down there is no
+// horizon to measure roll against, and the up axis follows the least rotation.
+//
+// This runs on every orbit frame, and the square roots and divisions that
+// follow one another set its time, so none is taken that a later step can
+// fold in. The roll's cosine and sine are the up and right axes' heights (u.y,
+// r.y); the new up is u.y * level + r.y * across, where level (the vertical
+// without its part along wanted) and across (wanted x Y) are perpendicular and
+// both as long as horizontal. It is left that long times |(u.y, r.y)|, and
+// the forward axis is scaled to match, so the orientation comes out of the
+// scaled axes with no division. The least rotation's carried up decides only
+// the new up's sense, so it is used times 1 + cosine, a positive factor.
+glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted, float horizontal) {
+  const glm::vec3 forward = ForwardOf(rotation);
+  const glm::vec3 up = UpOf(rotation);
+  const float cosine = glm::dot(forward, wanted);
+  const bool behind = cosine < -0.999999f;  // straight behind: half a turn about up
+  const glm::vec3 axis = glm::cross(forward, wanted);
+  if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) {
+    const glm::quat least = behind ? glm::angleAxis(glm::pi<float>(), up) : glm::quat(1.0f + cosine, axis.x, axis.y, axis.z);
+    return least * rotation;
+  }
+  // Up carried by the least rotation, u c + a x u + a (a . u) / (1 + c) with a = f x w, times 1 + c.
+  const glm::vec3 carried_up =
+      behind ? up : (up * cosine + glm::cross(axis, up)) * (1.0f + cosine) + axis * glm::dot(axis, up);
+
+  const float up_height = up.y;
+  const float right_height = up.z * forward.x - up.x * forward.z;  // r = u x f (left-handed)
+  const glm::vec3 level(-wanted.y * wanted.x, 1.0f - wanted.y * wanted.y, -wanted.y * wanted.z);
+  const glm::vec3 across(-wanted.z, 0.0f, wanted.x);
+  const float scale = std::sqrt(up_height * up_height + right_height * right_height) * horizontal;
+  glm::vec3 new_up = up_height * level + right_height * across;
+  if (glm::dot(new_up, carried_up) < 0.0f) new_up = -new_up;  // keep its sense
+  // Left-handed: right = up x forward.
+  return FromScaledAxes(glm::cross(new_up, wanted), new_up, wanted * scale, scale);
+}
+
+}  // namespace
+
+int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::vec3 target = FrameOf(ref).PointToWorld(ToGlm(point));
+  if (!Finite(target)) {
+    LogRefused("LookAt");
+    return HY_ERR_REFUSED;
+  }
+  const LuVector position = GetWorldPosition();
+  const glm::vec3 from = ToGlm(position);
+  const glm::vec3 offset = target - from;
+  // Nowhere to turn to: the point within a millionth of the distance from the origin (at least 1).
+  const float squared = glm::dot(offset, offset);
+  if (!(squared > 1e-12f * std::max(1.0f, glm::dot(from, from)))) return HY_OK;
+  // The length and the horizontal length side by side, then one division for both.
+  const float inverse = 1.0f / std::sqrt(squared);
+  const float horizontal = std::sqrt(offset.x * offset.x + offset.z * offset.z) * inverse;
+  const glm::quat turned = TurnToFace(ToGlm(GetWorldRotation()), offset * inverse, horizontal);
+  // A positive, finite squared length bounds every component, so the
+  // normalised rotation is finite exactly when it is: one test for the four.
+  const float length_squared = glm::dot(turned, turned);
+  if (!(length_squared > 0.0f && length_squared <= std::numeric_limits<float>::max())) {
+    LogRefused("LookAt");
+    return HY_ERR_REFUSED;
+  }
+  const glm::quat result = turned * (1.0f / std::sqrt(length_squared));
+  if (!SetWorldRotation(ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
+  return HY_OK;
+}
+
+int Hy3dEntity::SetOrientation(const LuVector& direction, const LuVector& up, const Hy3dEntity* ref,
+                               bool keepChildren) {
+  const Frame frame = FrameOf(ref);
+  glm::vec3 z = frame.rotation * ToGlm(direction);
+  glm::vec3 hint = frame.rotation * ToGlm(up);
+  if (!Finite(z) || !Finite(hint) || glm::length(z) < 1e-12f) {
+    LogRefused("SetOrientation");
+    return HY_ERR_REFUSED;
+  }
+  z = glm::normalize(z);
+  if (glm::length(hint) < 1e-12f || glm::length(glm::cross(hint, z)) < 1e-6f * glm::length(hint))
+    hint = std::abs(z.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+  // Left-handed: right = up x forward, up = forward x right.
+  const glm::vec3 x = glm::normalize(glm::cross(hint, z));
+  const glm::vec3 y = glm::cross(z, x);
+  const glm::quat rotation = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+  if (!SetWorldRotation(ToHy(rotation), keepChildren)) return LogRefused("SetOrientation"), HY_ERR_REFUSED;
+  return HY_OK;
+}
+
+void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref) const {
+  const glm::quat relative = FrameOf(ref).RotationFromWorld(ToGlm(GetWorldRotation()));
+  if (direction) *direction = ToLu(ForwardOf(relative));
+  if (up) *up = ToLu(UpOf(relative));
+  if (right) *right = ToLu(RightOf(relative));
+}
+
+int Hy3dEntity::SetParent(Hy3dEntity* parent) {
+  for (const Hy3dEntity* p = parent; p; p = p->parent_)
+    if (p == this) return HY_ERR_REFUSED;
+  const LuVector position = GetWorldPosition();
+  const HyQuat rotation = ToHy(glm::normalize(ToGlm(GetWorldRotation())));
+  Hy3dEntity* const oldParent = parent_;
+  std::ptrdiff_t oldIndex = 0;
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    oldIndex = std::find(siblings.begin(), siblings.end(), this) - siblings.begin();
+    siblings.erase(siblings.begin() + oldIndex);
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (SetWorld(position, rotation, false)) return HY_OK;
+  // Its place in the world lies beyond a float in the new parent's frame: back where it was.
+  if (parent_) parent_->children_.pop_back();
+  parent_ = oldParent;
+  if (parent_) parent_->children_.insert(parent_->children_.begin() + oldIndex, this);
+  LogRefused("SetParent");
+  return HY_ERR_REFUSED;
+}
+
+// --- HyCamera ---
+
+int HyCamera::SetFieldOfView(float radians) {
+  if (!std::isfinite(radians)) return LogRefused("SetFieldOfView"), HY_ERR_REFUSED;
+  fov_ = radians;
+  return HY_OK;
+}
+
+int HyCamera::SetNearClip(float distance) {
+  if (!std::isfinite(distance)) return LogRefused("SetNearClip"), HY_ERR_REFUSED;
+  near_ = distance;
+  return HY_OK;
+}
+
+int HyCamera::SetFarClip(float distance) {
+  if (!std::isfinite(distance)) return LogRefused("SetFarClip"), HY_ERR_REFUSED;
+  far_ = distance;
+  return HY_OK;
+}
+
+int HyCamera::SetOrthographicZoom(float factor) {
+  if (!std::isfinite(factor)) return LogRefused("SetOrthographicZoom"), HY_ERR_REFUSED;
+  ortho_zoom_ = factor;
+  return HY_OK;
+}

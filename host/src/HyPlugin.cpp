@@ -1,0 +1,61 @@
+#include "HyPlugin.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "hy2/HyContext.h"
+
+HyPlugin::~HyPlugin() { Unload(); }
+
+bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& error) {
+  Unload();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = path + ": cannot load the plug-in: " + (why ? why : "unknown error");
+    return false;
+  }
+  auto info_count = reinterpret_cast<HyGetPluginInfoCountFn>(dlsym(handle, "HyGetPluginInfoCount"));
+  auto get_info = reinterpret_cast<HyGetPluginInfoFn>(dlsym(handle, "HyGetPluginInfo"));
+  auto register_fn = reinterpret_cast<RegisterBehaviorDeclarationsFn>(dlsym(handle, "RegisterBehaviorDeclarations"));
+  const char* missing = !info_count ? "HyGetPluginInfoCount" : !get_info ? "HyGetPluginInfo"
+                        : !register_fn ? "RegisterBehaviorDeclarations" : nullptr;
+  HyPluginInfo* info = missing ? nullptr : (info_count() >= 1 ? get_info(0) : nullptr);
+  if (missing || !info) {
+    error = path + ": not a plug-in of this host: " +
+            (missing ? std::string("it does not export ") + missing : std::string("it describes no plug-in"));
+    dlclose(handle);
+    return false;
+  }
+  handle_ = handle;
+  context_ = &context;
+  info_ = info;
+  info_count_ = info_count;
+  get_info_ = get_info;
+  register_ = register_fn;
+  if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
+  HyDeclarationArray declarations;
+  register_(&declarations);
+  for (HyObjectDeclaration* d : declarations) HyStoreDeclaration(&context.Declarations(), d);
+  return true;
+}
+
+void HyPlugin::Unload() {
+  if (!handle_) return;
+  if (info_ && info_->m_ExitInstanceFct && context_) info_->m_ExitInstanceFct(context_);
+  dlclose(handle_);
+  handle_ = nullptr;
+  info_ = nullptr;
+  context_ = nullptr;
+}
+
+std::string HyDefaultPluginPath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return "cameras.so";
+  std::string path(buffer, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/cameras.so";
+}

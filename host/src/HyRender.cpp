@@ -1,0 +1,150 @@
+#include "hy2/HyRender.h"
+
+#include <algorithm>
+
+#include "hy2/HyObjects.h"
+#include "hy2/HyScene.h"
+#include "HyTestSwitches.h"
+
+HyRenderDevice::~HyRenderDevice() = default;
+
+// --- HyRecordingDevice ---
+
+HyRecordingDevice::HyRecordingDevice() : states_(HYRS_COUNT, 0) {
+  // Direct3D's defaults for the states the host's blocks use.
+  states_[HYRS_ZENABLE] = 1;
+  states_[HYRS_ZWRITEENABLE] = 1;
+  states_[HYRS_SRCBLEND] = HYBLEND_ONE;
+  states_[HYRS_DESTBLEND] = HYBLEND_ZERO;
+  states_[HYRS_CULLMODE] = HYCULL_CCW;
+  states_[HYRS_ZFUNC] = 4;  // less-equal
+  changes_.reserve(64);
+}
+
+void HyRecordingDevice::BeginFrame(const HyViewRect&) {
+  changes_.clear();
+  primitive_count_ = 0;
+  texture_calls_ = 0;
+  scene_camera_ = nullptr;
+  ++frames_;
+}
+
+void HyRecordingDevice::DrawScene(const HyScene&, const HyCamera* camera, const HyViewRect&) {
+  scene_camera_ = camera;
+}
+
+void HyRecordingDevice::SetRenderState(int code, std::uint32_t value) {
+  if (code < 0 || code >= HYRS_COUNT) return;
+  states_[static_cast<std::size_t>(code)] = value;
+  changes_.push_back({code, value});
+}
+
+void HyRecordingDevice::SetTexture(int, const void*) { ++texture_calls_; }
+
+void HyRecordingDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
+                                      const HyDrawPrimitiveData& data) {
+  // Reuse the entries of earlier frames so a steady frame does not allocate.
+  if (primitive_count_ == primitives_.size()) primitives_.emplace_back();
+  Primitive& p = primitives_[primitive_count_++];
+  p.type = type;
+  p.indices.assign(indices, indices + indexCount);
+  p.vertices.resize(static_cast<std::size_t>(data.VertexCount));
+  for (int i = 0; i < data.VertexCount; ++i) {
+    const auto* position = reinterpret_cast<const float*>(reinterpret_cast<const char*>(data.Positions) +
+                                                          static_cast<std::ptrdiff_t>(i) * data.PositionStride);
+    const auto* color = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(data.Colors) +
+                                                               static_cast<std::ptrdiff_t>(i) * data.ColorStride);
+    p.vertices[static_cast<std::size_t>(i)] = {position[0], position[1], position[2], position[3],
+                                               data.Colors ? *color : 0u};
+  }
+}
+
+void HyRecordingDevice::EndFrame() { primitives_.resize(primitive_count_); }
+
+std::uint32_t HyRecordingDevice::State(int code) const {
+  return (code >= 0 && code < HYRS_COUNT) ? states_[static_cast<std::size_t>(code)] : 0u;
+}
+
+// --- HyRenderContext ---
+
+namespace {
+int draw_data_failures = 0;
+int draw_index_failures = 0;
+
+// Counts down a failure budget; true while the call should fail.
+bool Fail(int& budget) {
+  if (budget <= 0) return false;
+  --budget;
+  return true;
+}
+}  // namespace
+
+void HySetDrawDataFailures(int count) { draw_data_failures = count; }
+void HySetDrawIndexFailures(int count) { draw_index_failures = count; }
+
+HyRenderContext::HyRenderContext(HyRenderDevice* device) : device_(device) {
+  callbacks_.reserve(64);
+  running_.reserve(64);
+}
+
+HyRenderContext::~HyRenderContext() = default;
+
+void HyRenderContext::AddPostRenderCallback(HyRenderCallback callback, void* argument, int temporary, int) {
+  if (callback) callbacks_.push_back({callback, argument, temporary != 0});
+}
+
+void HyRenderContext::RemovePostRenderCallback(HyRenderCallback callback, void* argument) {
+  std::erase_if(callbacks_, [&](const Callback& c) { return c.function == callback && c.argument == argument; });
+}
+
+void HyRenderContext::SetRenderState(int code, std::uint32_t value) {
+  if (device_) device_->SetRenderState(code, value);
+}
+
+void HyRenderContext::SetTexture(const void* texture, int, int stage) {
+  if (device_) device_->SetTexture(stage, texture);
+}
+
+HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertexCount) {
+  if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES || Fail(draw_data_failures)) return nullptr;
+  const auto count = static_cast<std::size_t>(vertexCount);
+  if (positions_.size() < count * 4) positions_.resize(count * 4);  // grows once, then reused
+  if (colors_.size() < count) colors_.resize(count);
+  data_ = HyDrawPrimitiveData{};
+  data_.Flags = flags;
+  data_.VertexCount = vertexCount;
+  data_.Positions = positions_.data();
+  data_.PositionStride = 16;
+  data_.Colors = (flags & HYDP_DIFFUSE) ? colors_.data() : nullptr;
+  data_.ColorStride = 4;
+  return &data_;
+}
+
+std::uint16_t* HyRenderContext::GetDrawPrimitiveIndices(int count) {
+  if (count < 1 || count > HY_MAX_DRAW_VERTICES || Fail(draw_index_failures)) return nullptr;
+  if (indices_.size() < static_cast<std::size_t>(count)) indices_.resize(static_cast<std::size_t>(count));
+  return indices_.data();
+}
+
+bool HyRenderContext::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
+                                    HyDrawPrimitiveData* data) {
+  if (!indices || !data || indexCount < 1 || !data->Positions) return false;
+  for (int i = 0; i < indexCount; ++i)
+    if (indices[i] >= data->VertexCount) return false;
+  if (device_) device_->DrawPrimitive(type, indices, indexCount, *data);
+  return true;
+}
+
+void HyRenderContext::Render(const HyScene& scene) {
+  if (device_) {
+    device_->BeginFrame(view_rect_);
+    device_->DrawScene(scene, active_camera_, view_rect_);
+  }
+  // Run this frame's callbacks from a copy: a callback may add callbacks for the
+  // next frame. Temporary ones are dropped once run.
+  running_.assign(callbacks_.begin(), callbacks_.end());
+  std::erase_if(callbacks_, [](const Callback& c) { return c.temporary; });
+  for (const Callback& c : running_) c.function(this, c.argument);
+  running_.clear();
+  if (device_) device_->EndFrame();
+}
