@@ -2,6 +2,7 @@
 // output gives one line naming the file, the place and the problem, exit
 // status 2, and leaves no output behind.
 #include "tests/player_support.h"
+#include "hy2/HyVersion.h"
 
 namespace {
 
@@ -158,12 +159,21 @@ std::string Expand(std::string text, const std::string& dir) {
   return text;
 }
 
+// A module built for the next host ABI (tests/next_abi): refused unloaded.
+constexpr char kNextAbiModule[] = HY_BINARY_DIR "/next-abi/next_abi_module.so";
+const std::string kNextAbiRefusal = "built for host ABI " + std::to_string(HY_NEXT_ABI) + " (libhy2.so." +
+                                    std::to_string(HY_NEXT_ABI) + "), but this host is ABI " +
+                                    std::to_string(HY2_ABI_VERSION) + " (libhy2.so." +
+                                    std::to_string(HY2_ABI_VERSION) + "): rebuild it against this host's SDK";
+
 const BadRun kBadRuns[] = {
     {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file"},
     {"SceneIsADirectory", {"run", "@"}, "@: is a directory, not a scene file"},
     {"MissingPlugin", {"run", "@/scene.json", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
     {"ForeignModule", {"run", "@/scene.json", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
      HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
+    {"ModuleForAnotherHost", {"run", "@/scene.json", "--plugin", kNextAbiModule},
+     std::string(kNextAbiModule) + ": not a plug-in of this host: " + kNextAbiRefusal},
     {"UnwritableTrace", {"run", "@/scene.json", "--trace", "@/no/such/dir/trace.jsonl"},
      "@/no/such/dir/trace.jsonl: cannot write (No such file or directory)"},
     // The trace is reserved before the plot fails: it must not be left behind.
@@ -177,6 +187,8 @@ const BadRun kBadRuns[] = {
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
     {"BlocksFromForeignModule", {"blocks", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
      HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
+    {"BlocksFromModuleForAnotherHost", {"blocks", "--plugin", kNextAbiModule},
+     std::string(kNextAbiModule) + ": not a plug-in of this host: " + kNextAbiRefusal},
     {"BlocksFromMissingModule", {"blocks", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
 };
 

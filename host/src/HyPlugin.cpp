@@ -5,12 +5,21 @@
 
 #include <climits>
 
+#include "HyModuleAbi.h"
 #include "hy2/HyContext.h"
 
 HyPlugin::~HyPlugin() { Unload(); }
 
 bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& error) {
   Unload();
+  // Refused before dlopen: loading it would bring in a second host library,
+  // or fail on objects laid out for another host.
+  if (const auto needed = HyNeededHostSoname(path)) {
+    if (std::string mismatch = HyHostMismatch(*needed); !mismatch.empty()) {
+      error = path + ": not a plug-in of this host: " + mismatch;
+      return false;
+    }
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
