@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "HyModuleAbi.h"
 #include "hy2/HyContext.h"
@@ -64,7 +65,13 @@ std::string HyDefaultPluginPath() {
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return "cameras.so";
-  std::string path(buffer, static_cast<std::size_t>(length));
+  const std::string path(buffer, static_cast<std::size_t>(length));
   const std::size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/cameras.so";
+  const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  // A build keeps the module beside the executable; an installed SDK keeps it
+  // in lib/hy2 (HY2_MODULE_DIR_FROM_BIN, relative to bin).
+  const std::string beside = directory + "/cameras.so";
+  const std::string installed =
+      std::filesystem::path(directory + "/" HY2_MODULE_DIR_FROM_BIN "/cameras.so").lexically_normal().string();
+  return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }

@@ -36,6 +36,6 @@ class HY_API HyPlugin {
   RegisterBehaviorDeclarationsFn register_ = nullptr;
 };
 
-// The plug-in module built beside the running executable (cameras.so in its
-// directory), for tools that find it without flags.
+// The camera module of the running executable: cameras.so beside it (a build)
+// or in the installed module directory (lib/hy2), else the path beside it.
 HY_API std::string HyDefaultPluginPath();

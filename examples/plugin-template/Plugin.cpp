@@ -1,0 +1,49 @@
+// The module's face to the host: the three exports, its description record
+// and the registration of its one block.
+#include "Hover.h"
+#include "hy2/Hy2.h"
+
+namespace {
+
+// Identifiers of this module and its block: made up once, never reused.
+constexpr HyGUID kPluginGuid{0x7E3A91C4, 0x1B5D6F02};
+constexpr HyGUID kHoverGuid{0x7E3A91C5, 0x1B5D6F03};
+constexpr char kAuthor[] = "Template Author";
+
+// The record the host reads; this module owns it and fills it on every call.
+HyPluginInfo g_info;
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+
+__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+  g_info.m_GUID = kPluginGuid;
+  g_info.m_Description = "A hovering entity: the plug-in template";
+  g_info.m_Author = kAuthor;
+  g_info.m_Summary = "Template";
+  g_info.m_Version = 1;
+  g_info.m_Type = HYPLUGIN_BEHAVIOR;
+  // No init or exit function: this module registers no parameter types.
+  return &g_info;
+}
+
+// Appends the module's declarations; the host owns what it is given.
+__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+  HyObjectDeclaration* hover = CreateHyObjectDeclaration(kHoverName);
+  if (!hover) return;  // the host could not create one: the module offers nothing
+  hover->SetDescription("Moves a 3D entity up and down around its height.");
+  hover->SetCategory("Template/Movement");
+  hover->SetType(HYDECL_BEHAVIOR);
+  hover->SetGuid(kHoverGuid);
+  hover->SetAuthorGuid(kPluginGuid);
+  hover->SetAuthorName(kAuthor);
+  hover->SetVersion(0x10000);
+  hover->SetCreationFunction(CreateHover);
+  hover->SetCompatibleClassId(HYCID_3DENTITY);
+  HyStoreDeclaration(declarations, hover);
+}
+
+}  // extern "C"
