@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/ClassNames.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -19,16 +21,6 @@ std::string ShortHex(std::uint32_t value) {
   return buffer;
 }
 std::string Guid(HyGUID guid) { return "(" + Hex(guid.d1) + ", " + Hex(guid.d2) + ")"; }
-
-const char* ClassName(int classId) {
-  switch (classId) {
-    case HYCID_BEOBJECT: return "behavioural object";
-    case HYCID_3DENTITY: return "3D entity";
-    case HYCID_CAMERA: return "camera";
-    case HYCID_TARGETCAMERA: return "target camera";
-    default: return "unknown class";
-  }
-}
 
 std::string ManagerName(HyGUID guid) {
   if (guid == HY_INPUT_MANAGER_GUID) return "input manager " + Guid(guid);
@@ -81,7 +73,7 @@ class Writer {
       out_ << "\n  " << d.GetName() << "\n";
       out_ << "    " << d.GetDescription() << "\n";
       out_ << "    identifier " << Guid(d.GetGuid()) << ", version " << ShortHex(d.GetVersion()) << ", class "
-           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "    needs the " << ManagerName(m) << "\n";
       out_ << "    flags " << ShortHex(p.GetFlags()) << ", behaviour flags " << ShortHex(p.GetBehaviorFlags()) << "\n";
       if (p.GetCallback())
@@ -110,7 +102,7 @@ class Writer {
       const HyObjectDeclaration& d = *blocks[i].declaration;
       out_ << "| " << i + 1 << " | " << Cell(d.GetName()) << " | " << Cell(d.GetCategory()) << " | `"
            << Guid(d.GetGuid()) << "` | `" << ShortHex(d.GetVersion()) << "` | " << d.GetCompatibleClassId() << " "
-           << ClassName(d.GetCompatibleClassId()) << " |\n";
+           << ClassNamesOf(d.GetCompatibleClassId()).reference << " |\n";
     }
     std::string category;
     for (const Block& b : blocks) {
@@ -122,7 +114,7 @@ class Writer {
       }
       out_ << "\n#### " << d.GetName() << "\n\n" << d.GetDescription() << "\n\n";
       out_ << "- Identifier `" << Guid(d.GetGuid()) << "`, version `" << ShortHex(d.GetVersion()) << "`, class "
-           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "- Needs the " << ManagerName(m) << "\n";
       out_ << "- Flags `" << ShortHex(p.GetFlags()) << "`, behaviour flags `" << ShortHex(p.GetBehaviorFlags())
            << "`\n";
@@ -161,7 +153,7 @@ class Writer {
       block["identifier"] = JsonGuid(d.GetGuid());
       block["version"] = d.GetVersion();
       block["class"] = d.GetCompatibleClassId();
-      block["class_name"] = ClassName(d.GetCompatibleClassId());
+      block["class_name"] = ClassNamesOf(d.GetCompatibleClassId()).reference;
       block["author"] = d.GetAuthorName();
       block["author_identifier"] = JsonGuid(d.GetAuthorGuid());
       block["managers"] = Json::array();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/ClassNames.h"
 #include "player/SceneJson.h"
 
 using namespace scene_json;
@@ -14,15 +15,8 @@ namespace {
 
 bool IsZero(const LuVector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
-const char* ClassName(int classId) {
-  switch (classId) {
-    case HYCID_BEOBJECT: return "an object";
-    case HYCID_3DENTITY: return "an entity";
-    case HYCID_CAMERA: return "a camera";
-    case HYCID_TARGETCAMERA: return "a target camera";
-    default: return "an object of another class";
-  }
-}
+// "an entity", "a camera"... as messages name an object's class.
+const char* ClassName(const HyBeObject& object) { return ClassNamesOf(object.GetClassId()).with_article; }
 
 class ObjectLoader {
  public:
@@ -80,7 +74,7 @@ class ObjectLoader {
     static constexpr std::string_view kEntityKeys[] = {"parent", "position", "look_at", "up", "size", "color"};
     static constexpr std::string_view kCameraKeys[] = {"fov", "near", "far", "projection", "ortho_zoom"};
     const std::string& name = object->GetName();
-    const char* what = ClassName(object->GetClassId());
+    const char* what = ClassName(*object);
     for (const auto& [key, value] : o.items()) {
       const bool entity_key = std::find(std::begin(kEntityKeys), std::end(kEntityKeys), key) != std::end(kEntityKeys);
       const bool camera_key = std::find(std::begin(kCameraKeys), std::end(kCameraKeys), key) != std::end(kCameraKeys);
@@ -104,7 +98,7 @@ class ObjectLoader {
       HyBeObject* parent = scene_.Find(name);
       if (!parent) Fail(place, "no object is named " + Quote(name));
       if (!HyIsChildClassOf(parent, HYCID_3DENTITY))
-        Fail(place, Quote(name) + " is " + ClassName(parent->GetClassId()) + " and cannot be a parent");
+        Fail(place, Quote(name) + " is " + ClassName(*parent) + " and cannot be a parent");
       e.parent = static_cast<Hy3dEntity*>(parent);
     }
     for (ObjectEntry& e : entries) {
@@ -165,7 +159,7 @@ class ObjectLoader {
     const HyBeObject* object = scene_.Find(name);
     if (!object) Fail(place, "no object is named " + Quote(name));
     if (!HyIsChildClassOf(object, HYCID_3DENTITY))
-      Fail(place, Quote(name) + " is " + ClassName(object->GetClassId()) + ", which has no place in space");
+      Fail(place, Quote(name) + " is " + ClassName(*object) + ", which has no place in space");
     auto* entity = static_cast<Hy3dEntity*>(e.object);
     const LuVector direction = static_cast<const Hy3dEntity*>(object)->GetWorldPosition() - entity->GetWorldPosition();
     if (IsZero(direction)) Fail(place, Quote(name) + " stands on the object's own position");
@@ -210,7 +204,7 @@ class ObjectLoader {
       HyBeObject* target = scene_.Find(name);
       if (!target) Fail(place, "no object is named " + Quote(name));
       if (!HyIsChildClassOf(target, HYCID_3DENTITY))
-        Fail(place, Quote(name) + " is " + ClassName(target->GetClassId()) + " and cannot be a target");
+        Fail(place, Quote(name) + " is " + ClassName(*target) + " and cannot be a target");
       if (target == e.object) Fail(place, "a camera cannot be its own target");
       static_cast<HyTargetCamera*>(camera)->SetCameraTarget(static_cast<Hy3dEntity*>(target));
     }
@@ -231,6 +225,6 @@ HyCamera* LoadActiveCamera(const Json& root, HyScene& scene, HyCamera* first_cam
   HyBeObject* object = scene.Find(name);
   if (!object) Fail("active_camera", "no object is named " + Quote(name));
   if (!HyIsChildClassOf(object, HYCID_CAMERA))
-    Fail("active_camera", Quote(name) + " is " + ClassName(object->GetClassId()) + ", not a camera");
+    Fail("active_camera", Quote(name) + " is " + ClassName(*object) + ", not a camera");
   return static_cast<HyCamera*>(object);
 }
