@@ -1,4 +1,4 @@
-#include "player/Catalogue.h"
+#include "player/CataloguePrinter.h"
 
 #include <cstdio>
 
