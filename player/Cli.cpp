@@ -10,7 +10,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
-#include "player/JsonText.h"
+#include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
 

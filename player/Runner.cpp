@@ -14,7 +14,7 @@
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
-#include "player/JsonText.h"
+#include "player/Messages.h"
 #include "player/OutputFiles.h"
 #include "player/Plot.h"
 #include "player/Plugins.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "player/JsonText.h"
+#include "player/Messages.h"
 #include "player/SceneBehaviors.h"
 #include "player/SceneErrors.h"
 #include "player/SceneJson.h"
