@@ -1,7 +1,8 @@
 // Reading a scene file's JSON: typed readers that check each value and, when
-// it is wrong, throw a SceneFailure naming its place the way the author reads
-// it: objects[2].position, behaviors[0].params["Move Speed"], events[3].set.
-// A reader that returns has checked everything its one line promises.
+// it is wrong, throw a SceneFailure naming its place, the path to the value
+// written the way the author reads it: objects[2].position,
+// behaviors[0].params["Move Speed"], events[3].set. A reader that returns has
+// checked everything its comment promises.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,7 @@ struct SceneFailure {
 
 [[noreturn]] void Fail(std::string place, std::string problem);
 
-// The text in double quotes, as messages show an author's names.
+// The string in double quotes, as messages show an author's names.
 std::string Quote(std::string_view text);
 
 // Places: Member(p, "position") is p.position, or p["Move Speed"] for a key
@@ -45,8 +46,9 @@ void CheckKeys(const Json& object, const std::string& place, std::initializer_li
 // The member named key, or null when there is none.
 const Json* Find(const Json& object, std::string_view key);
 
+// A string.
 std::string Text(const Json& j, const std::string& place);
-// A text that is not empty.
+// A string that is not empty.
 std::string Name(const Json& j, const std::string& place);
 // A finite number.
 double Number(const Json& j, const std::string& place);
@@ -58,7 +60,7 @@ int Integer(const Json& j, const std::string& place, long long low, long long hi
 LuVector Vector(const Json& j, const std::string& place);
 // "id/Name" split at the first slash; neither side is empty.
 std::pair<std::string, std::string> SplitEnd(const Json& j, const std::string& place);
-// A key by its scan code or its name ("Left", "A").
+// A key by its DirectInput scan code or its name ("Left", "A").
 int KeyCode(const Json& j, const std::string& place);
 // One key or an array of keys.
 std::vector<int> KeyList(const Json& j, const std::string& place);
