@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/SceneJson.h"
+#include "player/SceneObjects.h"
 
 using namespace scene_json;
 
@@ -34,11 +35,7 @@ class BehaviorLoader {
       const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
       if (!declaration) Fail(Member(place, "block"), "no loaded plug-in declares a block named " + Quote(block));
       HyBeObject* owner = nullptr;
-      if (const Json* j = Find(b, "owner")) {
-        const std::string name = Name(*j, Member(place, "owner"));
-        owner = context_.Scene().Find(name);
-        if (!owner) Fail(Member(place, "owner"), "no object is named " + Quote(name));
-      }
+      if (const Json* j = Find(b, "owner")) owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
       int version = static_cast<int>(declaration->GetVersion());
       if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
       std::string error;

@@ -93,13 +93,9 @@ class ObjectLoader {
       by_object[e.object] = &e;
       const Json* j = Find(*e.json, "parent");
       if (!j) continue;
-      const std::string place = Member(e.place, "parent");
-      const std::string name = Name(*j, place);
-      HyBeObject* parent = scene_.Find(name);
-      if (!parent) Fail(place, "no object is named " + Quote(name));
-      if (!HyIsChildClassOf(parent, HYCID_3DENTITY))
-        Fail(place, Quote(name) + " is " + ClassName(*parent) + " and cannot be a parent");
-      e.parent = static_cast<Hy3dEntity*>(parent);
+      HyBeObject& parent =
+          SceneObjectNamed(*j, Member(e.place, "parent"), scene_, HYCID_3DENTITY, " and cannot be a parent");
+      e.parent = static_cast<Hy3dEntity*>(&parent);
     }
     for (ObjectEntry& e : entries) {
       std::vector<std::string> chain{e.object->GetName()};
@@ -155,14 +151,11 @@ class ObjectLoader {
     const Json* look = Find(*e.json, "look_at");
     if (!look || !look->is_string()) return;
     const std::string place = Member(e.place, "look_at");
-    const std::string name = Name(*look, place);
-    const HyBeObject* object = scene_.Find(name);
-    if (!object) Fail(place, "no object is named " + Quote(name));
-    if (!HyIsChildClassOf(object, HYCID_3DENTITY))
-      Fail(place, Quote(name) + " is " + ClassName(*object) + ", which has no place in space");
+    const auto& object = static_cast<const Hy3dEntity&>(
+        SceneObjectNamed(*look, place, scene_, HYCID_3DENTITY, ", which has no place in space"));
     auto* entity = static_cast<Hy3dEntity*>(e.object);
-    const LuVector direction = static_cast<const Hy3dEntity*>(object)->GetWorldPosition() - entity->GetWorldPosition();
-    if (IsZero(direction)) Fail(place, Quote(name) + " stands on the object's own position");
+    const LuVector direction = object.GetWorldPosition() - entity->GetWorldPosition();
+    if (IsZero(direction)) Fail(place, Quote(object.GetName()) + " stands on the object's own position");
     LuVector up = axisY;
     if (const Json* j = Find(*e.json, "up")) up = Vector(*j, Member(e.place, "up"));
     Check(entity->SetOrientation(direction, ToWorld(e.parent, up), nullptr), place);
@@ -200,13 +193,9 @@ class ObjectLoader {
       Check(camera->SetOrthographicZoom(Float(*j, Member(e.place, "ortho_zoom"))), Member(e.place, "ortho_zoom"));
     if (const Json* j = Find(o, "target")) {
       const std::string place = Member(e.place, "target");
-      const std::string name = Name(*j, place);
-      HyBeObject* target = scene_.Find(name);
-      if (!target) Fail(place, "no object is named " + Quote(name));
-      if (!HyIsChildClassOf(target, HYCID_3DENTITY))
-        Fail(place, Quote(name) + " is " + ClassName(*target) + " and cannot be a target");
-      if (target == e.object) Fail(place, "a camera cannot be its own target");
-      static_cast<HyTargetCamera*>(camera)->SetCameraTarget(static_cast<Hy3dEntity*>(target));
+      HyBeObject& target = SceneObjectNamed(*j, place, scene_, HYCID_3DENTITY, " and cannot be a target");
+      if (&target == e.object) Fail(place, "a camera cannot be its own target");
+      static_cast<HyTargetCamera*>(camera)->SetCameraTarget(static_cast<Hy3dEntity*>(&target));
     }
   }
 
@@ -221,10 +210,20 @@ HyCamera* LoadActiveCamera(const Json& root, HyScene& scene, HyCamera* first_cam
   const Json* j = Find(root, "active_camera");
   if (!j) return first_camera;
   if (j->is_null()) return nullptr;
-  const std::string name = Name(*j, "active_camera");
+  return static_cast<HyCamera*>(&SceneObjectNamed(*j, "active_camera", scene, HYCID_CAMERA, ", not a camera"));
+}
+
+HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyScene& scene) {
+  const std::string name = Name(j, place);
   HyBeObject* object = scene.Find(name);
-  if (!object) Fail("active_camera", "no object is named " + Quote(name));
-  if (!HyIsChildClassOf(object, HYCID_CAMERA))
-    Fail("active_camera", Quote(name) + " is " + ClassName(*object) + ", not a camera");
-  return static_cast<HyCamera*>(object);
+  if (!object) Fail(place, "no object is named " + Quote(name));
+  return *object;
+}
+
+HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyScene& scene, int class_id,
+                             std::string_view otherwise) {
+  HyBeObject& object = SceneObjectNamed(j, place, scene);
+  if (!HyIsChildClassOf(&object, class_id))
+    Fail(place, Quote(object.GetName()) + " is " + ClassName(object) + std::string(otherwise));
+  return object;
 }
