@@ -9,8 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "hy2/Hy2.h"
-#include "player/Catalogue.h"
-#include "player/JsonText.h"
+#include "player/CataloguePrinter.h"
+#include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
 

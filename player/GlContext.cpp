@@ -29,7 +29,7 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
-// A size the draw target can take: positive and within what GL guarantees to
+// A framebuffer size GL can take: positive and within what GL guarantees to
 // allocate on any implementation we run on.
 std::string CheckSize(int width, int height) {
   constexpr int kMaxSide = 8192;

@@ -1,6 +1,6 @@
 // Where OpenGL draws: an off-screen EGL context for headless runs, or an SDL
 // window with its own context. Either gives a compatibility-profile context
-// whose default draw target is width x height pixels with a depth buffer.
+// whose framebuffer is width x height pixels with a depth buffer.
 #pragma once
 
 #include <string>

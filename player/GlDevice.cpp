@@ -309,7 +309,7 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
 
   const bool transformed = (data.Flags & HYDP_TRANSFORMED) != 0;
   if (transformed) {
-    // Positions are pixels of the draw target, top-left origin, z 0..1 depth.
+    // Positions are pixels of the framebuffer, top-left origin, z 0..1 depth.
     glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -1,5 +1,5 @@
 // The host's render device drawn with OpenGL (compatibility profile) into the
-// current context's draw target.
+// current context's framebuffer.
 //
 // The scene's 3D entities draw as lit boxes (edge and colour from the entity)
 // on a ground grid, through the camera's horizontal field of view, clip planes
@@ -18,7 +18,7 @@
 
 class GlDevice final : public HyRenderDevice {
  public:
-  // The size of the draw target in pixels; viewports are placed within it.
+  // The size of the framebuffer in pixels; viewports are placed within it.
   GlDevice(int width, int height);
 
   void BeginFrame(const HyViewRect& viewport) override;
@@ -29,7 +29,7 @@ class GlDevice final : public HyRenderDevice {
                      const HyDrawPrimitiveData& data) override;
   void EndFrame() override;
 
-  // The whole draw target as it is now, top row first. With a window, call it
+  // The whole framebuffer as it is now, top row first. With a window, call it
   // before the context presents the frame (a swap leaves the back buffer undefined).
   RgbaImage ReadPixels() const;
   // The same into image, reusing its memory: a run that writes a picture every

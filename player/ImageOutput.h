@@ -27,9 +27,10 @@ class GifWriter {
   // hundredths of a second; at least 2 are written, as viewers slow shorter
   // delays down). Returns an empty string or the error line.
   std::string Open(const std::string& path, int width, int height, float frameDelayMs);
-  // Appends a frame of the size given to Open.
+  // Appends a frame of the size given to Open. Returns an empty string or the error line.
   std::string AddFrame(const RgbaImage& image);
-  // Closes and renames the file into place.
+  // Closes the file and renames it onto its destination. Returns an empty
+  // string or the error line; either way the writer is no longer open.
   std::string Finish();
   bool IsOpen() const;
 

@@ -14,6 +14,3 @@ std::string JsonFloat(float value);
 std::string JsonVector(const LuVector& v);
 // A JSON string literal with the text escaped.
 std::string JsonString(std::string_view text);
-// The text with its control characters written as escapes (\n, \t, \x1B), so
-// a message quoting an author's text stays on one line.
-std::string OneLine(std::string_view text);

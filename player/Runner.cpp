@@ -14,7 +14,7 @@
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
-#include "player/JsonText.h"
+#include "player/Messages.h"
 #include "player/OutputFiles.h"
 #include "player/Plot.h"
 #include "player/Plugins.h"
@@ -47,181 +47,307 @@ std::string Seconds(double seconds) {
   return buffer;
 }
 
-}  // namespace
+// The "frame 12/200 (6%)" line a headless run rewrites in place on a terminal.
+// Clear() removes it, so any other line written to the stream starts clean.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::ostream& err) : err_(err) {}
 
-int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  bool progress_shown = false;
-  const auto clear_progress = [&] {
-    if (progress_shown) err << "\r\033[K" << std::flush;
-    progress_shown = false;
-  };
-  const auto fail = [&](int status, const std::string& message) {
-    clear_progress();
-    err << "hyplay: " << OneLine(message) << "\n";
-    return status;
-  };
+  void Start(Clock::time_point started) { next_ = started + kProgressAfter; }
+  // Shows that `done` of `total` frames have run, when the line is due.
+  void Update(int done, int total) {
+    const auto now = Clock::now();
+    if (now < next_) return;
+    err_ << "\rhyplay: frame " << done << "/" << total << " (" << (100LL * done) / total << "%)" << std::flush;
+    shown_ = true;
+    next_ = now + kProgressEvery;
+  }
+  void Clear() {
+    if (shown_) err_ << "\r\033[K" << std::flush;
+    shown_ = false;
+  }
 
-  HyContext context;
-  int logged = 0;
-  context.Log().SetSink([&](const std::string& line) {
-    clear_progress();
-    err << "hyplay: " << line << "\n";
-    ++logged;
-  });
-  std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
-  std::string error;
-  if (!LoadPlugins(options.plugins, context, plugins, error)) return fail(kExitBadInput, error);
+ private:
+  std::ostream& err_;
+  bool shown_ = false;
+  Clock::time_point next_;
+};
 
-  Scene scene;
-  if (!LoadScene(options.scene, context, scene, error)) return fail(kExitBadInput, error);
-  if (options.frame_time_ms) scene.frame_time_ms = *options.frame_time_ms;
-  if (options.width) scene.width = *options.width;
-  if (options.height) scene.height = *options.height;
-  // A window runs until it is closed unless a frame count is given.
-  const bool unlimited = options.window && !options.frames;
-  const int frames = options.frames ? *options.frames : scene.frames;
+// One run of a scene, in the order Play() takes it: load the plug-ins and the
+// scene, reserve the outputs, open the device, start the scene; then, every
+// frame, apply the scene's events and the window's input, run the
+// behaviours, write the frame's pictures and keep to the frame rate; at the
+// end, write the outputs and the summary. A step that fails writes its line
+// to err, sets the exit status and returns false; the run then stops, and the
+// outputs not yet committed are removed.
+class SceneRun {
+ public:
+  SceneRun(const RunOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err), progress_(err) {
+    context_.Log().SetSink([this](const std::string& line) {
+      progress_.Clear();
+      err_ << "hyplay: " << line << "\n";
+      ++logged_;
+    });
+  }
 
-  const bool pictures = !options.out_dir.empty();
+  int Play() {
+    if (!Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    StartScene();
+    const auto started = Clock::now();
+    progress_.Start(started);
+    deadline_ = started;
+    for (; unlimited_ || frame_ < frames_; ++frame_) {
+      // The scene's events first, then the window's input, as a replay applies them.
+      ApplySceneEvents();
+      if (pump_ && !ApplyWindowInput()) break;  // the window was closed
+      context_.RunFrame(scene_.frame_time_ms);
+      if (device_ && !ShowFrame()) return status_;
+      KeepPace();
+    }
+    progress_.Clear();
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (!WriteOutputs()) return status_;
+    WriteSummary(wall);
+    return kExitOk;
+  }
+
+ private:
+  bool Fail(int status, const std::string& message) {
+    progress_.Clear();
+    err_ << "hyplay: " << OneLine(message) << "\n";
+    status_ = status;
+    return false;
+  }
+
+  // Reserves destination in the outputs; temp is the file to write instead.
+  bool Reserve(const std::string& destination, std::string& temp) {
+    std::string error;
+    temp = files_.Add(destination, error);
+    return !temp.empty() || Fail(kExitBadInput, error);
+  }
+
+  // --- Set-up ---
+
+  // The plug-ins, then the scene with the command line's overrides.
+  bool Load() {
+    std::string error;
+    if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error)) return Fail(kExitBadInput, error);
+    if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
+    if (options_.width) scene_.width = *options_.width;
+    if (options_.height) scene_.height = *options_.height;
+    // A window runs until it is closed unless a frame count is given.
+    unlimited_ = options_.window && !options_.frames;
+    frames_ = options_.frames ? *options_.frames : scene_.frames;
+    pictures_ = !options_.out_dir.empty();
+    return true;
+  }
+
   // The picture directory comes first: the other outputs may be written into it.
-  if (pictures) {
+  bool MakePictureDirectory() {
+    if (!pictures_) return true;
     std::error_code ec;
-    std::filesystem::create_directories(options.out_dir, ec);
-    if (ec || !std::filesystem::is_directory(options.out_dir))
-      return fail(kExitBadInput, options.out_dir + ": cannot make the output directory" +
+    std::filesystem::create_directories(options_.out_dir, ec);
+    if (ec || !std::filesystem::is_directory(options_.out_dir))
+      return Fail(kExitBadInput, options_.out_dir + ": cannot make the output directory" +
                                      (ec ? " (" + ec.message() + ")" : std::string()));
+    return true;
   }
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
-  OutputFiles files;
-  std::ofstream trace_stream, plot_check;
-  std::string plot_temp, record_temp;
-  if (!options.trace.empty()) {
-    const std::string temp = files.Add(options.trace, error);
-    if (temp.empty()) return fail(kExitBadInput, error);
-    trace_stream.open(temp, std::ios::binary);
-    if (!trace_stream) return fail(kExitBadInput, options.trace + ": cannot write");
+  bool ReserveOutputs() {
+    if (!options_.trace.empty()) {
+      std::string temp;
+      if (!Reserve(options_.trace, temp)) return false;
+      trace_stream_.open(temp, std::ios::binary);
+      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+    }
+    if (!options_.plot.empty() && !Reserve(options_.plot, plot_temp_)) return false;
+    if (!options_.record.empty() && !Reserve(options_.record, record_temp_)) return false;
+    return true;
   }
-  if (!options.plot.empty() && (plot_temp = files.Add(options.plot, error)).empty())
-    return fail(kExitBadInput, error);
-  if (!options.record.empty() && (record_temp = files.Add(options.record, error)).empty())
-    return fail(kExitBadInput, error);
+
   // OpenGL only when something is to be seen; otherwise the host's recording device.
-  std::unique_ptr<GlContext> gl;
-  std::unique_ptr<GlDevice> device;
-  std::unique_ptr<InputPump> pump;
-  if (options.window || pictures || !options.gif.empty()) {
-    if (options.window) gl = std::make_unique<WindowGlContext>("hyplay - " + options.scene);
-    else gl = std::make_unique<HeadlessGlContext>();
-    error = gl->Create(scene.width, scene.height);
-    if (!error.empty()) return fail(kExitFailure, error);
-    device = std::make_unique<GlDevice>(scene.width, scene.height);
-    context.RenderContext().SetDevice(device.get());
-    if (options.window) pump = std::make_unique<InputPump>();
+  bool OpenDevice() {
+    if (!options_.window && !pictures_ && options_.gif.empty()) return true;
+    if (options_.window) gl_ = std::make_unique<WindowGlContext>("hyplay - " + options_.scene);
+    else gl_ = std::make_unique<HeadlessGlContext>();
+    const std::string error = gl_->Create(scene_.width, scene_.height);
+    if (!error.empty()) return Fail(kExitFailure, error);
+    device_ = std::make_unique<GlDevice>(scene_.width, scene_.height);
+    context_.RenderContext().SetDevice(device_.get());
+    if (options_.window) pump_ = std::make_unique<InputPump>();
+    return true;
   }
-  GifWriter gif;
-  const int gif_every = options.png_every ? *options.png_every
-                                          : std::max(1, static_cast<int>(std::lround(kGifIntervalMs /
-                                                                                     std::max(scene.frame_time_ms, 1.0f))));
-  if (!options.gif.empty()) {
-    error = gif.Open(options.gif, scene.width, scene.height, scene.frame_time_ms * static_cast<float>(gif_every));
-    if (!error.empty()) return fail(kExitBadInput, error);
+
+  bool OpenGif() {
+    gif_every_ = options_.png_every ? *options_.png_every
+                                    : std::max(1, static_cast<int>(std::lround(
+                                                      kGifIntervalMs / std::max(scene_.frame_time_ms, 1.0f))));
+    if (options_.gif.empty()) return true;
+    const std::string error = gif_.Open(options_.gif, scene_.width, scene_.height,
+                                        scene_.frame_time_ms * static_cast<float>(gif_every_));
+    return error.empty() || Fail(kExitBadInput, error);
   }
-  context.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(scene.width), static_cast<float>(scene.height)});
-  context.RenderContext().SetActiveCamera(scene.active_camera);
 
-  TraceWriter trace(trace_stream, context, scene);
-  PlotRecorder plot(context.Scene());
-  ObserverList observers;
-  if (!options.trace.empty()) observers.Add(&trace);
-  if (!options.plot.empty()) observers.Add(&plot);
-  if (!observers.Empty()) context.SetObserver(&observers);
+  // The viewport, the active camera and the observers; then the scene becomes
+  // the active one and starts from its beginning.
+  void StartScene() {
+    context_.RenderContext().SetViewRect(
+        {0.0f, 0.0f, static_cast<float>(scene_.width), static_cast<float>(scene_.height)});
+    context_.RenderContext().SetActiveCamera(scene_.active_camera);
+    if (!options_.trace.empty()) observers_.Add(&trace_);
+    if (!options_.plot.empty()) observers_.Add(&plot_);
+    if (!observers_.Empty()) context_.SetObserver(&observers_);
+    context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
+    context_.SendMessageToAll(HYMSG_RESET);
+  }
 
-  // The scene becomes the active one, then starts from its beginning.
-  context.SendMessageToAll(HYMSG_SCENEACTIVATED);
-  context.SendMessageToAll(HYMSG_RESET);
+  // --- Every frame ---
 
-  Json recorded = Json::array();
-  std::vector<InputChange> changes;
-  RgbaImage image;  // read into again for every picture written
-  int pngs = 0;
-  int frame = 0;
-  std::size_t next_event = 0;
-  const auto started = Clock::now();
-  auto next_progress = started + kProgressAfter;
-  auto deadline = started;
-  const auto frame_duration = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double, std::milli>(scene.frame_time_ms));
-  for (; unlimited || frame < frames; ++frame) {
-    // The scene's events first, then the window's input, as a replay applies them.
-    for (; next_event < scene.events.size() && scene.events[next_event].frame <= context.FrameNumber(); ++next_event)
-      ApplySceneEvent(scene.events[next_event], scene, context);
-    if (pump) {
-      changes.clear();
-      if (!pump->Poll(context.Input(), &changes)) break;
-      AppendInputEvents(context.FrameNumber(), changes, recorded);
-    }
-    context.RunFrame(scene.frame_time_ms);
-    if (device) {
-      const bool png = pictures && (options.png_every ? frame % *options.png_every == 0 : frame == frames - 1);
-      const bool gif_frame = gif.IsOpen() && frame % gif_every == 0;
-      if (png || gif_frame) {
-        device->ReadPixels(image);
-        if (png) {
-          const std::string temp = files.Add(PngName(options.out_dir, frame), error);
-          if (temp.empty() || !(error = WritePng(temp, image)).empty()) return fail(kExitBadInput, error);
-          ++pngs;
-        }
-        if (gif_frame && !(error = gif.AddFrame(image)).empty()) return fail(kExitBadInput, error);
-      }
-      gl->Present();
-    }
-    if (options.window) {
-      // A window plays in real time, one frame per frame time.
-      deadline += frame_duration;
-      std::this_thread::sleep_until(deadline);
-    } else if (options.progress && frames > 0) {
-      const auto now = Clock::now();
-      if (now >= next_progress) {
-        err << "\rhyplay: frame " << frame + 1 << "/" << frames << " (" << (100LL * (frame + 1)) / frames << "%)"
-            << std::flush;
-        progress_shown = true;
-        next_progress = now + kProgressEvery;
+  // The scene's events due at this frame, in file order.
+  void ApplySceneEvents() {
+    for (; next_event_ < scene_.events.size() && scene_.events[next_event_].frame <= context_.FrameNumber();
+         ++next_event_)
+      ApplySceneEvent(scene_.events[next_event_], scene_, context_);
+  }
+
+  // The window's input since the last frame, recorded as events. False once
+  // the window is closed.
+  bool ApplyWindowInput() {
+    changes_.clear();
+    if (!pump_->Poll(context_.Input(), &changes_)) return false;
+    AppendInputEvents(context_.FrameNumber(), changes_, recorded_);
+    return true;
+  }
+
+  // Writes the frame's PNG and GIF frame when they are due, then shows it.
+  bool ShowFrame() {
+    const bool png =
+        pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
+    const bool gif_frame = gif_.IsOpen() && frame_ % gif_every_ == 0;
+    if (png || gif_frame) {
+      device_->ReadPixels(image_);
+      if (png && !WritePngFrame()) return false;
+      if (gif_frame) {
+        const std::string error = gif_.AddFrame(image_);
+        if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
+    gl_->Present();
+    return true;
   }
-  clear_progress();
-  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
 
-  if (!options.trace.empty()) {
-    trace_stream.close();
-    if (!trace_stream) return fail(kExitBadInput, options.trace + ": cannot write");
+  bool WritePngFrame() {
+    std::string temp;
+    if (!Reserve(PngName(options_.out_dir, frame_), temp)) return false;
+    const std::string error = WritePng(temp, image_);
+    if (!error.empty()) return Fail(kExitBadInput, error);
+    ++pngs_;
+    return true;
   }
-  if (!options.plot.empty()) {
-    std::ofstream svg(plot_temp, std::ios::binary);
-    plot.WriteSvg(svg, std::filesystem::path(options.scene).filename().string());
+
+  // A window plays in real time, one frame per frame time; a headless run
+  // goes as fast as it can and shows its progress on a terminal.
+  void KeepPace() {
+    if (options_.window) {
+      deadline_ += std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double, std::milli>(scene_.frame_time_ms));
+      std::this_thread::sleep_until(deadline_);
+    } else if (options_.progress && frames_ > 0) {
+      progress_.Update(frame_ + 1, frames_);
+    }
+  }
+
+  // --- The end ---
+
+  // Finishes every output, then renames them all into place.
+  bool WriteOutputs() {
+    if (!options_.trace.empty()) {
+      trace_stream_.close();
+      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+    }
+    if (!options_.plot.empty() && !WritePlot()) return false;
+    if (!options_.record.empty() && !WriteRecording()) return false;
+    std::string error;
+    if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (!files_.Commit(error)) return Fail(kExitBadInput, error);
+    return true;
+  }
+
+  bool WritePlot() {
+    std::ofstream svg(plot_temp_, std::ios::binary);
+    plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
     svg.close();
-    if (!svg) return fail(kExitBadInput, options.plot + ": cannot write");
+    return svg || Fail(kExitBadInput, options_.plot + ": cannot write");
   }
-  if (!options.record.empty()) {
-    const Json document = RecordedScene(scene, frame, std::move(recorded));
-    std::ofstream file(record_temp, std::ios::binary);
+
+  // The scene with the frames played and the window's input as events.
+  bool WriteRecording() {
+    const Json document = RecordedScene(scene_, frame_, std::move(recorded_));
+    std::ofstream file(record_temp_, std::ios::binary);
     file << document.dump(2) << "\n";
     file.close();
-    if (!file) return fail(kExitBadInput, options.record + ": cannot write");
+    return file || Fail(kExitBadInput, options_.record + ": cannot write");
   }
-  if (gif.IsOpen() && !(error = gif.Finish()).empty()) return fail(kExitBadInput, error);
-  if (!files.Commit(error)) return fail(kExitBadInput, error);
 
-  std::string wrote;
-  const auto add = [&](const std::string& what) { wrote += (wrote.empty() ? "; wrote " : ", ") + what; };
-  if (!options.trace.empty()) add(options.trace);
-  if (!options.plot.empty()) add(options.plot);
-  if (!options.record.empty()) add(options.record);
-  if (pngs) add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options.out_dir);
-  if (!options.gif.empty()) add(options.gif);
-  out << "hyplay: " << options.scene << ": " << frame << " frames of " << scene.frame_time_ms << " ms ("
-      << Seconds(frame * static_cast<double>(scene.frame_time_ms) / 1000.0) << " of scene time) in " << Seconds(wall)
-      << "; " << context.Behaviors().size() << " behaviors, " << context.Scene().Objects().size() << " objects; "
-      << logged << (logged == 1 ? " host error" : " host errors") << wrote << "\n";
-  return kExitOk;
+  // One line: frames, scene time and wall time, the scene's size, host errors
+  // and the files written.
+  void WriteSummary(double wall_seconds) {
+    std::string wrote;
+    const auto add = [&](const std::string& what) { wrote += (wrote.empty() ? "; wrote " : ", ") + what; };
+    if (!options_.trace.empty()) add(options_.trace);
+    if (!options_.plot.empty()) add(options_.plot);
+    if (!options_.record.empty()) add(options_.record);
+    if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
+    if (!options_.gif.empty()) add(options_.gif);
+    out_ << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
+         << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
+         << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
+         << context_.Scene().Objects().size() << " objects; " << logged_
+         << (logged_ == 1 ? " host error" : " host errors") << wrote << "\n";
+  }
+
+  const RunOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  ProgressLine progress_;
+  int status_ = kExitOk;
+  int logged_ = 0;  // lines the host logged
+
+  // Declared in the order they are needed, so they go in the reverse order:
+  // the plug-ins are unloaded before the context goes, the temporary files
+  // are removed after the streams writing them are closed.
+  HyContext context_;
+  std::vector<LoadedPlugin> plugins_;
+  Scene scene_;
+  bool unlimited_ = false;  // a window without a frame count: until it is closed
+  int frames_ = 0;
+  bool pictures_ = false;  // PNGs go to options_.out_dir
+  OutputFiles files_;
+  std::ofstream trace_stream_;
+  std::string plot_temp_, record_temp_;
+  std::unique_ptr<GlContext> gl_;
+  std::unique_ptr<GlDevice> device_;
+  std::unique_ptr<InputPump> pump_;
+  GifWriter gif_;
+  int gif_every_ = 1;  // a GIF frame every this many frames
+  TraceWriter trace_{trace_stream_, context_, scene_};
+  PlotRecorder plot_{context_.Scene()};
+  ObserverList observers_;
+
+  Json recorded_ = Json::array();  // the window's input as scene events
+  std::vector<InputChange> changes_;
+  RgbaImage image_;  // read into again for every picture written
+  int pngs_ = 0;
+  int frame_ = 0;  // frames run so far
+  std::size_t next_event_ = 0;
+  Clock::time_point deadline_;  // with a window: when the frame just run should end
+};
+
+}  // namespace
+
+int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  return SceneRun(options, out, err).Play();
 }

@@ -28,5 +28,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;   // the platform failed (no OpenGL, no window)
 inline constexpr int kExitBadInput = 2;  // bad scene, bad plug-in, unwritable output
 
-// Runs the scene. Problems go to err as one line each; the summary goes to out.
+// Runs the scene and returns the exit status. Problems go to err as one line
+// each; the summary goes to out. The output files are written under temporary
+// names and renamed into place at the end, so a run that fails while playing
+// leaves none of them (a picture directory it made stays).
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err);

@@ -13,6 +13,11 @@
 //                "joystick", "set", "message"}]}
 // Any object may also carry a "comment". Positions, look_at points and up
 // vectors are given in the parent's frame (the world's without a parent).
+//
+// This header is the whole of what the player and the tests use. Behind it:
+// SceneJson (the typed readers), SceneObjects and SceneBehaviors (the loaders),
+// SceneErrors (the one-line messages) and SceneEvents.cpp (applying values
+// and events while the scene runs).
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,7 @@
 #include "player/Trace.h"
 
+#include "player/ClassNames.h"
 #include "player/JsonText.h"
-
-const char* TraceClassName(const HyBeObject& object) {
-  switch (object.GetClassId()) {
-    case HYCID_3DENTITY: return "entity";
-    case HYCID_CAMERA: return "camera";
-    case HYCID_TARGETCAMERA: return "target_camera";
-    default: return "object";
-  }
-}
 
 std::string JsonParameterValue(const HyParameterManager& types, const HyParameterSlot& slot) {
   const HyValue v = slot.Value();
@@ -60,7 +52,7 @@ void TraceWriter::OnFrameEnd(int frame) {
   const std::string head = "{\"frame\":" + std::to_string(frame);
   for (const auto& object : context_.Scene().Objects()) {
     out_ << head << ",\"object\":" << JsonString(object->GetName()) << ",\"class\":"
-         << JsonString(TraceClassName(*object));
+         << JsonString(ClassNamesOf(object->GetClassId()).key);
     if (HyIsChildClassOf(object.get(), HYCID_3DENTITY)) {
       const auto& entity = static_cast<const Hy3dEntity&>(*object);
       LuVector forward, up;

@@ -17,8 +17,6 @@
 #include "player/Scene.h"
 #include "HyFrameObserver.h"
 
-// The trace's name of an object's class: "object", "entity", "camera", "target_camera".
-const char* TraceClassName(const HyBeObject& object);
 // A parameter's value as JSON: numbers as the block reads them (radians,
 // fractions), vectors and colours as arrays, objects by name (null for none),
 // curves in their text form.

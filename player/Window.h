@@ -31,8 +31,8 @@ int ScancodeToDik(int sdlScancode);
 
 class InputPump {
  public:
-  // Opens the game controllers already attached and hides the mouse into
-  // relative mode (relativeMouse) so motion keeps coming at the window's edge.
+  // Opens the game controllers already attached and, with relativeMouse,
+  // captures the mouse in relative mode so motion keeps coming at the window's edge.
   // Requires SDL's video subsystem (a window) to be initialised.
   explicit InputPump(bool relativeMouse = true);
   ~InputPump();

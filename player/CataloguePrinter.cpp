@@ -1,8 +1,10 @@
-#include "player/Catalogue.h"
+#include "player/CataloguePrinter.h"
 
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
+
+#include "player/ClassNames.h"
 
 namespace {
 
@@ -19,16 +21,6 @@ std::string ShortHex(std::uint32_t value) {
   return buffer;
 }
 std::string Guid(HyGUID guid) { return "(" + Hex(guid.d1) + ", " + Hex(guid.d2) + ")"; }
-
-const char* ClassName(int classId) {
-  switch (classId) {
-    case HYCID_BEOBJECT: return "behavioural object";
-    case HYCID_3DENTITY: return "3D entity";
-    case HYCID_CAMERA: return "camera";
-    case HYCID_TARGETCAMERA: return "target camera";
-    default: return "unknown class";
-  }
-}
 
 std::string ManagerName(HyGUID guid) {
   if (guid == HY_INPUT_MANAGER_GUID) return "input manager " + Guid(guid);
@@ -51,11 +43,25 @@ struct Param {
   const HyParameterDeclaration* declaration;
 };
 
+// Each declaration of the list with its index.
+std::vector<Param> Params(const std::vector<HyParameterDeclaration>& declarations) {
+  std::vector<Param> params;
+  for (std::size_t i = 0; i < declarations.size(); ++i) params.push_back({static_cast<int>(i), &declarations[i]});
+  return params;
+}
+
 struct Block {
   const HyObjectDeclaration* declaration;
   const HyBehaviorPrototype* prototype;
+  std::vector<Param> in, out;
   std::vector<Param> locals, settings;  // split from the shared count, each keeping its index
 };
+
+// Whether b, one of blocks, starts a category: the first block does, and so
+// does any whose category differs from the block's before it.
+bool StartsCategory(const std::vector<Block>& blocks, const Block& b) {
+  return &b == &blocks.front() || (&b - 1)->declaration->GetCategory() != b.declaration->GetCategory();
+}
 
 class Writer {
  public:
@@ -70,18 +76,14 @@ class Writer {
     const HyPluginInfo* info = plugin.plugin->Info();
     out_ << info->m_Summary.CStr() << ": " << info->m_Description.CStr() << ", by " << info->m_Author.CStr()
          << ", version " << info->m_Version << "; " << blocks.size() << " blocks from " << plugin.path << "\n";
-    std::string category;
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (d.GetCategory() != category || &b == &blocks.front()) {
-        category = d.GetCategory();
-        out_ << "\n" << category << "\n";
-      }
+      if (StartsCategory(blocks, b)) out_ << "\n" << d.GetCategory() << "\n";
       out_ << "\n  " << d.GetName() << "\n";
       out_ << "    " << d.GetDescription() << "\n";
       out_ << "    identifier " << Guid(d.GetGuid()) << ", version " << ShortHex(d.GetVersion()) << ", class "
-           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "    needs the " << ManagerName(m) << "\n";
       out_ << "    flags " << ShortHex(p.GetFlags()) << ", behaviour flags " << ShortHex(p.GetBehaviorFlags()) << "\n";
       if (p.GetCallback())
@@ -89,12 +91,8 @@ class Writer {
              << ShortHex(p.GetCallbackMask()) << ")\n";
       TextTriggers("inputs", p.Inputs());
       TextTriggers("outputs", p.Outputs());
-      std::vector<Param> in, out;
-      for (std::size_t i = 0; i < p.InParameters().size(); ++i) in.push_back({static_cast<int>(i), &p.InParameters()[i]});
-      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
-        out.push_back({static_cast<int>(i), &p.OutParameters()[i]});
-      TextParams("input parameters", in);
-      TextParams("output parameters", out);
+      TextParams("input parameters", b.in);
+      TextParams("output parameters", b.out);
       TextParams("locals", b.locals);
       TextParams("settings", b.settings);
     }
@@ -110,19 +108,15 @@ class Writer {
       const HyObjectDeclaration& d = *blocks[i].declaration;
       out_ << "| " << i + 1 << " | " << Cell(d.GetName()) << " | " << Cell(d.GetCategory()) << " | `"
            << Guid(d.GetGuid()) << "` | `" << ShortHex(d.GetVersion()) << "` | " << d.GetCompatibleClassId() << " "
-           << ClassName(d.GetCompatibleClassId()) << " |\n";
+           << ClassNamesOf(d.GetCompatibleClassId()).reference << " |\n";
     }
-    std::string category;
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (d.GetCategory() != category || &b == &blocks.front()) {
-        category = d.GetCategory();
-        out_ << "\n### " << category << "\n";
-      }
+      if (StartsCategory(blocks, b)) out_ << "\n### " << d.GetCategory() << "\n";
       out_ << "\n#### " << d.GetName() << "\n\n" << d.GetDescription() << "\n\n";
       out_ << "- Identifier `" << Guid(d.GetGuid()) << "`, version `" << ShortHex(d.GetVersion()) << "`, class "
-           << d.GetCompatibleClassId() << " (" << ClassName(d.GetCompatibleClassId()) << ")\n";
+           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "- Needs the " << ManagerName(m) << "\n";
       out_ << "- Flags `" << ShortHex(p.GetFlags()) << "`, behaviour flags `" << ShortHex(p.GetBehaviorFlags())
            << "`\n";
@@ -133,10 +127,8 @@ class Writer {
       for (std::size_t i = 0; i < p.Inputs().size(); ++i) out_ << "| input | " << i << " | " << Cell(p.Inputs()[i]) << " | | |\n";
       for (std::size_t i = 0; i < p.Outputs().size(); ++i)
         out_ << "| output | " << i << " | " << Cell(p.Outputs()[i]) << " | | |\n";
-      for (std::size_t i = 0; i < p.InParameters().size(); ++i)
-        MarkdownParam("input parameter", {static_cast<int>(i), &p.InParameters()[i]});
-      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
-        MarkdownParam("output parameter", {static_cast<int>(i), &p.OutParameters()[i]});
+      for (const Param& i : b.in) MarkdownParam("input parameter", i);
+      for (const Param& o : b.out) MarkdownParam("output parameter", o);
       for (const Param& l : b.locals) MarkdownParam("local", l);
       for (const Param& s : b.settings) MarkdownParam("setting", s);
     }
@@ -161,7 +153,7 @@ class Writer {
       block["identifier"] = JsonGuid(d.GetGuid());
       block["version"] = d.GetVersion();
       block["class"] = d.GetCompatibleClassId();
-      block["class_name"] = ClassName(d.GetCompatibleClassId());
+      block["class_name"] = ClassNamesOf(d.GetCompatibleClassId()).reference;
       block["author"] = d.GetAuthorName();
       block["author_identifier"] = JsonGuid(d.GetAuthorGuid());
       block["managers"] = Json::array();
@@ -171,16 +163,10 @@ class Writer {
       block["callback_mask"] = p.GetCallback() ? Json(p.GetCallbackMask()) : Json(nullptr);
       block["inputs"] = p.Inputs();
       block["outputs"] = p.Outputs();
-      block["input_parameters"] = Json::array();
-      for (std::size_t i = 0; i < p.InParameters().size(); ++i)
-        block["input_parameters"].push_back(JsonParam({static_cast<int>(i), &p.InParameters()[i]}));
-      block["output_parameters"] = Json::array();
-      for (std::size_t i = 0; i < p.OutParameters().size(); ++i)
-        block["output_parameters"].push_back(JsonParam({static_cast<int>(i), &p.OutParameters()[i]}));
-      block["locals"] = Json::array();
-      for (const Param& l : b.locals) block["locals"].push_back(JsonParam(l));
-      block["settings"] = Json::array();
-      for (const Param& s : b.settings) block["settings"].push_back(JsonParam(s));
+      block["input_parameters"] = JsonParams(b.in);
+      block["output_parameters"] = JsonParams(b.out);
+      block["locals"] = JsonParams(b.locals);
+      block["settings"] = JsonParams(b.settings);
       j["blocks"].push_back(std::move(block));
     }
     return j;
@@ -188,6 +174,12 @@ class Writer {
 
  private:
   static Json JsonGuid(HyGUID guid) { return Json::array({Hex(guid.d1), Hex(guid.d2)}); }
+
+  Json JsonParams(const std::vector<Param>& params) const {
+    Json list = Json::array();
+    for (const Param& p : params) list.push_back(JsonParam(p));
+    return list;
+  }
 
   Json JsonParam(const Param& p) const {
     Json j;
@@ -255,7 +247,8 @@ bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins
                 "\": no prototype" + (why.empty() ? std::string() : ": " + why);
         return false;
       }
-      Block block{declaration, prototype, {}, {}};
+      Block block{declaration, prototype, Params(prototype->InParameters()), Params(prototype->OutParameters()),
+                  {}, {}};
       for (std::size_t l = 0; l < prototype->Locals().size(); ++l) {
         const HyParameterDeclaration& d = prototype->Locals()[l];
         (d.setting ? block.settings : block.locals).push_back({static_cast<int>(l), &d});

@@ -1,5 +1,6 @@
-// The block reference: every block the loaded plug-ins declare, read from the
-// real declarations and the prototypes their creation functions build.
+// Printing the block reference (`hyplay blocks`): every block the loaded
+// plug-ins declare, read from the real declarations and the prototypes their
+// creation functions build, as text, Markdown or JSON.
 #pragma once
 
 #include <ostream>

@@ -1,0 +1,19 @@
+// Loading what a scene does: its block instances with their values, the links
+// between them and its timed events, all of which name instances by id. Each
+// function either builds all it is given or throws a scene_json::SceneFailure;
+// the objects the instances refer to must be loaded first.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "hy2/Hy2.h"
+#include "player/Scene.h"
+
+// Creates the "behaviors" in the context, in file order, into scene.behaviors;
+// then gives each its values, so "from" may name a later one, and sends
+// message 13 to each given a setting.
+void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyContext& context, Scene& scene);
+// Links the outputs and inputs the "links" name.
+void LoadSceneLinks(const nlohmann::ordered_json& links, HyContext& context, Scene& scene);
+// Reads the "events" into scene.events, sorted by frame; file order within a frame.
+void LoadSceneEvents(const nlohmann::ordered_json& events, HyContext& context, Scene& scene);

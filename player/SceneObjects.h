@@ -1,0 +1,27 @@
+// Loading a scene's objects: creating them in the host's scene, their
+// parents, placement and aim, and the values of cameras. Each function either
+// builds all it is given or throws a scene_json::SceneFailure.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "hy2/Hy2.h"
+
+// Creates the "objects" in scene, sets their parents, places and aims them
+// (parents before children) and gives entities and cameras their values.
+// Returns the first camera in file order, or null when there is none.
+HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyScene& scene);
+
+// The camera root's "active_camera" names: absent, first_camera; null, none.
+HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyScene& scene, HyCamera* first_camera);
+
+// The object the name j gives refers to.
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene);
+// The same for an object that must be of class_id or derive from it; for one
+// that is not, the message gives its class followed by otherwise
+// (" and cannot be a parent").
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene,
+                             int class_id, std::string_view otherwise);
