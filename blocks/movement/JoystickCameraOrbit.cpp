@@ -90,10 +90,7 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
 int CreateJoystickCameraOrbit(HyBehaviorPrototype** result) {
   HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kJoystickCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
+  FillOrbitPrototype(*prototype);
   DeclareLocalsAndSettings(*prototype, kJoystickSettings);
   prototype->SetFunction(JoystickCameraOrbit);
   prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);

@@ -88,10 +88,7 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
 int CreateKeyboardCameraOrbit(HyBehaviorPrototype** result) {
   HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kKeyboardCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
+  FillOrbitPrototype(*prototype);
   DeclareLocalsAndSettings(*prototype, kKeySettings);
   prototype->SetFunction(KeyboardCameraOrbit);
   prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);

@@ -86,10 +86,7 @@ int MouseOrbitCallback(const HyBehaviorContext& context) {
 int CreateMouseCameraOrbit(HyBehaviorPrototype** result) {
   HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kMouseCameraOrbitName);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
+  FillOrbitPrototype(*prototype);
   DeclareInputs(*prototype, kResumeInputs);
   DeclareOutputs(*prototype, kResumeOutputs);
   prototype->SetFunction(MouseCameraOrbit);

@@ -195,14 +195,13 @@ float ClampToLimits(float x, float lower, float upper) {
 
 // --- Prototype and callback ---
 
-int FillOrbitPrototype(HyBehaviorPrototype& prototype) {
+void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareInputs(prototype, kOrbitInputs);
   DeclareOutputs(prototype, kOrbitOutputs);
   DeclareInParameters(prototype, kOrbitInParams);
   DeclareLocalsAndSettings(prototype, kOrbitLocals);
   prototype.SetFlags(1);
   prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
-  return 0;
 }
 
 void ForgetOrbitStart(HyBehavior& behavior) {

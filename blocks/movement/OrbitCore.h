@@ -129,8 +129,8 @@ float ClampToLimits(float x, float lower, float upper);
 // --- Engine ---
 
 // Declares the shared triggers, parameters, locals and settings and sets
-// prototype flags 1 and behaviour flags 0x40000. Returns 0.
-int FillOrbitPrototype(HyBehaviorPrototype& prototype);
+// prototype flags 1 and behaviour flags 0x40000.
+void FillOrbitPrototype(HyBehaviorPrototype& prototype);
 // The whole block function of the three device orbits: 0 done, 1 call again
 // next frame, 0xA004 no camera.
 int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver);
