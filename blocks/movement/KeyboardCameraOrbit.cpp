@@ -48,34 +48,15 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
                        down(kKeyRotateDown);
   if (turning && stopping == 0) {
-    const float s = ReadMoveStep(behavior, frameTimeMs);
-    if (limits != 0) {
-      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
-      if (down(kKeyRotateRight)) rotation.x = StepUpTo(rotation.x, s, bounds.maxHorizontal);
-      if (down(kKeyRotateLeft)) rotation.x = StepDownTo(rotation.x, s, bounds.minHorizontal);
-      if (down(kKeyRotateDown)) rotation.y = StepUpTo(rotation.y, s, bounds.maxVertical);
-      if (down(kKeyRotateUp)) rotation.y = StepDownTo(rotation.y, s, bounds.minVertical);
-    } else {
-      if (down(kKeyRotateRight)) rotation.x += s;
-      if (down(kKeyRotateLeft)) rotation.x -= s;
-      if (down(kKeyRotateDown)) rotation.y += s;
-      if (down(kKeyRotateUp)) rotation.y -= s;
-    }
+    StepAngles(rotation, behavior, limits, ReadMoveStep(behavior, frameTimeMs),
+               {.raiseH = down(kKeyRotateRight),
+                .lowerH = down(kKeyRotateLeft),
+                .raiseV = down(kKeyRotateDown),
+                .lowerV = down(kKeyRotateUp)});
   } else {
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
-
-  if (stopping == 0 && (down(kKeyZoomIn) || down(kKeyZoomOut))) {
-    const float z = ReadZoomStep(behavior, frameTimeMs, kOrbitFrameScale);
-    if (limits != 0) {
-      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
-      if (down(kKeyZoomIn)) rotation.z = StepDownTo(rotation.z, z, -bounds.zoomMax);
-      if (down(kKeyZoomOut)) rotation.z = StepUpTo(rotation.z, z, -bounds.zoomMin);
-    } else {
-      if (down(kKeyZoomIn)) rotation.z -= z;
-      if (down(kKeyZoomOut)) rotation.z += z;
-    }
-  }
+  if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(kKeyZoomIn), down(kKeyZoomOut));
 }
 
 // One function with the engine and the driver (see plugin/CMakeLists.txt).

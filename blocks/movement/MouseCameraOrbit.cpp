@@ -34,26 +34,12 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
 
   if (stopping == 0) {
     const float s = ReadMoveStep(behavior, frameTimeMs);
-    if (limits != 0) {
-      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
-      rotation.x = ClampToLimits(rotation.x - motion.x * s, bounds.minHorizontal, bounds.maxHorizontal);
-      rotation.y = ClampToLimits(rotation.y - motion.y * s, bounds.minVertical, bounds.maxVertical);
-    } else {
-      rotation.x -= motion.x * s;
-      rotation.y -= motion.y * s;
-    }
+    MoveAngles(rotation, behavior, limits, -motion.x * s, -motion.y * s);
   } else {
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
-
-  if (motion.z != 0.0f && stopping == 0) {
-    const float z = ReadZoomStep(behavior, frameTimeMs, kWheelScale);
-    if (limits != 0) {
-      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
-      rotation.z = ClampToLimits(rotation.z - motion.z * z, -bounds.zoomMax, -bounds.zoomMin);
-    } else {
-      rotation.z -= motion.z * z;
-    }
+  if (stopping == 0 && motion.z != 0.0f) {
+    MoveZoom(rotation, behavior, limits, -motion.z * ReadZoomStep(behavior, frameTimeMs, kWheelScale));
   }
 }
 
