@@ -1,8 +1,6 @@
 // Keyboard Camera Orbit: the orbit engine steered by six keys. While a turning
 // key is held the camera turns at "Move Speed"; with none held (and "Returns"
-// TRUE) it swings back to its start, like a spring-loaded stick.
-#include <initializer_list>
-
+// TRUE) it turns back towards its start at "Return Speed".
 #include "Blocks.h"
 #include "movement/OrbitCore.h"
 
@@ -34,16 +32,15 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   const int limits = ReadLimits(behavior);
 
   // Each key's state, read once: the device does not change during the call.
-  unsigned held = 0;  // a bit per row; no input manager: no key is down
+  bool held[CountOf(kKeySettings)] = {};  // no input manager: no key is down
   if (input) {
-#pragma GCC unroll 6
     for (int i = 0; i < CountOf(kKeySettings); ++i) {
       int key = 0;
       behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
-      if (input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0) held |= 1u << i;
+      held[i] = input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0;
     }
   }
-  auto down = [&](int row) { return ((held >> row) & 1u) != 0; };
+  auto down = [&](int row) { return held[row]; };
 
   const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
                        down(kKeyRotateDown);
@@ -59,7 +56,7 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(kKeyZoomIn), down(kKeyZoomOut));
 }
 
-// One function with the engine and the driver (see plugin/CMakeLists.txt).
+// Flattened with the engine and its driver: see docs/performance.md.
 [[gnu::flatten]] int KeyboardCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, KeyboardOrbitDriver);
 }

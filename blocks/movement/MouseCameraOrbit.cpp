@@ -43,7 +43,7 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
   }
 }
 
-// One function with the engine and the driver (see plugin/CMakeLists.txt).
+// Flattened with the engine and its driver: see docs/performance.md.
 [[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, MouseOrbitDriver);
 }

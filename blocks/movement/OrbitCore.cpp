@@ -30,10 +30,10 @@ LuVector Horizontal(LuVector v) {
   return v;
 }
 
-// The horizontal direction "behind the view" of a camera straight above or
+// The horizontal direction behind the view of a camera straight above or
 // below its target: backward (-forward) for a camera looking level, downward
-// (-up) for one looking straight up or down; whichever has more of a
-// horizontal part (forward and up are perpendicular, so one always has some).
+// (-up) for one looking straight up or down; whichever has the longer
+// horizontal part (forward and up are perpendicular, so one always has one).
 // An upside-down camera has H0 turned by pi afterwards; the direction is turned
 // here beforehand, so that the pole is left the same way whichever sign the
 // nearly-zero y of its up vector happens to have.

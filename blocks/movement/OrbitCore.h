@@ -150,12 +150,12 @@ void FillOrbitPrototype(HyBehaviorPrototype& prototype);
 // The whole block function of the three device orbits: 0 done, 1 call again
 // next frame, 0xA004 no camera.
 int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver);
-// Messages 3 and 11 forget the start; 13 greys out the parameters that the
+// Messages 3 and 11 forget the start; 13 disables the parameters that the
 // settings make unused. Returns 0.
 int OrbitCallback(const HyBehaviorContext& context);
-// The two halves of message 13 that every orbit shares. "Return Speed" follows
-// "Returns" (fallback TRUE), which is returned; the six limits follow "Limits"
-// (fallback TRUE). "Zoom Speed" is never greyed out.
+// The handling of message 13 that every orbit shares: "Return Speed" is
+// enabled while "Returns" (fallback TRUE, returned) is TRUE, the six limits
+// while "Limits" (fallback TRUE) is. "Zoom Speed" is never disabled.
 int EnableReturnParameters(HyBehavior& behavior);
 void EnableLimitParameters(HyBehavior& behavior);
 // Writes the not-started marker into "Initial Angles & Radius".
