@@ -67,15 +67,11 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   return RunOrbit(context, JoystickOrbitDriver);
 }
 
+constexpr OrbitPrototype kPrototype{.name = kJoystickCameraOrbitName,
+                                    .settings = kJoystickSettings,
+                                    .function = JoystickCameraOrbit,
+                                    .callback = OrbitCallback};
+
 }  // namespace
 
-int CreateJoystickCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kJoystickCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  FillOrbitPrototype(*prototype);
-  DeclareLocalsAndSettings(*prototype, kJoystickSettings);
-  prototype->SetFunction(JoystickCameraOrbit);
-  prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateJoystickCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

@@ -61,15 +61,11 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   return RunOrbit(context, KeyboardOrbitDriver);
 }
 
+constexpr OrbitPrototype kPrototype{.name = kKeyboardCameraOrbitName,
+                                    .settings = kKeySettings,
+                                    .function = KeyboardCameraOrbit,
+                                    .callback = OrbitCallback};
+
 }  // namespace
 
-int CreateKeyboardCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kKeyboardCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  FillOrbitPrototype(*prototype);
-  DeclareLocalsAndSettings(*prototype, kKeySettings);
-  prototype->SetFunction(KeyboardCameraOrbit);
-  prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateKeyboardCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

@@ -67,16 +67,12 @@ int MouseOrbitCallback(const HyBehaviorContext& context) {
   return 0;
 }
 
+constexpr OrbitPrototype kPrototype{.name = kMouseCameraOrbitName,
+                                    .inputs = kResumeInputs,
+                                    .outputs = kResumeOutputs,
+                                    .function = MouseCameraOrbit,
+                                    .callback = MouseOrbitCallback};
+
 }  // namespace
 
-int CreateMouseCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kMouseCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  FillOrbitPrototype(*prototype);
-  DeclareInputs(*prototype, kResumeInputs);
-  DeclareOutputs(*prototype, kResumeOutputs);
-  prototype->SetFunction(MouseCameraOrbit);
-  prototype->SetBehaviorCallbackFct(MouseOrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateMouseCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

@@ -257,6 +257,9 @@ void MoveZoom(LuVector& rotation, const HyBehavior& behavior, int limits, float 
 
 // --- Prototype and callback ---
 
+namespace {
+
+// The part of the prototype the three device orbits share.
 void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareInputs(prototype, kOrbitInputs);
   DeclareOutputs(prototype, kOrbitOutputs);
@@ -264,6 +267,21 @@ void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareLocalsAndSettings(prototype, kOrbitLocals);
   prototype.SetFlags(1);
   prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
+}
+
+}  // namespace
+
+int BuildOrbitPrototype(HyBehaviorPrototype** out, const OrbitPrototype& block) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(block.name);
+  if (!prototype) return HY_CREATE_NOPROTOTYPE;
+  FillOrbitPrototype(*prototype);
+  DeclareInputs(*prototype, block.inputs);
+  DeclareOutputs(*prototype, block.outputs);
+  DeclareLocalsAndSettings(*prototype, block.settings);
+  prototype->SetFunction(block.function);
+  prototype->SetBehaviorCallbackFct(block.callback, kOrbitCallbackMask, nullptr);
+  *out = prototype;
+  return HY_CREATE_OK;
 }
 
 void ForgetOrbitStart(HyBehavior& behavior) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "DeclaredList.h"
 #include "hy2/HyBehavior.h"
@@ -144,9 +145,20 @@ Hy3dEntity* AimingEntityOf(HyCamera& camera);
 
 // --- Engine ---
 
-// Declares the shared triggers, parameters, locals and settings and sets
-// prototype flags 1 and behaviour flags 0x40000.
-void FillOrbitPrototype(HyBehaviorPrototype& prototype);
+// A device orbit's prototype as data: what it declares behind the shared part.
+struct OrbitPrototype {
+  const char* name;
+  std::span<const char* const> inputs = {};       // after "On" and "Off"
+  std::span<const char* const> outputs = {};      // after "Exit On" and "Exit Off"
+  std::span<const BlockParameter> settings = {};  // after the shared locals and settings
+  HyBehaviorFunction function;
+  HyBehaviorCallback callback;  // for messages 3, 11 and 13, with no argument
+};
+// Builds the prototype (the shared triggers, parameters, locals and settings,
+// prototype flags 1 and behaviour flags 0x40000, then the block's own) and
+// hands it back through out: HY_CREATE_OK, or HY_CREATE_NOPROTOTYPE (out
+// untouched, nothing declared) when the host yields no prototype.
+int BuildOrbitPrototype(HyBehaviorPrototype** out, const OrbitPrototype& block);
 // The whole block function of the three device orbits: 0 done, 1 call again
 // next frame, 0xA004 no camera.
 int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver);
