@@ -32,11 +32,11 @@ struct BlockPrototype {
 inline int BuildPrototype(HyBehaviorPrototype** out, const BlockPrototype& block) {
   HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(block.name);
   if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  for (const char* name : block.inputs) prototype->DeclareInput(name);
-  for (const char* name : block.outputs) prototype->DeclareOutput(name);
-  for (const BlockParameter& p : block.locals) prototype->DeclareLocalParameter(p.name, p.type, p.defaultText);
-  for (const BlockParameter& p : block.inParameters) prototype->DeclareInParameter(p.name, p.type, p.defaultText);
-  for (const BlockParameter& p : block.outParameters) prototype->DeclareOutParameter(p.name, p.type, p.defaultText);
+  DeclareInputs(*prototype, block.inputs);
+  DeclareOutputs(*prototype, block.outputs);
+  DeclareLocalsAndSettings(*prototype, block.locals);
+  DeclareInParameters(*prototype, block.inParameters);
+  DeclareOutParameters(*prototype, block.outParameters);
   prototype->SetFlags(1);
   prototype->SetFunction(block.function);
   if (block.actsOnTarget) prototype->SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);

@@ -40,9 +40,6 @@ inline constexpr char kSetAsActiveCameraName[] = "Set As Active Camera";
 int CreateSetAsActiveCamera(HyBehaviorPrototype** prototype);
 
 // Cameras/Movement
-// >>> ORBIT BLOCKS (catalogue rows 12-15): names and creation functions of
-// >>> "Camera Orbit", "Keyboard Camera Orbit", "Mouse Camera Orbit" and
-// >>> "Joystick Camera Orbit" go here, in that order (blocks/movement/).
 inline constexpr char kCameraOrbitName[] = "Camera Orbit";
 int CreateCameraOrbit(HyBehaviorPrototype** prototype);
 inline constexpr char kKeyboardCameraOrbitName[] = "Keyboard Camera Orbit";
@@ -51,4 +48,3 @@ inline constexpr char kMouseCameraOrbitName[] = "Mouse Camera Orbit";
 int CreateMouseCameraOrbit(HyBehaviorPrototype** prototype);
 inline constexpr char kJoystickCameraOrbitName[] = "Joystick Camera Orbit";
 int CreateJoystickCameraOrbit(HyBehaviorPrototype** prototype);
-// <<< END ORBIT BLOCKS

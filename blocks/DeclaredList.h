@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "hy2/HyBehavior.h"
@@ -46,25 +47,20 @@ constexpr int CountOf(const Entry (&)[N]) {
   return static_cast<int>(N);
 }
 
-// Declares a list on a prototype in its order.
-template <std::size_t N>
-void DeclareInputs(HyBehaviorPrototype& prototype, const char* const (&names)[N]) {
+// Declare a list on a prototype in its order.
+inline void DeclareInputs(HyBehaviorPrototype& prototype, std::span<const char* const> names) {
   for (const char* name : names) prototype.DeclareInput(name);
 }
-template <std::size_t N>
-void DeclareOutputs(HyBehaviorPrototype& prototype, const char* const (&names)[N]) {
+inline void DeclareOutputs(HyBehaviorPrototype& prototype, std::span<const char* const> names) {
   for (const char* name : names) prototype.DeclareOutput(name);
 }
-template <std::size_t N>
-void DeclareInParameters(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+inline void DeclareInParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
   for (const BlockParameter& p : params) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
 }
-template <std::size_t N>
-void DeclareOutParameters(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+inline void DeclareOutParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
   for (const BlockParameter& p : params) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
 }
-template <std::size_t N>
-void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, const BlockParameter (&params)[N]) {
+inline void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
   for (const BlockParameter& p : params) {
     if (p.setting) {
       prototype.DeclareSetting(p.name, p.type, p.defaultText);

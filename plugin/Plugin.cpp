@@ -4,7 +4,7 @@
 
 #include "Blocks.h"
 #include "hy2/Hy2.h"
-#include "Catalogue.h"
+#include "CatalogueTable.h"
 
 namespace {
 

@@ -168,6 +168,47 @@ TEST_F(OrbitCore, ReturnEndsAtTheZoomedDistanceAndOnRestartsFromThere) {
   EXPECT_EQ(Stopping(orbit), 0);
 }
 
+// The end waits for both angle offsets: here the vertical one, which has
+// further to go, and the return lands exactly on the start.
+TEST_F(OrbitCore, ReturnFromAVerticalTurnEndsExactlyWhereTheOrbitStarted) {
+  HyCamera* camera = CameraAt({10, 0, 0});
+  HyBehavior& orbit = MakeOrbit(kKeyboard, camera);
+  ASSERT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
+  ASSERT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);  // zero offsets: the start position
+  const LuVector start = PositionOf(*camera);
+  // H0 = 0, V0 = 1.5707964, R0 = 10: (10 sin V0, 10 cos V0, 0) = (10, -4.371139e-7, 0).
+  ExpectNear({10, -4.371139e-7f, 0}, start, 1e-6f);
+
+  // A key step is 2 degrees (0.034906588 rad): right and up for one frame, up
+  // for four more: dH = 2 degrees, dV = -10 degrees (up lowers V).
+  Input().SetKeyDown(kRightArrow, true);
+  Input().SetKeyDown(kUpArrow, true);
+  ASSERT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);
+  Input().SetKeyDown(kRightArrow, false);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);
+  Input().ReleaseAllKeys();
+  ExpectNear({kMoveStep, -5 * kMoveStep, 0}, Offsets(orbit), 1e-6f);
+  // V = 80 degrees, H = 2 degrees: (10 sin 80 cos 2, 10 cos 80, 10 sin 80 sin 2).
+  ExpectNear({9.842078f, 1.7364818f, 0.34368993f}, PositionOf(*camera), 1e-5f);
+
+  // Back at 4 degrees (0.06981317 rad) a frame on each axis: dH 2 -> 0 in the
+  // "Off" call; dV -10 -> -6 -> -2 -> 0, so the third call ends.
+  Activate(orbit, "Off");
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);
+    EXPECT_FALSE(Fired(orbit, "Exit Off"));
+    EXPECT_EQ(Offsets(orbit).x, 0.0f);
+  }
+  EXPECT_EQ(Call(orbit), HYBR_OK);
+  EXPECT_TRUE(Fired(orbit, "Exit Off"));
+  ExpectNear({0, 0, 0}, Offsets(orbit), 0.0f);  // a return never crosses 0: it lands on it
+  EXPECT_EQ(PositionOf(*camera), start);        // the same offsets give the same point, to the bit
+  EXPECT_TRUE(Faces(*camera, {0, 0, 0}));
+  EXPECT_EQ(Stopping(orbit), 1);  // stays TRUE once ended
+  EXPECT_EQ(Initial(orbit).z, 10.0f);  // the start is kept for the next "Off"
+}
+
 TEST_F(OrbitCore, ARadiusBelowZeroPutsTheCameraOnTheFarSide) {
   HyCamera* camera = CameraAt({10, 0, 0});
   HyBehavior& orbit = MakeOrbit(kKeyboard, camera);

@@ -18,28 +18,37 @@ constexpr HyGUID kMouseButton{0x1FF24D5A, 0x122F2C1F};
 
 using PluginRecord = HostFixture;
 
+// The record's texts, identifier and version are pinned by docs/blocks.md
+// (PlayerBlocks.ReferenceInDocsIsCurrent); here, that repeated calls keep them.
 TEST_F(PluginRecord, EveryIndexYieldsOneRecordThatRepeatedCallsLeaveIntact) {
   EXPECT_EQ(plugin.InfoCount()(), 1);
   HyGetPluginInfoFn get = plugin.GetInfo();
   HyPluginInfo* record = get(0);
   ASSERT_NE(record, nullptr);
+  const std::string description = record->m_Description.CStr();
+  const std::string author = record->m_Author.CStr();
+  const std::string summary = record->m_Summary.CStr();
+  const HyGUID guid = record->m_GUID;
+  const std::uint32_t version = record->m_Version;
   EXPECT_EQ(get(1), record);
   EXPECT_EQ(get(-1), record);
   for (int i = 0; i < 10; ++i) get(i);
 
   // Each assignment re-sizes the storage to the text plus its zero, so ten
-  // calls neither append nor grow: 22 characters in 23 bytes.
-  EXPECT_STREQ(record->m_Description.CStr(), "Camera building blocks");
-  EXPECT_EQ(record->m_Description.Length(), 22u);
-  EXPECT_EQ(record->m_Description.Capacity(), 23u);
-  EXPECT_STREQ(record->m_Author.CStr(), "Halvoren");
-  EXPECT_EQ(record->m_Author.Length(), 8u);
-  EXPECT_STREQ(record->m_Summary.CStr(), "Cameras");
-  EXPECT_EQ(record->m_Summary.Length(), 7u);
-
-  EXPECT_EQ(record->m_GUID, (HyGUID{0x12D94EBA, 0x47057415}));
+  // calls neither append nor grow.
+  const auto expectKept = [](const HyString& text, const std::string& first) {
+    SCOPED_TRACE(first);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(text.CStr(), first);
+    EXPECT_EQ(text.Length(), first.size());
+    EXPECT_EQ(text.Capacity(), first.size() + 1);
+  };
+  expectKept(record->m_Description, description);
+  expectKept(record->m_Author, author);
+  expectKept(record->m_Summary, summary);
+  EXPECT_EQ(record->m_GUID, guid);
+  EXPECT_EQ(record->m_Version, version);
   EXPECT_EQ(record->m_Extension[0], '\0');
-  EXPECT_EQ(record->m_Version, 1u);
   EXPECT_EQ(record->m_Type, 4);
   EXPECT_NE(record->m_InitInstanceFct, nullptr);
   EXPECT_NE(record->m_ExitInstanceFct, nullptr);

@@ -41,13 +41,14 @@ class Vertigo : public HostFixture {
   // "In": the effect is prepared and "Loop Out" fired; the camera is untouched.
   void Start(HyBehavior& block) {
     const LuVector before = camera->GetWorldPosition();
+    const float fovBefore = camera->GetFieldOfView();
     Activate(block, "In");
     EXPECT_EQ(Call(block), HYBR_OK);
     EXPECT_FALSE(IsOn(block, "In"));
     EXPECT_TRUE(Fired(block, "Loop Out"));
     EXPECT_FALSE(Fired(block, "Out"));
     EXPECT_EQ(camera->GetWorldPosition(), before);
-    EXPECT_EQ(camera->GetFieldOfView(), kFov);
+    EXPECT_EQ(camera->GetFieldOfView(), fovBefore);
   }
 
   // One "Loop In"; returns the block's result.
@@ -110,6 +111,38 @@ TEST_F(Vertigo, KeepsTheFocalHalfWidthWhileTravelling) {
     Steps(block, 100, true);
     EXPECT_NEAR(Depth(), c.depth, 1e-3f);
     EXPECT_NEAR(camera->GetFieldOfView(), c.fov, 1e-4f);
+  }
+}
+
+// The field of view is not range-checked: whatever finite angle the camera
+// holds enters tan and atan as it is, the camera travels as usual, and the
+// last step sets 2 atan(tan(fov / 2) x 10 / 5), the depth going 10 -> 5.
+TEST_F(Vertigo, AnyFiniteFieldOfViewFollowsTheFormula) {
+  struct Case {
+    const char* name;
+    float fov;       // the camera's at "In"
+    float finalFov;  // after the last step
+  };
+  const Case cases[] = {
+      // Half-width tan(0) x 10 = 0: every step sets 0.
+      {.name = "zero", .fov = 0.0f, .finalFov = 0.0f},
+      // Half-width -4.6630766: the 50-degree case with its sign turned.
+      {.name = "negative", .fov = -kFov, .finalFov = -kFovAtDepth5},
+      // Float pi / 2 lies just above the true one: tan = -22877332, half-width
+      // -2.2877334e8, and 2 atan(-4.5754667e7) = -3.1415927.
+      {.name = "pi", .fov = 3.1415927f, .finalFov = -3.1415927f},
+      // tan(1.6) x 10 = -342.32507; 2 atan(-342.32507 / 5) = -3.1123827.
+      {.name = "just above pi", .fov = 3.2f, .finalFov = -3.1123827f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera->SetPosition({0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(camera->SetFieldOfView(c.fov), HY_OK);
+    HyBehavior& block = Effect("100");
+    Start(block);
+    Steps(block, 100, true);
+    EXPECT_NEAR(Depth(), 5.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetFieldOfView(), c.finalFov, 1e-4f);
   }
 }
 
@@ -187,8 +220,9 @@ TEST_F(Vertigo, RunsFrameByFrameThroughALoopLink) {
   EXPECT_NEAR(camera->GetFieldOfView(), kFovAtDepth5, 1e-4f);
 }
 
-// A start that has nothing finite to do ends at once: "Out" fires, no step
-// follows, and the camera keeps its place and field of view.
+// A start that has nothing to count, nothing to frame or no finite value to
+// work with ends at once: "Out" fires, no step follows, and the camera keeps
+// its place and field of view.
 TEST_F(Vertigo, AStartThatCannotRunEndsAtOnce) {
   struct Case {
     const char* name;
@@ -202,8 +236,10 @@ TEST_F(Vertigo, AStartThatCannotRunEndsAtOnce) {
       {"no frames", "0", "TRUE", "50", {10, 0, 0}, kFov},
       {"negative frames", "-3", "TRUE", "50", {10, 0, 0}, kFov},
       {"100 % backwards: 1 / (1 - 1) has no finite travel", "100", "FALSE", "100", {10, 0, 0}, kFov},
-      {"focal entity in the camera's plane: half-width 0", "100", "TRUE", "50", {0, 0, 4}, kFov},
-      {"field of view pi: no finite half-width", "100", "TRUE", "50", {10, 0, 0}, 3.1415927f},
+      {"focal entity in the camera's plane: no depth to frame", "100", "TRUE", "50", {0, 0, 4}, kFov},
+      // tan(pi / 2) = -22877332 in floats, x 1e32 = -2.3e39: beyond the float
+      // range, so the half-width is not finite (the travel, 5e31, is).
+      {"half-width overflows: field of view pi at depth 1e32", "100", "TRUE", "50", {1e32f, 0, 0}, 3.1415927f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

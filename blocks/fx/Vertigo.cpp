@@ -72,10 +72,12 @@ LuVector FocalPosition(const Hy3dEntity& focal, const HyCamera& camera) {
 // Whether the point lies in the camera's plane (z = 0). Rounding in the
 // camera's rotation leaves a point that stands beside it at a tiny depth
 // rather than exactly 0, so the test allows for that: an angle of at most
-// 1e-5 radians off the plane counts as in it.
+// 1e-5 radians off the plane counts as in it. The distance is taken in double,
+// where no square of a float overflows, so a far point is never in the plane.
 bool InCameraPlane(const LuVector& p) {
-  constexpr float kPlaneAngle = 1e-5f;  // radians
-  return std::fabs(p.z) <= kPlaneAngle * Magnitude(p);
+  constexpr double kPlaneAngle = 1e-5;  // radians
+  const double x = p.x, y = p.y, z = p.z;
+  return std::fabs(z) <= kPlaneAngle * std::sqrt(x * x + y * y + z * z);
 }
 
 // Ends the effect at once: no effect under way, "Out" fired, camera untouched.
@@ -110,13 +112,13 @@ int StartStep(HyBehavior& behavior, const HyCamera& camera) {
   const LuVector movement(0.0f, 0.0f, d * e);
   const float halfWidth = std::tan(camera.GetFieldOfView() / 2.0f) * std::fabs(d);
 
-  // An effect that cannot run ends at once rather than write a degenerate
-  // field of view or position into the camera: fewer than one frame, a travel
-  // with no finite length (100 % backwards), the focal entity in the camera's
-  // plane (half-width 0), or no positive finite half-width (a field of view
-  // outside (0, pi) radians).
-  if (frames < 1 || !std::isfinite(movement.z) || InCameraPlane(p) || !std::isfinite(halfWidth) ||
-      !(halfWidth > 0.0f)) {
+  // Any field of view the camera holds is used as the formula takes it: 0, a
+  // negative one or one beyond pi gives the half-width and the fields of view
+  // that follow from it. The effect ends at once only where it has nothing to
+  // count or to frame: fewer than one frame, a travel with no finite length
+  // (100 % backwards), the focal entity in the camera's plane (no depth to
+  // keep the width at), or a half-width that overflows the float range.
+  if (frames < 1 || !std::isfinite(movement.z) || InCameraPlane(p) || !std::isfinite(halfWidth)) {
     return FinishAtOnce(behavior);
   }
 

@@ -9,8 +9,8 @@
 
 #include "Blocks.h"
 #include "DeclaredList.h"
-#include "hy2/HyContext.h"
 #include "hy2/HyObjects.h"
+#include "movement/OrbitCore.h"
 
 namespace {
 
@@ -81,21 +81,16 @@ int CameraOrbit(const HyBehaviorContext& context) {
   HyBeObject* orbited = behavior.GetInputParameterObject(kTarget);
   if (HyIsChildClassOf(orbited, HYCID_3DENTITY)) static_cast<Hy3dEntity*>(orbited)->GetPosition(&target);
 
-  bool aimedByTarget = false;
-  if (HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) {
-    if (Hy3dEntity* aimedAt = static_cast<HyTargetCamera&>(camera).GetCameraTarget()) {
-      aimedByTarget = true;
-      aimedAt->SetPosition(target, nullptr, false);
-    }
-  }
+  // A camera aimed by its target entity is not turned: the entity is put on the point.
+  Hy3dEntity* aimedAt = AimingEntityOf(camera);
+  if (aimedAt) aimedAt->SetPosition(target, nullptr, false);
 
   LuVector position;
   camera.GetPosition(&position);
   const float d0 = DistanceBetween(position, target);
 
   // No input manager: no key is held, so the camera only keeps its distance and faces the point.
-  HyBaseManager* manager = context.Context ? context.Context->GetManagerByGuid(HY_INPUT_MANAGER_GUID) : nullptr;
-  const HyInputManager* input = static_cast<const HyInputManager*>(manager);
+  const HyInputManager* input = InputManagerOf(context.Context);
   auto down = [&](int key) { return input && input->IsKeyDown(keys[key], 0) != 0; };
 
   const float s = (down(kKeySpeedX2) ? kFastStepFactor : kStepFactor) * context.DeltaTime * d0;
@@ -120,7 +115,7 @@ int CameraOrbit(const HyBehaviorContext& context) {
   const float distance = d1 - depth.z;
   behavior.SetOutputParameterValue(kDistance, &distance, 0);
 
-  if (!aimedByTarget) camera.LookAt(target, nullptr, false);
+  if (!aimedAt) camera.LookAt(target, nullptr, false);
   return HYBR_OK;
 }
 

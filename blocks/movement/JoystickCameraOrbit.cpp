@@ -49,14 +49,7 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   if (steering && stopping == 0) {
     // Both axes apply in full once steering, also one inside the dead zone.
     const float s = ReadMoveStep(behavior, frameTimeMs);
-    if (limits != 0) {
-      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
-      rotation.x = ClampToLimits(rotation.x + s * stick.x, bounds.minHorizontal, bounds.maxHorizontal);
-      rotation.y = ClampToLimits(rotation.y + s * stick.y * sign, bounds.minVertical, bounds.maxVertical);
-    } else {
-      rotation.x += s * stick.x;
-      rotation.y += s * stick.y * sign;
-    }
+    MoveAngles(rotation, behavior, limits, s * stick.x, s * stick.y * sign);
   } else {
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
@@ -66,37 +59,19 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   behavior.GetLocalParameterValue(kZoomInButton, &zoomInButton);
   behavior.GetLocalParameterValue(kZoomOutButton, &zoomOutButton);
   auto down = [&](int button) { return input && input->IsJoystickButtonDown(joystick, button) != 0; };
-
-  if (stopping == 0 && (down(zoomInButton) || down(zoomOutButton))) {
-    const float z = ReadZoomStep(behavior, frameTimeMs, kOrbitFrameScale);
-    if (limits != 0) {
-      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
-      if (down(zoomInButton)) rotation.z = StepDownTo(rotation.z, z, -bounds.zoomMax);
-      if (down(zoomOutButton)) rotation.z = StepUpTo(rotation.z, z, -bounds.zoomMin);
-    } else {
-      if (down(zoomInButton)) rotation.z -= z;
-      if (down(zoomOutButton)) rotation.z += z;
-    }
-  }
+  if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(zoomInButton), down(zoomOutButton));
 }
 
-// One function with the engine and the driver (see plugin/CMakeLists.txt).
+// Flattened with the engine and its driver: see docs/performance.md.
 [[gnu::flatten]] int JoystickCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, JoystickOrbitDriver);
 }
 
+constexpr OrbitPrototype kPrototype{.name = kJoystickCameraOrbitName,
+                                    .settings = kJoystickSettings,
+                                    .function = JoystickCameraOrbit,
+                                    .callback = OrbitCallback};
+
 }  // namespace
 
-int CreateJoystickCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kJoystickCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
-  DeclareLocalsAndSettings(*prototype, kJoystickSettings);
-  prototype->SetFunction(JoystickCameraOrbit);
-  prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateJoystickCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

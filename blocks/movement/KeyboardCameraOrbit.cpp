@@ -1,8 +1,6 @@
 // Keyboard Camera Orbit: the orbit engine steered by six keys. While a turning
 // key is held the camera turns at "Move Speed"; with none held (and "Returns"
-// TRUE) it swings back to its start, like a spring-loaded stick.
-#include <initializer_list>
-
+// TRUE) it turns back towards its start at "Return Speed".
 #include "Blocks.h"
 #include "movement/OrbitCore.h"
 
@@ -34,67 +32,40 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   const int limits = ReadLimits(behavior);
 
   // Each key's state, read once: the device does not change during the call.
-  unsigned held = 0;  // a bit per row; no input manager: no key is down
+  bool held[CountOf(kKeySettings)] = {};  // no input manager: no key is down
   if (input) {
-#pragma GCC unroll 6
     for (int i = 0; i < CountOf(kKeySettings); ++i) {
       int key = 0;
       behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
-      if (input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0) held |= 1u << i;
+      held[i] = input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0;
     }
   }
-  auto down = [&](int row) { return ((held >> row) & 1u) != 0; };
+  auto down = [&](int row) { return held[row]; };
 
   const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
                        down(kKeyRotateDown);
   if (turning && stopping == 0) {
-    const float s = ReadMoveStep(behavior, frameTimeMs);
-    if (limits != 0) {
-      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
-      if (down(kKeyRotateRight)) rotation.x = StepUpTo(rotation.x, s, bounds.maxHorizontal);
-      if (down(kKeyRotateLeft)) rotation.x = StepDownTo(rotation.x, s, bounds.minHorizontal);
-      if (down(kKeyRotateDown)) rotation.y = StepUpTo(rotation.y, s, bounds.maxVertical);
-      if (down(kKeyRotateUp)) rotation.y = StepDownTo(rotation.y, s, bounds.minVertical);
-    } else {
-      if (down(kKeyRotateRight)) rotation.x += s;
-      if (down(kKeyRotateLeft)) rotation.x -= s;
-      if (down(kKeyRotateDown)) rotation.y += s;
-      if (down(kKeyRotateUp)) rotation.y -= s;
-    }
+    StepAngles(rotation, behavior, limits, ReadMoveStep(behavior, frameTimeMs),
+               {.raiseH = down(kKeyRotateRight),
+                .lowerH = down(kKeyRotateLeft),
+                .raiseV = down(kKeyRotateDown),
+                .lowerV = down(kKeyRotateUp)});
   } else {
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
-
-  if (stopping == 0 && (down(kKeyZoomIn) || down(kKeyZoomOut))) {
-    const float z = ReadZoomStep(behavior, frameTimeMs, kOrbitFrameScale);
-    if (limits != 0) {
-      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
-      if (down(kKeyZoomIn)) rotation.z = StepDownTo(rotation.z, z, -bounds.zoomMax);
-      if (down(kKeyZoomOut)) rotation.z = StepUpTo(rotation.z, z, -bounds.zoomMin);
-    } else {
-      if (down(kKeyZoomIn)) rotation.z -= z;
-      if (down(kKeyZoomOut)) rotation.z += z;
-    }
-  }
+  if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(kKeyZoomIn), down(kKeyZoomOut));
 }
 
-// One function with the engine and the driver (see plugin/CMakeLists.txt).
+// Flattened with the engine and its driver: see docs/performance.md.
 [[gnu::flatten]] int KeyboardCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, KeyboardOrbitDriver);
 }
 
+constexpr OrbitPrototype kPrototype{.name = kKeyboardCameraOrbitName,
+                                    .settings = kKeySettings,
+                                    .function = KeyboardCameraOrbit,
+                                    .callback = OrbitCallback};
+
 }  // namespace
 
-int CreateKeyboardCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kKeyboardCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
-  DeclareLocalsAndSettings(*prototype, kKeySettings);
-  prototype->SetFunction(KeyboardCameraOrbit);
-  prototype->SetBehaviorCallbackFct(OrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateKeyboardCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

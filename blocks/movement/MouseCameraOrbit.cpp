@@ -34,30 +34,16 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
 
   if (stopping == 0) {
     const float s = ReadMoveStep(behavior, frameTimeMs);
-    if (limits != 0) {
-      const OrbitAngleLimits bounds = ReadAngleLimits(behavior);
-      rotation.x = ClampToLimits(rotation.x - motion.x * s, bounds.minHorizontal, bounds.maxHorizontal);
-      rotation.y = ClampToLimits(rotation.y - motion.y * s, bounds.minVertical, bounds.maxVertical);
-    } else {
-      rotation.x -= motion.x * s;
-      rotation.y -= motion.y * s;
-    }
+    MoveAngles(rotation, behavior, limits, -motion.x * s, -motion.y * s);
   } else {
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
-
-  if (motion.z != 0.0f && stopping == 0) {
-    const float z = ReadZoomStep(behavior, frameTimeMs, kWheelScale);
-    if (limits != 0) {
-      const OrbitZoomLimits bounds = ReadZoomLimits(behavior);
-      rotation.z = ClampToLimits(rotation.z - motion.z * z, -bounds.zoomMax, -bounds.zoomMin);
-    } else {
-      rotation.z -= motion.z * z;
-    }
+  if (stopping == 0 && motion.z != 0.0f) {
+    MoveZoom(rotation, behavior, limits, -motion.z * ReadZoomStep(behavior, frameTimeMs, kWheelScale));
   }
 }
 
-// One function with the engine and the driver (see plugin/CMakeLists.txt).
+// Flattened with the engine and its driver: see docs/performance.md.
 [[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, MouseOrbitDriver);
 }
@@ -81,19 +67,12 @@ int MouseOrbitCallback(const HyBehaviorContext& context) {
   return 0;
 }
 
+constexpr OrbitPrototype kPrototype{.name = kMouseCameraOrbitName,
+                                    .inputs = kResumeInputs,
+                                    .outputs = kResumeOutputs,
+                                    .function = MouseCameraOrbit,
+                                    .callback = MouseOrbitCallback};
+
 }  // namespace
 
-int CreateMouseCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kMouseCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  if (const int filled = FillOrbitPrototype(*prototype); filled != 0) {
-    delete prototype;
-    return filled;
-  }
-  DeclareInputs(*prototype, kResumeInputs);
-  DeclareOutputs(*prototype, kResumeOutputs);
-  prototype->SetFunction(MouseCameraOrbit);
-  prototype->SetBehaviorCallbackFct(MouseOrbitCallback, kOrbitCallbackMask, nullptr);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateMouseCameraOrbit(HyBehaviorPrototype** prototype) { return BuildOrbitPrototype(prototype, kPrototype); }

@@ -30,10 +30,10 @@ LuVector Horizontal(LuVector v) {
   return v;
 }
 
-// The horizontal direction "behind the view" of a camera straight above or
+// The horizontal direction behind the view of a camera straight above or
 // below its target: backward (-forward) for a camera looking level, downward
-// (-up) for one looking straight up or down; whichever has more of a
-// horizontal part (forward and up are perpendicular, so one always has some).
+// (-up) for one looking straight up or down; whichever has the longer
+// horizontal part (forward and up are perpendicular, so one always has one).
 // An upside-down camera has H0 turned by pi afterwards; the direction is turned
 // here beforehand, so that the pole is left the same way whichever sign the
 // nearly-zero y of its up vector happens to have.
@@ -101,11 +101,6 @@ const Hy3dEntity* ReferentialOf(const HyBehavior& behavior) {
   return HyIsChildClassOf(object, HYCID_3DENTITY) ? static_cast<const Hy3dEntity*>(object) : nullptr;
 }
 
-const HyInputManager* InputManagerOf(HyContext* context) {
-  HyBaseManager* manager = context ? context->GetManagerByGuid(HY_INPUT_MANAGER_GUID) : nullptr;
-  return static_cast<const HyInputManager*>(manager);
-}
-
 float ReadFloat(const HyBehavior& behavior, int parameter, float fallback) {
   float value = fallback;
   behavior.GetInputParameterValue(parameter, &value);
@@ -132,19 +127,65 @@ void WriteStopping(HyBehavior& behavior, int stopping) {
   behavior.SetLocalParameterValue(kOrbitStopping, &stopping);
 }
 
+// The four angle bounds and the two zoom bounds, radians and distance units.
+struct AngleLimits {
+  float minHorizontal, maxHorizontal, minVertical, maxVertical;
+};
+struct ZoomLimits {
+  float zoomMin, zoomMax;
+};
+
+AngleLimits ReadAngleLimits(const HyBehavior& behavior) {
+  AngleLimits limits{};
+  limits.minHorizontal = ReadFloat(behavior, kOrbitMinHorizontal, -1.57f);
+  limits.maxHorizontal = ReadFloat(behavior, kOrbitMaxHorizontal, 1.57f);
+  limits.minVertical = ReadFloat(behavior, kOrbitMinVertical, -1.57f);
+  limits.maxVertical = ReadFloat(behavior, kOrbitMaxVertical, 1.57f);
+  return limits;
+}
+
+ZoomLimits ReadZoomLimits(const HyBehavior& behavior) {
+  ZoomLimits limits{};
+  limits.zoomMin = ReadFloat(behavior, kOrbitZoomMin, -40.0f);
+  limits.zoomMax = ReadFloat(behavior, kOrbitZoomMax, 10.0f);
+  return limits;
+}
+
+// The bounded-step rules, in floats.
+// x + min(s, bound - x): a value above the bound comes back onto it.
+float StepUpTo(float x, float step, float bound) { return x + std::min(step, bound - x); }
+// x - min(s, x - bound): a value below the bound comes back onto it.
+float StepDownTo(float x, float step, float bound) { return x - std::min(step, x - bound); }
+// Upper bound first, then lower: when the bounds cross, the lower one wins.
+float ClampToLimits(float x, float lower, float upper) {
+  if (!(x < upper)) x = upper;
+  if (!(x > lower)) x = lower;
+  return x;
+}
+
 // Turns the camera towards the target point, or, for a target camera with a
 // target entity, puts that entity on the point (its children stay in place).
 void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref) {
-  if (HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) {
-    if (Hy3dEntity* aimedAt = static_cast<HyTargetCamera&>(camera).GetCameraTarget()) {
-      aimedAt->SetPosition(target, ref, true);
-      return;
-    }
+  if (Hy3dEntity* aimedAt = AimingEntityOf(camera)) {
+    aimedAt->SetPosition(target, ref, true);
+  } else {
+    camera.LookAt(target, ref, false);
   }
-  camera.LookAt(target, ref, false);
 }
 
 }  // namespace
+
+// --- Host look-ups ---
+
+const HyInputManager* InputManagerOf(HyContext* context) {
+  HyBaseManager* manager = context ? context->GetManagerByGuid(HY_INPUT_MANAGER_GUID) : nullptr;
+  return static_cast<const HyInputManager*>(manager);
+}
+
+Hy3dEntity* AimingEntityOf(HyCamera& camera) {
+  if (!HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) return nullptr;
+  return static_cast<HyTargetCamera&>(camera).GetCameraTarget();
+}
 
 // --- Driver steps ---
 
@@ -154,24 +195,8 @@ float ReadMoveStep(const HyBehavior& behavior, float frameTimeMs) {
   return ReadFloat(behavior, kOrbitMoveSpeed, 0.87f) * frameTimeMs * kOrbitFrameScale;
 }
 
-OrbitAngleLimits ReadAngleLimits(const HyBehavior& behavior) {
-  OrbitAngleLimits limits{};
-  limits.minHorizontal = ReadFloat(behavior, kOrbitMinHorizontal, -1.57f);
-  limits.maxHorizontal = ReadFloat(behavior, kOrbitMaxHorizontal, 1.57f);
-  limits.minVertical = ReadFloat(behavior, kOrbitMinVertical, -1.57f);
-  limits.maxVertical = ReadFloat(behavior, kOrbitMaxVertical, 1.57f);
-  return limits;
-}
-
 float ReadZoomStep(const HyBehavior& behavior, float frameTimeMs, float scale) {
   return ReadFloat(behavior, kOrbitZoomSpeed, 40.0f) * frameTimeMs * scale;
-}
-
-OrbitZoomLimits ReadZoomLimits(const HyBehavior& behavior) {
-  OrbitZoomLimits limits{};
-  limits.zoomMin = ReadFloat(behavior, kOrbitZoomMin, -40.0f);
-  limits.zoomMax = ReadFloat(behavior, kOrbitZoomMax, 10.0f);
-  return limits;
 }
 
 void ReturnToRest(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int returns) {
@@ -183,26 +208,80 @@ void ReturnToRest(LuVector& rotation, const HyBehavior& behavior, float frameTim
   }
 }
 
-float StepUpTo(float x, float step, float bound) { return x + std::min(step, bound - x); }
+void StepAngles(LuVector& rotation, const HyBehavior& behavior, int limits, float step, OrbitHeldTurn held) {
+  if (limits != 0) {
+    const AngleLimits bounds = ReadAngleLimits(behavior);
+    if (held.raiseH) rotation.x = StepUpTo(rotation.x, step, bounds.maxHorizontal);
+    if (held.lowerH) rotation.x = StepDownTo(rotation.x, step, bounds.minHorizontal);
+    if (held.raiseV) rotation.y = StepUpTo(rotation.y, step, bounds.maxVertical);
+    if (held.lowerV) rotation.y = StepDownTo(rotation.y, step, bounds.minVertical);
+  } else {
+    if (held.raiseH) rotation.x += step;
+    if (held.lowerH) rotation.x -= step;
+    if (held.raiseV) rotation.y += step;
+    if (held.lowerV) rotation.y -= step;
+  }
+}
 
-float StepDownTo(float x, float step, float bound) { return x - std::min(step, x - bound); }
+void MoveAngles(LuVector& rotation, const HyBehavior& behavior, int limits, float dh, float dv) {
+  rotation.x += dh;
+  rotation.y += dv;
+  if (limits != 0) {
+    const AngleLimits bounds = ReadAngleLimits(behavior);
+    rotation.x = ClampToLimits(rotation.x, bounds.minHorizontal, bounds.maxHorizontal);
+    rotation.y = ClampToLimits(rotation.y, bounds.minVertical, bounds.maxVertical);
+  }
+}
 
-float ClampToLimits(float x, float lower, float upper) {
-  if (!(x < upper)) x = upper;
-  if (!(x > lower)) x = lower;
-  return x;
+void StepZoom(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int limits, bool zoomIn,
+              bool zoomOut) {
+  if (!zoomIn && !zoomOut) return;
+  const float step = ReadZoomStep(behavior, frameTimeMs, kOrbitFrameScale);
+  if (limits != 0) {
+    const ZoomLimits bounds = ReadZoomLimits(behavior);
+    if (zoomIn) rotation.z = StepDownTo(rotation.z, step, -bounds.zoomMax);
+    if (zoomOut) rotation.z = StepUpTo(rotation.z, step, -bounds.zoomMin);
+  } else {
+    if (zoomIn) rotation.z -= step;
+    if (zoomOut) rotation.z += step;
+  }
+}
+
+void MoveZoom(LuVector& rotation, const HyBehavior& behavior, int limits, float dr) {
+  rotation.z += dr;
+  if (limits != 0) {
+    const ZoomLimits bounds = ReadZoomLimits(behavior);
+    rotation.z = ClampToLimits(rotation.z, -bounds.zoomMax, -bounds.zoomMin);
+  }
 }
 
 // --- Prototype and callback ---
 
-int FillOrbitPrototype(HyBehaviorPrototype& prototype) {
+namespace {
+
+// The part of the prototype the three device orbits share.
+void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareInputs(prototype, kOrbitInputs);
   DeclareOutputs(prototype, kOrbitOutputs);
   DeclareInParameters(prototype, kOrbitInParams);
   DeclareLocalsAndSettings(prototype, kOrbitLocals);
   prototype.SetFlags(1);
   prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
-  return 0;
+}
+
+}  // namespace
+
+int BuildOrbitPrototype(HyBehaviorPrototype** out, const OrbitPrototype& block) {
+  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(block.name);
+  if (!prototype) return HY_CREATE_NOPROTOTYPE;
+  FillOrbitPrototype(*prototype);
+  DeclareInputs(*prototype, block.inputs);
+  DeclareOutputs(*prototype, block.outputs);
+  DeclareLocalsAndSettings(*prototype, block.settings);
+  prototype->SetFunction(block.function);
+  prototype->SetBehaviorCallbackFct(block.callback, kOrbitCallbackMask, nullptr);
+  *out = prototype;
+  return HY_CREATE_OK;
 }
 
 void ForgetOrbitStart(HyBehavior& behavior) {

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "DeclaredList.h"
 #include "hy2/HyBehavior.h"
 #include "hy2/HyInput.h"
+#include "hy2/HyObjects.h"
 #include "hy2/LuMath.h"
 
 // --- The shared part of the prototype, in declared order ---
@@ -96,50 +98,76 @@ using OrbitDriver = void (*)(LuVector& rotation, HyBehavior& behavior, const HyI
                              float frameTimeMs, const int& returns, int& stopping);
 
 // --- Shared driver steps ---
-
-struct OrbitAngleLimits {
-  float minHorizontal, maxHorizontal, minVertical, maxVertical;  // radians
-};
-struct OrbitZoomLimits {
-  float zoomMin, zoomMax;  // distance units
-};
+//
+// With limits not 0 ("Limits" TRUE) every change keeps an offset within its
+// bounds: dH within ["Min Horizontal", "Max Horizontal"], dV within ["Min
+// Vertical", "Max Vertical"], dR within [-"Zoom Max", -"Zoom Min"]. The bounds
+// are read only then, and only by the step that needs them.
 
 // "Limits" setting (fallback TRUE).
 int ReadLimits(const HyBehavior& behavior);
 // "Move Speed" (fallback 0.87 rad/s) x frame time x 0.001: this frame's angle step, radians.
 float ReadMoveStep(const HyBehavior& behavior, float frameTimeMs);
-// The four angle bounds, fallbacks -1.57 / 1.57 rad.
-OrbitAngleLimits ReadAngleLimits(const HyBehavior& behavior);
 // "Zoom Speed" (fallback 40 units/s) x frame time x scale.
 float ReadZoomStep(const HyBehavior& behavior, float frameTimeMs, float scale);
-// "Zoom Min" (fallback -40), then "Zoom Max" (fallback 10).
-OrbitZoomLimits ReadZoomLimits(const HyBehavior& behavior);
 // Moves dH and dV towards 0 by at most "Return Speed" (fallback 1.75 rad/s) x
 // frame time, never across it; dR stays. Nothing when returns is 0 or both are 0.
 void ReturnToRest(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int returns);
 
-// The bounded-step rules, in floats.
-// x + min(s, bound - x): a value above the bound comes back onto it.
-float StepUpTo(float x, float step, float bound);
-// x - min(s, x - bound): a value below the bound comes back onto it.
-float StepDownTo(float x, float step, float bound);
-// Upper bound first, then lower: when the bounds cross, the lower one wins.
-float ClampToLimits(float x, float lower, float upper);
+// The directions held on keys or buttons: each raises or lowers one angle offset.
+struct OrbitHeldTurn {
+  bool raiseH, lowerH, raiseV, lowerV;
+};
+// Keys and buttons: each held direction steps its offset by step (radians),
+// in the order raiseH, lowerH, raiseV, lowerV. With limits a step stops on its
+// bound, and an offset beyond the bound comes back onto it.
+void StepAngles(LuVector& rotation, const HyBehavior& behavior, int limits, float step, OrbitHeldTurn held);
+// A mouse or a stick: dH and dV change by dh and dv (radians). With limits each
+// is then clamped to its bounds, upper bound first: when the bounds cross, the
+// lower one wins.
+void MoveAngles(LuVector& rotation, const HyBehavior& behavior, int limits, float dh, float dv);
+// Zoom keys or buttons: zoom-in held steps dR down by ReadZoomStep with scale
+// 0.001, then zoom-out held steps it up; with limits each stops on its bound.
+// Nothing, and no parameter read, when neither is held.
+void StepZoom(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int limits, bool zoomIn,
+              bool zoomOut);
+// A wheel: dR changes by dr (distance units), clamped to its bounds with limits.
+void MoveZoom(LuVector& rotation, const HyBehavior& behavior, int limits, float dr);
+
+// --- Host look-ups Camera Orbit shares with the engine ---
+
+// The input manager of the engine context; null when there is no context or
+// it has no input manager.
+const HyInputManager* InputManagerOf(HyContext* context);
+// The entity that aims the camera: a target camera's target entity, or null
+// for a plain camera and a target camera without one (turned with LookAt).
+Hy3dEntity* AimingEntityOf(HyCamera& camera);
 
 // --- Engine ---
 
-// Declares the shared triggers, parameters, locals and settings and sets
-// prototype flags 1 and behaviour flags 0x40000. Returns 0.
-int FillOrbitPrototype(HyBehaviorPrototype& prototype);
+// A device orbit's prototype as data: what it declares behind the shared part.
+struct OrbitPrototype {
+  const char* name;
+  std::span<const char* const> inputs = {};       // after "On" and "Off"
+  std::span<const char* const> outputs = {};      // after "Exit On" and "Exit Off"
+  std::span<const BlockParameter> settings = {};  // after the shared locals and settings
+  HyBehaviorFunction function;
+  HyBehaviorCallback callback;  // for messages 3, 11 and 13, with no argument
+};
+// Builds the prototype (the shared triggers, parameters, locals and settings,
+// prototype flags 1 and behaviour flags 0x40000, then the block's own) and
+// hands it back through out: HY_CREATE_OK, or HY_CREATE_NOPROTOTYPE (out
+// untouched, nothing declared) when the host yields no prototype.
+int BuildOrbitPrototype(HyBehaviorPrototype** out, const OrbitPrototype& block);
 // The whole block function of the three device orbits: 0 done, 1 call again
 // next frame, 0xA004 no camera.
 int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver);
-// Messages 3 and 11 forget the start; 13 greys out the parameters that the
+// Messages 3 and 11 forget the start; 13 disables the parameters that the
 // settings make unused. Returns 0.
 int OrbitCallback(const HyBehaviorContext& context);
-// The two halves of message 13 that every orbit shares. "Return Speed" follows
-// "Returns" (fallback TRUE), which is returned; the six limits follow "Limits"
-// (fallback TRUE). "Zoom Speed" is never greyed out.
+// The handling of message 13 that every orbit shares: "Return Speed" is
+// enabled while "Returns" (fallback TRUE, returned) is TRUE, the six limits
+// while "Limits" (fallback TRUE) is. "Zoom Speed" is never disabled.
 int EnableReturnParameters(HyBehavior& behavior);
 void EnableLimitParameters(HyBehavior& behavior);
 // Writes the not-started marker into "Initial Angles & Radius".

@@ -48,9 +48,6 @@ inline constexpr CatalogueRow kCatalogue[] = {
      kCategoryMontage, {0x368F22B1, 0x222957E4}, 0x10000, HYCID_BEOBJECT, false, CreateGetCurrentCamera},
     {kSetAsActiveCameraName, "Tells the camera to be the active one.",
      kCategoryMontage, {0x368F0AB1, 0x2D8957E4}, 0x10000, HYCID_CAMERA, false, CreateSetAsActiveCamera},
-    // >>> ORBIT BLOCKS (rows 12-15): "Camera Orbit", "Keyboard Camera Orbit",
-    // >>> "Mouse Camera Orbit", "Joystick Camera Orbit", in that order, each with
-    // >>> kCategoryMovement and needsInputManager true.
     {kCameraOrbitName, "Makes a Camera orbit round a 3D Entity.",
      kCategoryMovement, {0x777D999E, 0xDEF777D8}, 0x10000, HYCID_CAMERA, true, CreateCameraOrbit},
     {kKeyboardCameraOrbitName, "Makes a Camera orbit round a 3D Entity using keyboard with limited angles.",
@@ -59,5 +56,4 @@ inline constexpr CatalogueRow kCatalogue[] = {
      kCategoryMovement, {0x2356342F, 0x9542674F}, 0x10000, HYCID_CAMERA, true, CreateMouseCameraOrbit},
     {kJoystickCameraOrbitName, "Makes a Camera orbit round a 3D Entity using Joystick.",
      kCategoryMovement, {0x400F0E6F, 0x72822162}, 0x10000, HYCID_CAMERA, true, CreateJoystickCameraOrbit},
-    // <<< END ORBIT BLOCKS
 };
