@@ -17,7 +17,7 @@ HyParameterSlot::~HyParameterSlot() {
 
 HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
     : declaration_(other.declaration_), kind_(other.kind_), size_(other.size_), linked_(other.linked_),
-      has_value_(other.has_value_), own_read_size_(other.own_read_size_), enabled(other.enabled) {
+      has_value_(other.has_value_), enabled(other.enabled) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
     Hy2dCurve* none = nullptr;  // the curve is this slot's now

@@ -68,8 +68,6 @@ class HY_API HyBehavior {
   int GetInputParameterValue(int index, T* dest) const {
     if (!Valid(index, in_params_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot& own = in_params_[Index(index)];
-    // Its own value into a place of its size, the common case: one test.
-    if (own.ReadsOwnInto(dest)) return HY_OK;
     // Its own value needs no kind check: it is of its own kind.
     const HyParameterSlot* slot = own.linked_ ? LinkedSource(index) : own.has_value_ ? &own : nullptr;
     if (!slot) return HY_ERR_NOVALUE;
@@ -86,7 +84,6 @@ class HY_API HyBehavior {
   int GetLocalParameterValue(int index, T* dest) const {
     if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
     const HyParameterSlot& slot = locals_[Index(index)];
-    if (slot.ReadsOwnInto(dest)) return HY_OK;
     if (!slot.has_value_) return HY_ERR_NOVALUE;
     slot.Read(dest);
     return HY_OK;

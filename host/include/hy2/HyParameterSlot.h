@@ -95,19 +95,6 @@ class HY_API HyParameterSlot {
       std::memcpy(dest, place, sizeof(T));
     }
   }
-  // Copies the slot's own value into a place of its size and returns true;
-  // false, with dest untouched, for any other case (no value, linked, another
-  // size), which the full read sorts out.
-  template <class T>
-  bool ReadsOwnInto(T* dest) const {
-    if constexpr (std::is_void_v<T>) {
-      return false;
-    } else {
-      if (own_read_size_ != sizeof(T)) return false;
-      HyCopyOut(dest, payload_);
-      return true;
-    }
-  }
   // A write from a typed place of another size stores only the bytes it has
   // (a curve kind only ever takes a pointer to a curve).
   template <class T>
@@ -124,10 +111,7 @@ class HY_API HyParameterSlot {
   }
   // Whether the slot holds a value (a linked input reads its source's instead).
   bool HasValue() const { return has_value_; }
-  void SetHasValue(bool has) {
-    has_value_ = has;
-    UpdateOwnReadSize();
-  }
+  void SetHasValue(bool has) { has_value_ = has; }
   // The object an entity or camera slot holds (set or not), else null.
   HyBeObject* Object() const {
     if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
@@ -140,11 +124,7 @@ class HY_API HyParameterSlot {
   friend class HyBehavior;  // keeps the link of an input
   Hy2dCurve* OwnCurve() const;
 
-  void SetLinked(bool linked) {
-    linked_ = linked;
-    UpdateOwnReadSize();
-  }
-  void UpdateOwnReadSize() { own_read_size_ = has_value_ && !linked_ ? size_ : 0; }
+  void SetLinked(bool linked) { linked_ = linked; }
 
   alignas(8) unsigned char payload_[16] = {};
   const HyParameterDeclaration* declaration_;
@@ -152,9 +132,6 @@ class HY_API HyParameterSlot {
   std::uint8_t size_;
   bool linked_ = false;  // an input that reads the output its instance keeps for it
   bool has_value_ = false;
-  // size_ when a read takes the slot's own bytes (it has a value and is not
-  // linked), else 0: a read of a place of that size checks this one byte.
-  std::uint8_t own_read_size_ = 0;
 
  public:
   // After the private part, so that all the flags share the last eight bytes.
