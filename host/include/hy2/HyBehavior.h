@@ -142,14 +142,14 @@ class HY_API HyBehavior {
   // False when no output has fired since the last ClearOutputs: the host then
   // leaves the outputs untouched (most frames of most blocks fire nothing).
   bool AnyOutputFired() const { return any_output_; }
-  // Asks the caches for what a call reads, ahead of the call (hints only):
-  // first the instance's own two lines, then, once they have arrived, its
-  // working set. That is its locals (a block's state, read on every call), the
-  // first lines of its input parameters (the rest are often read only on some
-  // frames, and a line asked for but not read takes memory bandwidth from the
-  // instances after it) and the first two lines of its target. Always inlined:
-  // a prefetch has no effect the compiler can see, so it drops a call to an
-  // out-of-line copy of these as a call to a pure function.
+  // Asks the caches for what a call reads, ahead of the call (hints only, no
+  // effect on any value): first the instance's own two cache lines, then,
+  // once they have arrived, its working set. That is its locals (a block's
+  // state, read on every call), the first cache lines of its input parameters
+  // (the rest are often read only on some frames, and a line asked for but not
+  // read takes memory bandwidth from the instances after it) and the first two
+  // cache lines of its target. Always inlined: docs/performance.md, "Host code
+  // shaped by the compiler".
   [[gnu::always_inline]] void PrefetchInstance() const {
     __builtin_prefetch(this);
     __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
@@ -170,7 +170,7 @@ class HY_API HyBehavior {
   const std::vector<int>& WrittenOutParameters() const { return written_; }
   bool AnyOutParameterWritten() const { return any_written_; }
   void ClearWrittenOutParameters() {
-    if (!any_written_) return;  // no store into a line that has not changed
+    if (!any_written_) return;  // no store into a cache line that has not changed
     written_.clear();
     any_written_ = false;
   }
@@ -199,8 +199,8 @@ class HY_API HyBehavior {
 
   // What the frame loop and every block call read fills the first two cache
   // lines (the trigger states' word and pointer end the first), so that a
-  // frame touches as few lines of the instance as it can. The instance is
-  // aligned to a line for that.
+  // frame touches as few cache lines of the instance as it can. The instance
+  // is aligned to a cache line for that.
   alignas(64) const HyBehaviorPrototype* prototype_;
   HyBeObject* target_;
   std::span<HyParameterSlot> in_params_, locals_;

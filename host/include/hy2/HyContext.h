@@ -25,7 +25,7 @@ class HY_API HyContext {
   // A zero-delay cycle may call an instance at most this often in one frame.
   static constexpr int kMaxCallsPerFrame = 64;
   // How many instances ahead the frame loop asks for an instance's memory: far
-  // enough for a line to arrive from memory during the calls in between.
+  // enough for a cache line to arrive from memory during the calls in between.
   static constexpr std::size_t kPrefetchAhead = 8;
 
   HyContext();

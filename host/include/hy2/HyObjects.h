@@ -61,7 +61,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     // orbit about a point in the world): stored here, without a call. x * 0 is
     // 0 for every finite x and NaN otherwise: one test for the three.
     if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
-      // Float by float: a whole copy would take the caller's registers through memory.
+      // Float by float: docs/performance.md, "Host code shaped by the compiler".
       position_.x = position.x;
       position_.y = position.y;
       position_.z = position.z;
@@ -85,9 +85,9 @@ class HY_API Hy3dEntity : public HyBeObject {
   // output may be null.
   void GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref = nullptr) const;
 
-  // Hierarchy. SetParent keeps the entity's place in the world; it refuses
-  // (returns HY_ERR_REFUSED) a parent that would make a cycle, or (logged) one
-  // in whose frame that place lies beyond a float.
+  // Hierarchy. SetParent keeps the entity's world position and rotation; it
+  // refuses (returns HY_ERR_REFUSED) a parent that would make a cycle, or
+  // (logged) one in whose frame that position lies beyond a float.
   Hy3dEntity* GetParent() const { return parent_; }
   int SetParent(Hy3dEntity* parent);
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
@@ -119,8 +119,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     return true;
   }
   // Moves that change only one of the two (every move and aim of a frame)
-  // store only that one. The value comes by copy, so that it goes from the
-  // caller's registers to the entity, not through a temporary in memory.
+  // store only that one. By value: docs/performance.md, as above.
   bool SetWorldPosition(LuVector position, bool keepChildren) {
     if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
     position_ = position;

@@ -71,7 +71,7 @@ class HY_API HyParameterManager {
  public:
   HyParameterManager();  // registers the built-in types
 
-  // Registers an enumeration from its label text, "Perspective=1,Orthographic=2";
+  // Registers an enumeration from a string of labels, "Perspective=1,Orthographic=2";
   // a label without "=N" takes the previous value plus one (the first 0).
   // Returns 0, or -1 when the GUID or name is taken or the labels do not parse.
   int RegisterNewEnum(HyGUID guid, const char* name, const char* labels);
@@ -84,11 +84,11 @@ class HY_API HyParameterManager {
   const HyParameterType* FindByName(std::string_view name) const;
   const std::vector<HyParameterType>& Types() const { return types_; }
 
-  // Parses a text of the type into out. On failure returns false and sets
-  // error to a message that names the type and the text.
+  // Parses a string of the type into out. On failure returns false, leaves
+  // out as it was and sets error to a message that names the type and the string.
   bool Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
              const HyObjectResolver& resolve = {}) const;
-  // The text form of a value; parsing it gives the value back.
+  // The string form of a value; parsing it gives the value back.
   std::string Format(const HyParameterType& type, const HyValue& value) const;
 
  private:

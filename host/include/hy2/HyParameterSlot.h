@@ -16,10 +16,9 @@
 class HyBeObject;
 class HyBehavior;
 
-// Copies between a slot's bytes and a place of the value's type. A vector goes
-// float by float: copied whole, its 12 bytes would pass through integer
-// registers and the stack on their way to or from the caller's floating-point
-// registers, a delay on every frame of every block that reads or writes one.
+// Copies between a slot's bytes and a destination or source of the value's
+// type. A vector is copied float by float (docs/performance.md, "Host code
+// shaped by the compiler").
 template <class T>
 void HyCopyOut(T* to, const unsigned char* from) {
   std::memcpy(to, from, sizeof(T));
@@ -64,7 +63,7 @@ class HY_API HyParameterSlot {
   HyValue Value() const;
   // Stores a value of the slot's kind (from the parser, say) and marks it set.
   void Assign(const HyValue& value);
-  // Parses a text of the slot's type and stores it. On failure returns false,
+  // Parses a string of the slot's type and stores it. On failure returns false,
   // keeps the value and sets error (an unregistered type, or the parser's message).
   bool AssignText(const HyParameterManager& types, std::string_view text, std::string& error,
                   const HyObjectResolver& resolve = {});
@@ -74,14 +73,12 @@ class HY_API HyParameterSlot {
   // Takes the bytes a block writes; a curve kind takes a pointer to a curve
   // and copies the curve (which allocates: curves are not written per frame).
   void CopyFrom(const void* bytes);
-  // The same for a place of a known type: one fixed-size copy when the sizes
-  // agree, as they do whenever a block reads or writes its parameter's kind.
-  // An untyped place (void) takes the copies above.
-  //
-  // A typed place of another size than the kind's takes only the bytes that
-  // fit (and keeps the rest), so a read of the wrong type never writes past
-  // it. The place is copied whole, in and out, on that path: the caller's
-  // variable then stays in a register on the common one.
+  // The same for a destination of a known type: one fixed-size copy when the
+  // sizes agree, as they do whenever a block reads its parameter's kind. An
+  // untyped destination (void) takes the copies above. A destination of
+  // another size gets the bytes that fit and keeps the rest: a read of the
+  // wrong type never writes past it. (The copy through a buffer on that path:
+  // docs/performance.md, as above.)
   template <class T>
   void Read(T* dest) const {
     if constexpr (std::is_void_v<T>) {
@@ -89,14 +86,15 @@ class HY_API HyParameterSlot {
     } else if (size_ == sizeof(T)) {
       HyCopyOut(dest, payload_);
     } else {
-      unsigned char place[sizeof(T)];
-      std::memcpy(place, dest, sizeof(T));
-      std::memcpy(place, payload_, std::min<std::size_t>(size_, sizeof(T)));
-      std::memcpy(dest, place, sizeof(T));
+      unsigned char buffer[sizeof(T)];
+      std::memcpy(buffer, dest, sizeof(T));
+      std::memcpy(buffer, payload_, std::min<std::size_t>(size_, sizeof(T)));
+      std::memcpy(dest, buffer, sizeof(T));
     }
   }
-  // A write from a typed place of another size stores only the bytes it has
-  // (a curve kind only ever takes a pointer to a curve).
+  // A write from a typed source of another size stores the bytes that fit,
+  // never reading past the source nor writing past the value (a curve kind
+  // takes only a pointer to a curve).
   template <class T>
   void Write(const T* bytes) {
     if constexpr (std::is_void_v<T>) {

@@ -27,8 +27,8 @@ struct HyPluginInfo {
   int m_Type = 0;
   HyPluginFunction m_ExitInstanceFct = nullptr;
 
-  // Assigns the extension from a text: one leading "." dropped, at most the
-  // next three characters kept, then a zero byte.
+  // Assigns the extension from a string: one leading "." dropped, at most the
+  // next three characters kept, then a zero byte (text null: empty).
   void SetExtension(const char* text) {
     if (text && *text == '.') ++text;
     int n = 0;
