@@ -1,4 +1,5 @@
-// Everything a plug-in sees of the host.
+// Everything a plug-in sees of the host. The rules for calling it (threads,
+// where each operation may be called, ownership) open hy2/HyApi.h.
 #pragma once
 
 #include "hy2/Hy2dCurve.h"

@@ -25,7 +25,8 @@ class HyContext;
 
 class HY_API HyBehavior {
  public:
-  // Builds an instance of the prototype. Default texts are parsed with the
+  // The host's (HyContext::CreateBehavior): builds an instance of the
+  // prototype, which must outlive it. Default texts are parsed with the
   // manager; error is set and the instance has no value for a default that
   // does not parse. Locals declared without a default start at the type's
   // zero value; inputs and settings without one have no value.
@@ -35,20 +36,26 @@ class HY_API HyBehavior {
   HyBehavior& operator=(const HyBehavior&) = delete;
 
   // --- What blocks call ---
+  // Indexes count from 0 in declared order; one out of range gives
+  // HY_ERR_INDEX (or 0, or null, as each says) and changes nothing.
 
-  // The object the block acts on (its owner), or null.
+  // [block, post-render] The object the block acts on (its owner, the
+  // scene's), or null when the scene itself owns the block.
   HyBeObject* GetTarget() const { return target_; }
-  // The version the instance was stored with.
+  // [block, post-render] The version the instance was stored with.
   int GetVersion() const { return version_; }
 
+  // [block, post-render] 1 while the input is on, else 0.
   int IsInputActive(int index) const { return Valid(index, input_count_) && input_states_.Get(Index(index)) ? 1 : 0; }
-  // Switches an input on or off; returns HY_OK or HY_ERR_INDEX.
+  // [block] Switches an input on or off; returns HY_OK or HY_ERR_INDEX. While
+  // an input is on, the frame loop calls the block every frame.
   int ActivateInput(int index, bool active = true) {
     if (!Valid(index, input_count_)) return HY_ERR_INDEX;
     input_states_.Set(Index(index), active);
     return HY_OK;
   }
-  // Fires (or unfires) an output; the host passes fired outputs along links.
+  // [block] Fires (or unfires) an output; once the block function returns,
+  // the host passes fired outputs along links and switches them off.
   int ActivateOutput(int index, bool active = true) {
     if (!Valid(index, output_names_.size())) return HY_ERR_INDEX;
     output_states_.Set(Index(index), active);
@@ -56,11 +63,12 @@ class HY_API HyBehavior {
     return HY_OK;
   }
 
-  // Copies the parameter's value (HyValueSize bytes of its kind) to dest and
-  // returns HY_OK. Without a value (declared without a default, never set, no
-  // linked source with a value) returns HY_ERR_NOVALUE and leaves dest as the
-  // caller pre-loaded it. A 2D curve reads as a const Hy2dCurve* to the stored
-  // curve, an object as a HyBeObject*.
+  // [block, post-render] Copies the parameter's value (HyValueSize bytes of
+  // its kind) to dest and returns HY_OK. Without a value (declared without a
+  // default, never set, no linked source with a value) returns HY_ERR_NOVALUE
+  // and leaves dest as the caller pre-loaded it; a null dest gives HY_ERR_INDEX. A 2D curve reads as
+  // a const Hy2dCurve* to the stored curve (the instance's, valid until the
+  // parameter changes), an object as a HyBeObject* (the scene's, or null).
   //
   // The reads and the local write run on every frame of every block, so they
   // are inline: by index, no lookup, no allocation (T may be void).
@@ -74,12 +82,14 @@ class HY_API HyBehavior {
     slot->Read(dest);
     return HY_OK;
   }
-  // The object an entity or camera parameter holds, or null.
+  // [block, post-render] The object an entity or camera parameter holds (the
+  // scene's), or null: none set, no value, or not an object parameter.
   HyBeObject* GetInputParameterObject(int index) const {
     if (!Valid(index, in_params_.size())) return nullptr;
     const HyParameterSlot& slot = ReadSlot(index);
     return slot.has_value_ ? slot.Object() : nullptr;
   }
+  // [block, post-render] The same for a local parameter or setting.
   template <class T>
   int GetLocalParameterValue(int index, T* dest) const {
     if (!Valid(index, locals_.size()) || !dest) return HY_ERR_INDEX;
@@ -88,7 +98,8 @@ class HY_API HyBehavior {
     slot.Read(dest);
     return HY_OK;
   }
-  // Copies HyValueSize bytes of the local's kind from value (size 0: the kind's size).
+  // [block] Copies HyValueSize bytes of the local's kind from value (size 0:
+  // the kind's size); the local keeps no pointer to value. Null: HY_ERR_INDEX.
   template <class T>
   int SetLocalParameterValue(int index, const T* value, int /*size*/ = 0) {
     if (!Valid(index, locals_.size()) || !value) return HY_ERR_INDEX;
@@ -97,26 +108,34 @@ class HY_API HyBehavior {
     slot.SetHasValue(true);
     return HY_OK;
   }
+  // [block] Copies the value as SetLocalParameterValue does (a curve kind
+  // takes a pointer to a curve and copies the curve); inputs linked to the
+  // output read the new value from then on. Null value: HY_ERR_INDEX.
   int SetOutputParameterValue(int index, const void* value, int size = 0);
+  // [block] Stores an object (the scene's; null: none) in an entity or camera
+  // output; HY_ERR_INDEX for an output of another type.
   int SetOutputParameterObject(int index, HyBeObject* object);
+  // [block] Greys an input parameter out in the authoring view (the value still reads).
+  int EnableInputParameter(int index, bool enable);
+
+  // [block, post-render]
+  int GetInputCount() const { return static_cast<int>(input_count_); }
+  int GetOutputCount() const { return static_cast<int>(output_names_.size()); }
+  // [block] Adds a trigger at the end, off (name copied; null: empty); returns
+  // its index. Meant for a block callback reshaping its block on HYMSG_SETTINGSEDITED.
+  int AddInput(const char* name);
+  int AddOutput(const char* name);
+  // [block] Removes a trigger; later ones move down by one. Returns HY_OK or HY_ERR_INDEX.
+  int DeleteInput(int index);
+  int DeleteOutput(int index);
+
+  // --- What the host and its tools use (not for calls from a block) ---
+
   // Makes an input parameter read an output parameter (of any instance; it must
   // outlive the link), or its own value again with null. HY_OK or HY_ERR_INDEX.
   int LinkInParameter(int index, const HyParameterSlot* source);
   // The output an input parameter reads, or null when it reads its own value.
   const HyParameterSlot* InParameterSource(int index) const;
-  // Greys an input parameter out in the authoring view (the value still reads).
-  int EnableInputParameter(int index, bool enable);
-
-  int GetInputCount() const { return static_cast<int>(input_count_); }
-  int GetOutputCount() const { return static_cast<int>(output_names_.size()); }
-  // Adds a trigger at the end; returns its index.
-  int AddInput(const char* name);
-  int AddOutput(const char* name);
-  // Removes a trigger; later ones move down by one. Returns HY_OK or HY_ERR_INDEX.
-  int DeleteInput(int index);
-  int DeleteOutput(int index);
-
-  // --- What the host and its tools use ---
 
   const HyBehaviorPrototype& Prototype() const { return *prototype_; }
   const std::string& GetInputName(int index) const { return input_names_.at(static_cast<std::size_t>(index)); }

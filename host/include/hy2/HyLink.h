@@ -1,4 +1,5 @@
-// A link between two block instances' triggers.
+// A link between two block instances' triggers: what the host and its tools
+// use (HyContext::Link).
 #pragma once
 
 class HyBehavior;

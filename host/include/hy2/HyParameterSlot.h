@@ -1,5 +1,7 @@
 // A block instance's stored parameter, and the copies between its bytes and
-// a destination of the value's type.
+// a destination of the value's type. What the host and its tools use: a block
+// reads and writes its parameters through HyBehavior, by index, and the inline
+// code here runs inside those calls.
 #pragma once
 
 #include <algorithm>
@@ -41,7 +43,7 @@ inline void HyCopyIn(unsigned char* to, const LuVector* from) {
 // A stored parameter of a block instance, 32 bytes. The value is kept the way
 // blocks read it: HyValueSize(kind) bytes at the front of the payload (a 2D
 // curve as a pointer to the slot's own curve, an object as a pointer to it),
-// so a read by index is one check and one small copy. The name, type and
+// so a read by index is a few flag tests and one small copy. The name, type and
 // setting flag stay in the prototype's declaration, which outlives the slot;
 // the output an input is linked to stays with its instance (LinkInParameter).
 class HY_API HyParameterSlot {

@@ -26,7 +26,9 @@ class HY_API HyBehaviorPrototype {
  public:
   explicit HyBehaviorPrototype(std::string name) : name_(std::move(name)) {}
 
-  // Each returns the index of what it declared.
+  // [create] Each returns the index of what it declared. Names and default
+  // texts are copied; a null name is the empty string, a null default text
+  // is none (no value until one is set).
   int DeclareInput(const char* name);
   int DeclareOutput(const char* name);
   int DeclareInParameter(const char* name, HyGUID type, const char* defaultText = nullptr);
@@ -35,15 +37,20 @@ class HY_API HyBehaviorPrototype {
   int DeclareLocalParameter(const char* name, HyGUID type, const char* defaultText = nullptr);
   int DeclareSetting(const char* name, HyGUID type, const char* defaultText = nullptr);
 
+  // [create] The setters below. A null function: the frame loop calls nothing
+  // and takes the result HYBR_OK.
   void SetFlags(std::uint32_t flags) { flags_ = flags; }
   void SetFunction(HyBehaviorFunction function) { function_ = function; }
   void SetBehaviorFlags(std::uint32_t flags) { behavior_flags_ = flags; }
+  // mask: the HYMASK_ bits of the messages the callback gets (null: none);
+  // argument: handed back as the context's CallbackArgument, never owned.
   void SetBehaviorCallbackFct(HyBehaviorCallback callback, std::uint32_t mask, void* argument) {
     callback_ = callback;
     callback_mask_ = mask;
     callback_argument_ = argument;
   }
 
+  // --- What the host and its tools use (not for calls from a block) ---
   const std::string& GetName() const { return name_; }
   const std::vector<std::string>& Inputs() const { return inputs_; }
   const std::vector<std::string>& Outputs() const { return outputs_; }
@@ -69,6 +76,7 @@ class HY_API HyBehaviorPrototype {
   void* callback_argument_ = nullptr;
 };
 
-// Creates a prototype owned by the caller (the host), or null when the host
-// cannot create one.
+// [create] A new prototype, the caller's until the creation function hands it
+// back through its argument (then the host's), or null when the host cannot
+// create one: the creation function then returns HY_CREATE_NOPROTOTYPE.
 HY_API HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name);

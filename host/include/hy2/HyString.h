@@ -15,7 +15,7 @@ class HyString {
   HyString& operator=(const HyString&) = delete;
   ~HyString() { std::free(begin_); }
 
-  // Replaces the string whole: frees the storage, allocates the new length
+  // [load] Replaces the string whole: frees the storage, allocates the new length
   // plus one and copies the characters with their terminating zero (text
   // null: the empty string). On allocation failure the string is left empty.
   HyString& operator=(const char* text) {

@@ -1,4 +1,5 @@
-// The on/off states of a block instance's triggers.
+// The on/off states of a block instance's triggers: what the host and its
+// tools use (a block reads and sets them through HyBehavior).
 #pragma once
 
 #include <cstddef>
