@@ -111,26 +111,48 @@ TEST_F(SceneFrames, LookAtKeepsTheRollOfEveryStartingOrientation) {
 }
 
 TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
-  // A camera circling over the top of the origin in the YZ plane, aimed every
-  // step: its up turns smoothly (never jumps by more than the step).
-  HyCamera* camera = scene.CreateCamera("Cam");
-  camera->SetPosition({0, 0, -10});
-  camera->LookAt({0, 0, 0});
-  LuVector previous_up{0, 1, 0};
-  for (int i = 1; i <= 180; ++i) {
-    const float angle = static_cast<float>(i) * 3.14159265f / 180.0f;  // one degree a step
-    camera->SetPosition({0, 10 * std::sin(angle), -10 * std::cos(angle)});
-    camera->LookAt({0, 0, 0});
-    LuVector forward, up;
-    camera->GetAxes(&forward, &up, nullptr);
-    EXPECT_GT(Dot(up, previous_up), std::cos(2.0f * 3.14159265f / 180.0f)) << "step " << i;
-    LuVector position;
-    camera->GetPosition(&position);
-    LuVector toward = -position;
-    Normalize(toward);
-    ExpectNear(toward, forward, 1e-4f);
-    previous_up = up;
+  // A camera circling over the top of the origin in the YZ plane, aimed at it
+  // every step, from 1 degree to below 180. Each aim turns it about X by the
+  // step, so its up turns by the step too: dot(up, previous up) = cos(step),
+  // over the pole as well, where it comes out upside down instead of flipping.
+  // Starting at 1 degree, the 7, 13 and 29 degree steps cross the top from 85
+  // to 92, 79 to 92 and 88 to 117 degrees, never within a degree of straight
+  // down, where there is no horizon and the aim takes the least turn; the
+  // 1 degree step lands there.
+  constexpr float kDegree = 3.14159265f / 180.0f;
+  for (const int step : {1, 7, 13, 29}) {
+    HyCamera* camera = scene.CreateCamera("Cam" + std::to_string(step));
+    LuVector previous_up{0, 1, 0};  // level at angle 0, where it starts facing +Z
+    for (int degrees = 1; degrees < 180; degrees += step) {
+      const float angle = static_cast<float>(degrees) * kDegree;
+      camera->SetPosition({0, 10 * std::sin(angle), -10 * std::cos(angle)});
+      ASSERT_EQ(camera->LookAt({0, 0, 0}), HY_OK);
+      LuVector forward, up;
+      camera->GetAxes(&forward, &up, nullptr);
+      const float turn = static_cast<float>(degrees == 1 ? 1 : step) * kDegree;
+      EXPECT_NEAR(Dot(up, previous_up), std::cos(turn), 1e-4f) << "step " << step << ", at " << degrees;
+      LuVector toward{0, -std::sin(angle), std::cos(angle)};  // -position / 10
+      ExpectNear(toward, forward, 1e-4f);
+      previous_up = up;
+    }
+    EXPECT_LT(previous_up.y, 0.0f) << "step " << step;  // carried over the pole: upside down
   }
+}
+
+TEST_F(SceneFrames, LookAtAPointStraightBehindAlongTheVertical) {
+  // Facing straight down with up along +Z, at a point straight above: the
+  // least turn has no axis, so the entity turns half a turn about its up axis.
+  // Forward and right reverse ((0, -1, 0) to (0, 1, 0); right = up x forward,
+  // (1, 0, 0) to (-1, 0, 0)); up stays (0, 0, 1).
+  HyCamera* camera = scene.CreateCamera("Cam");
+  ASSERT_EQ(camera->SetOrientation({0, -1, 0}, {0, 0, 1}), HY_OK);
+  ASSERT_EQ(camera->LookAt({0, 10, 0}), HY_OK);
+  LuVector forward, up, right;
+  camera->GetAxes(&forward, &up, &right);
+  ExpectNear({0, 1, 0}, forward);
+  ExpectNear({0, 0, 1}, up);
+  ExpectNear({-1, 0, 0}, right);
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(SceneFrames, CirclingAboveATargetKeepsTheHorizonLevel) {

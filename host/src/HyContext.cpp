@@ -209,8 +209,8 @@ void HyContext::RunFrame(float deltaMs) {
   const std::size_t count = behaviors_.size();
   for (std::size_t i = 0; i < count; ++i) {
     // Memory, not arithmetic, sets the pace once the instances outgrow the
-    // caches: ask for an instance's lines some calls before it runs. Its own
-    // two lines go first, since finding its slots and target reads them.
+    // caches: ask for an instance's cache lines some calls before it runs. Its
+    // own two go first, since finding its slots and target reads them.
     if (i + kPrefetchAhead < count) behaviors_[i + kPrefetchAhead]->PrefetchInstance();
     if (i + kPrefetchAhead / 2 < count) behaviors_[i + kPrefetchAhead / 2]->PrefetchWorkingSet();
     HyBehavior& behavior = *behaviors_[i];

@@ -113,20 +113,20 @@ bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool 
   std::vector<Placement> more;  // only for entities with many children
   const std::size_t count = children_.size();
   if (count > 16) more.resize(count);
-  Placement* places = count > 16 ? more.data() : kept;
+  Placement* placements = count > 16 ? more.data() : kept;
   for (std::size_t i = 0; i < count; ++i) {
     Hy3dEntity* child = children_[i];
-    places[i] = {child, child->GetWorldPosition(), child->position_, child->GetWorldRotation(), child->rotation_};
+    placements[i] = {child, child->GetWorldPosition(), child->position_, child->GetWorldRotation(), child->rotation_};
   }
   place();
   bool ok = Finite(GetWorldPosition());
-  for (std::size_t i = 0; i < count; ++i) ok = places[i].child->SetWorld(places[i].position, places[i].rotation, false) && ok;
+  for (std::size_t i = 0; i < count; ++i) ok = placements[i].child->SetWorld(placements[i].position, placements[i].rotation, false) && ok;
   if (ok) return true;
   position_ = oldPosition;
   rotation_ = oldRotation;
   for (std::size_t i = 0; i < count; ++i) {
-    places[i].child->position_ = places[i].local;
-    places[i].child->rotation_ = places[i].localRotation;
+    placements[i].child->position_ = placements[i].local;
+    placements[i].child->rotation_ = placements[i].localRotation;
   }
   return false;
 }
@@ -311,7 +311,7 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (SetWorld(position, rotation, false)) return HY_OK;
-  // Its place in the world lies beyond a float in the new parent's frame: back where it was.
+  // Its world position lies beyond a float in the new parent's frame: back where it was.
   if (parent_) parent_->children_.pop_back();
   parent_ = oldParent;
   if (parent_) parent_->children_.insert(parent_->children_.begin() + oldIndex, this);

@@ -20,7 +20,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 
-// A whole text as one finite number; false for anything else.
+// A whole string as one finite number; false for anything else.
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   text = Trim(text);
@@ -58,7 +58,7 @@ std::string FloatText(float value) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// A scaled float (degrees or percent) as a float's shortest text; beyond the
+// A scaled float (degrees or percent) as a float's shortest string; beyond the
 // float range, where a float near its limit scales to, as a double's.
 std::string ScaledText(double value) {
   if (std::abs(value) <= std::numeric_limits<float>::max()) return FloatText(static_cast<float>(value));
@@ -258,7 +258,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
     case HyValueKind::Vector: ok = ParseFloats(t, &value.v.x, 3); break;
     case HyValueKind::Curve: {
-      // "x,y;x,y;..." with x strictly increasing; an empty text is the curve y = 0.
+      // "x,y;x,y;..." with x strictly increasing; an empty string is the curve y = 0.
       std::vector<Hy2dPoint> points;
       ok = true;
       if (!t.empty()) {
@@ -289,7 +289,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
     case HyValueKind::Entity:
     case HyValueKind::Camera: {
-      // An empty text is no object.
+      // An empty string is no object.
       ok = true;
       if (!t.empty()) {
         HyBeObject* object = resolve ? resolve(t) : nullptr;

@@ -1,4 +1,4 @@
-// Small text helpers the host's parsers share (not part of the plug-in interface).
+// Small string helpers the host's parsers share (not part of the plug-in interface).
 #pragma once
 
 #include <string_view>

@@ -23,7 +23,7 @@ class HY_API Hy2dCurve {
   // The points must be sorted by strictly increasing x (the parser checks it).
   explicit Hy2dCurve(std::vector<Hy2dPoint> points);
 
-  float GetY(float x) const;
+  float GetY(float x) const;  // [any]
   const std::vector<Hy2dPoint>& Points() const { return points_; }
   bool operator==(const Hy2dCurve& o) const { return points_ == o.points_; }
 

@@ -1,6 +1,26 @@
-// Export marker for the host library's public interface. The host is a shared
-// library; plug-ins are built with hidden visibility, so every host symbol they
-// call must be marked default here.
+// The host library's public interface: its export marker, and the rules for
+// calling it that every header's operations follow.
+//
+// Threads: the host calls a plug-in from one thread at a time, its frame-loop
+// thread (exports, init and exit, creation functions, block functions, block
+// callbacks, post-render callbacks), and a plug-in calls the host only from
+// inside those calls. A plug-in starts no threads; the host takes no locks.
+//
+// Beside each operation a plug-in calls, a mark says where it may be called:
+//   [load]         in the module's exports and the record's init and exit functions
+//   [create]       in a block's creation function
+//   [block]        in a block function or a block callback
+//   [post-render]  in a post-render callback (HyRenderContext::AddPostRenderCallback)
+//   [any]          in any of them
+// Sections headed "What the host and its tools use" are not for calls from a
+// block: they serve the frame loop, the player and tests.
+//
+// Ownership: the host creates and destroys every object, declaration,
+// prototype and block instance; a plug-in refers to them and never frees one,
+// except what it made and has not yet handed over (a declaration, a
+// prototype). A pointer the host returns stays valid while its object lives.
 #pragma once
 
+// The host is a shared library; plug-ins are built with hidden visibility, so
+// every host symbol they call must be marked default here.
 #define HY_API __attribute__((visibility("default")))

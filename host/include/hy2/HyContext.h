@@ -25,7 +25,7 @@ class HY_API HyContext {
   // A zero-delay cycle may call an instance at most this often in one frame.
   static constexpr int kMaxCallsPerFrame = 64;
   // How many instances ahead the frame loop asks for an instance's memory: far
-  // enough for a line to arrive from memory during the calls in between.
+  // enough for a cache line to arrive from memory during the calls in between.
   static constexpr std::size_t kPrefetchAhead = 8;
 
   HyContext();
@@ -34,11 +34,13 @@ class HY_API HyContext {
   HyContext& operator=(const HyContext&) = delete;
 
   // --- What blocks call ---
+  // [load, block] The context's own manager, never null.
   HyParameterManager* GetParameterManager() { return &parameters_; }
-  // A manager by identifier, or null. Inline: an orbit asks for the input manager every frame.
+  // [load, block] The context's manager of that identifier, or null when it has none.
+  // Inline: an orbit asks for the input manager every frame.
   HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_.GetGuid() ? &input_ : nullptr; }
 
-  // --- The host's own side ---
+  // --- What the host and its tools use (not for calls from a block) ---
   HyInputManager& Input() { return input_; }
   HyScene& Scene() { return scene_; }
   HyRenderContext& RenderContext() { return render_; }

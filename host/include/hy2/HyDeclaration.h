@@ -12,13 +12,15 @@
 class HyBehaviorPrototype;
 
 // Builds a block's prototype and hands it back through the argument; returns
-// HY_CREATE_OK, or HY_CREATE_NOPROTOTYPE when the host yields none.
+// HY_CREATE_OK, or HY_CREATE_NOPROTOTYPE when the host yields none. The host
+// calls it once, when it first needs the prototype.
 using HyCreationFunction = int (*)(HyBehaviorPrototype** prototype);
 
 class HY_API HyObjectDeclaration {
  public:
   explicit HyObjectDeclaration(std::string name) : name_(std::move(name)) {}
 
+  // [load] The setters below; strings are copied, and a null one is the empty string.
   void SetDescription(const char* text) { description_ = text ? text : ""; }
   void SetCategory(const char* text) { category_ = text ? text : ""; }
   void SetType(int type) { type_ = type; }
@@ -30,6 +32,7 @@ class HY_API HyObjectDeclaration {
   void SetCompatibleClassId(int classId) { compatible_class_ = classId; }
   void NeedManager(HyGUID manager) { managers_.push_back(manager); }
 
+  // --- What the host and its tools use (not for calls from a block) ---
   const std::string& GetName() const { return name_; }
   const std::string& GetDescription() const { return description_; }
   const std::string& GetCategory() const { return category_; }
@@ -52,7 +55,7 @@ class HY_API HyObjectDeclaration {
   std::vector<HyGUID> managers_;
 };
 
-// The host's growable array. Appending happens in the host (HyStoreDeclaration).
+// The host's growable array. A plug-in appends only through HyStoreDeclaration.
 template <class T>
 class XArray {
  public:
@@ -71,11 +74,11 @@ class XArray {
 
 using HyDeclarationArray = XArray<HyObjectDeclaration*>;
 
-// A new declaration, owned by whoever stores it (the host's array), or null
-// when the host cannot create one.
+// [load] A new declaration (name copied, null: empty), the caller's until it
+// is stored, or null when the host cannot create one.
 HY_API HyObjectDeclaration* CreateHyObjectDeclaration(const char* name);
-// Appends a declaration to the array, which takes it over. A null
-// declaration is ignored.
+// [load] Appends a declaration to the array, which takes it over (the host
+// frees it). A null array or declaration is ignored.
 HY_API void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration);
-// Deletes every declaration in the array and empties it.
+// The host's: deletes every declaration in the array and empties it.
 HY_API void HyFreeDeclarations(HyDeclarationArray* array);

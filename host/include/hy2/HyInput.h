@@ -1,4 +1,5 @@
-// Managers found through the engine context, and the input manager.
+// Managers found through the engine context (HyContext::GetManagerByGuid), and
+// the input manager. The context owns its managers.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@ class HY_API HyBaseManager {
  public:
   explicit HyBaseManager(HyGUID guid) : guid_(guid) {}
   virtual ~HyBaseManager();
-  HyGUID GetGuid() const { return guid_; }
+  HyGUID GetGuid() const { return guid_; }  // [any]
 
  private:
   HyGUID guid_;
@@ -29,15 +30,15 @@ class HY_API HyInputManager : public HyBaseManager {
 
   HyInputManager() : HyBaseManager(HY_INPUT_MANAGER_GUID) {}
 
-  // Non-zero while the key is held; a code outside 0..255 is never down. The
-  // second argument is reserved (0).
+  // [block] Reads of the current frame's state, below. Non-zero while the key
+  // is held; a code outside 0..255 is never down. The second argument is reserved (0).
   int IsKeyDown(int code, int /*reserved*/ = 0) const {
     return static_cast<unsigned>(code) < static_cast<unsigned>(kKeyCount) ? keys_[static_cast<std::size_t>(code)] : 0;
   }
   // x and y: mouse motion since the last frame, in pixels; z: wheel, in the
   // platform's units (120 a notch).
   void GetMouseRelativePosition(LuVector& motion) const { motion = mouse_; }
-  // Axes x, y, z, each -1..1; an unknown joystick reads (0, 0, 0).
+  // Axes x, y, z, each -1..1; an unknown joystick reads (0, 0, 0); axes null: nothing.
   void GetJoystickPosition(int joystick, LuVector* axes) const {
     if (!axes) return;
     *axes = ValidJoystick(joystick) ? axes_[static_cast<std::size_t>(joystick)] : LuVector{};
@@ -49,7 +50,7 @@ class HY_API HyInputManager : public HyBaseManager {
     return (buttons_[static_cast<std::size_t>(joystick)] >> button) & 1u ? 1 : 0;
   }
 
-  // Driver side.
+  // --- What the host and its tools use (not for calls from a block): the side that drives the input ---
   void SetKeyDown(int code, bool down);
   void ReleaseAllKeys();
   // Adds to the motion of this frame (several events may arrive in one frame).

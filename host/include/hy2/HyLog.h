@@ -1,5 +1,5 @@
-// The host's log. Plug-ins never write to it; the host reports block errors,
-// refused operations and cut loops here.
+// The host's log, what the host and its tools use. Plug-ins never write to
+// it; the host reports block errors, refused operations and cut loops here.
 #pragma once
 
 #include <functional>

@@ -25,10 +25,10 @@ class HY_API HyBeObject {
   HyBeObject(const HyBeObject&) = delete;
   HyBeObject& operator=(const HyBeObject&) = delete;
 
-  // The class is fixed at construction and kept as data: blocks test it on
-  // every frame (HyIsChildClassOf), so it costs one load, not a virtual call.
+  // [any] The class is fixed at construction and kept as data: blocks test it
+  // on every frame (HyIsChildClassOf), so it costs one load, not a virtual call.
   int GetClassId() const { return class_id_; }
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const { return name_; }  // [any] the object's own string
 
  protected:
   HyBeObject(std::string name, HyLog* log, int classId);
@@ -50,9 +50,9 @@ class HY_API Hy3dEntity : public HyBeObject {
  public:
   Hy3dEntity(std::string name, HyLog* log) : HyBeObject(std::move(name), log, HYCID_3DENTITY) {}
 
-  // Position of the entity's origin in ref's frame.
+  // [block, post-render] Position of the entity's origin in ref's frame; a null position: nothing.
   void GetPosition(LuVector* position, const Hy3dEntity* ref = nullptr) const;
-  // Operations that place or turn the entity return HY_OK, or HY_ERR_REFUSED
+  // [block] Operations that place or turn the entity return HY_OK, or HY_ERR_REFUSED
   // (logged, nothing changed) when a vector is not finite or the result would
   // not be. With keepChildren the children stay where they are in the world;
   // without it they move with the entity.
@@ -61,7 +61,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     // orbit about a point in the world): stored here, without a call. x * 0 is
     // 0 for every finite x and NaN otherwise: one test for the three.
     if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
-      // Float by float: a whole copy would take the caller's registers through memory.
+      // Float by float: docs/performance.md, "Host code shaped by the compiler".
       position_.x = position.x;
       position_.y = position.y;
       position_.z = position.z;
@@ -81,13 +81,15 @@ class HY_API Hy3dEntity : public HyBeObject {
   // frame. An up hint parallel to the direction falls back to the nearest axis.
   int SetOrientation(const LuVector& direction, const LuVector& up, const Hy3dEntity* ref = nullptr,
                      bool keepChildren = false);
-  // The entity's unit axes (+Z direction, +Y up, +X right) in ref's frame; any
-  // output may be null.
+  // [block, post-render] The entity's unit axes (+Z direction, +Y up, +X
+  // right) in ref's frame; any output may be null (not written).
   void GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref = nullptr) const;
 
-  // Hierarchy. SetParent keeps the entity's place in the world; it refuses
-  // (returns HY_ERR_REFUSED) a parent that would make a cycle, or (logged) one
-  // in whose frame that place lies beyond a float.
+  // --- What the host and its tools use (not for calls from a block) ---
+
+  // Hierarchy. SetParent keeps the entity's world position and rotation; it
+  // refuses (returns HY_ERR_REFUSED) a parent that would make a cycle, or
+  // (logged) one in whose frame that position lies beyond a float.
   Hy3dEntity* GetParent() const { return parent_; }
   int SetParent(Hy3dEntity* parent);
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
@@ -119,8 +121,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     return true;
   }
   // Moves that change only one of the two (every move and aim of a frame)
-  // store only that one. The value comes by copy, so that it goes from the
-  // caller's registers to the entity, not through a temporary in memory.
+  // store only that one. By value: docs/performance.md, as above.
   bool SetWorldPosition(LuVector position, bool keepChildren) {
     if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
     position_ = position;
@@ -149,8 +150,9 @@ class HY_API HyCamera : public Hy3dEntity {
  public:
   HyCamera(std::string name, HyLog* log) : Hy3dEntity(std::move(name), log, HYCID_CAMERA) {}
 
-  // Horizontal field of view, radians. Setters refuse (log, keep the old value)
-  // a value that is not finite.
+  // [block, post-render] for the getters, [block] for the setters. Horizontal
+  // field of view, radians. Setters return HY_OK, or refuse (HY_ERR_REFUSED,
+  // logged, the old value kept) a value that is not finite.
   float GetFieldOfView() const { return fov_; }
   int SetFieldOfView(float radians);
   float GetNearClip() const { return near_; }
@@ -180,15 +182,17 @@ class HY_API HyTargetCamera : public HyCamera {
  public:
   HyTargetCamera(std::string name, HyLog* log) : HyCamera(std::move(name), log, HYCID_TARGETCAMERA) {}
 
-  // The entity the host aims the camera at after each frame's behaviours, or null.
+  // [block, post-render] The entity the host aims the camera at after each
+  // frame's behaviours (the scene's), or null for none.
   Hy3dEntity* GetCameraTarget() const { return target_; }
+  // [block] An entity of the same scene, or null: the camera is not aimed.
   void SetCameraTarget(Hy3dEntity* target) { target_ = target; }
 
  private:
   Hy3dEntity* target_ = nullptr;
 };
 
-// True when the object is of the class or derives from it (19 <- 33 <- 34 <- 35).
+// [any] True when the object is of the class or derives from it (19 <- 33 <- 34 <- 35).
 // A null object is of no class. The class chain is a line, so one comparison.
 inline bool HyIsChildClassOf(const HyBeObject* object, int classId) {
   if (!object) return false;

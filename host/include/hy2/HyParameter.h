@@ -32,10 +32,10 @@ enum class HyValueKind : std::uint8_t {
   Enum,        // int; text a label or a number
 };
 
-// Bytes that GetInputParameterValue and friends copy for a kind.
+// [any] Bytes that GetInputParameterValue and friends copy for a kind.
 HY_API std::size_t HyValueSize(HyValueKind kind);
 
-// One stored value. Objects are referred to, never owned.
+// One stored value, what the host and its tools use. Objects are referred to, never owned.
 struct HY_API HyValue {
   HyValueKind kind = HyValueKind::Int;
   float f = 0.0f;
@@ -71,31 +71,35 @@ class HY_API HyParameterManager {
  public:
   HyParameterManager();  // registers the built-in types
 
-  // Registers an enumeration from its label text, "Perspective=1,Orthographic=2";
+  // [load] Registers an enumeration from a string of labels, "Perspective=1,Orthographic=2";
   // a label without "=N" takes the previous value plus one (the first 0).
-  // Returns 0, or -1 when the GUID or name is taken or the labels do not parse.
+  // Both strings are copied. Returns 0, or -1 when the GUID or name is taken,
+  // a string is null or the name empty, or the labels do not parse.
   int RegisterNewEnum(HyGUID guid, const char* name, const char* labels);
-  // Removes a registered enumeration. Returns 0, or -1 when there is none
-  // (built-in types cannot be removed).
+  // [load] Removes a registered enumeration (from the exit function). Returns
+  // 0, or -1 when there is none (built-in types cannot be removed).
   int UnRegisterParameterType(HyGUID guid);
+
+  // --- What the host and its tools use (not for calls from a block) ---
 
   // Null when no such type is registered.
   const HyParameterType* Find(HyGUID guid) const;
   const HyParameterType* FindByName(std::string_view name) const;
   const std::vector<HyParameterType>& Types() const { return types_; }
 
-  // Parses a text of the type into out. On failure returns false and sets
-  // error to a message that names the type and the text.
+  // Parses a string of the type into out. On failure returns false, leaves
+  // out as it was and sets error to a message that names the type and the string.
   bool Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
              const HyObjectResolver& resolve = {}) const;
-  // The text form of a value; parsing it gives the value back.
+  // The string form of a value; parsing it gives the value back.
   std::string Format(const HyParameterType& type, const HyValue& value) const;
 
  private:
   std::vector<HyParameterType> types_;
 };
 
-// DirectInput scan code of a key name ("Left Arrow", "A", "F1"), or -1.
+// What the host and its tools use: the DirectInput scan code of a key name
+// ("Left Arrow", "A", "F1"), or -1.
 HY_API int HyKeyCodeFromName(std::string_view name);
-// The host's name of a scan code, or empty when it has none.
+// The host's name of a scan code (a static string), or empty when it has none.
 HY_API std::string_view HyKeyNameFromCode(int code);

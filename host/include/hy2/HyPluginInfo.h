@@ -1,7 +1,8 @@
 // The plug-in description record and the three functions a plug-in exports.
 //
 // The host reads the record field by field, so the order and widths of its
-// fields are fixed. The record belongs to the plug-in; the host never frees it.
+// fields are fixed. The record belongs to the plug-in; the host never frees it
+// and reads it only while the module is loaded.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 
 class HyContext;
 
+// The record's init function (called once, after load, before registration)
+// and exit function (called once, before unload); the context is the host's.
+// The host ignores the result.
 using HyPluginFunction = int (*)(HyContext* context);
 
 inline constexpr int HYPLUGIN_BEHAVIOR = 4;
@@ -27,8 +31,8 @@ struct HyPluginInfo {
   int m_Type = 0;
   HyPluginFunction m_ExitInstanceFct = nullptr;
 
-  // Assigns the extension from a text: one leading "." dropped, at most the
-  // next three characters kept, then a zero byte.
+  // [load] Assigns the extension from a string: one leading "." dropped, at most the
+  // next three characters kept, then a zero byte (text null: empty).
   void SetExtension(const char* text) {
     if (text && *text == '.') ++text;
     int n = 0;
@@ -37,7 +41,11 @@ struct HyPluginInfo {
   }
 };
 
-// The exports every plug-in module has, by these undecorated names.
+// The exports every plug-in module has, by these undecorated names, each
+// called by the host at load: the count of records (the host uses record 0);
+// the record of an index, the plug-in's, which must stay valid while the
+// module is loaded (null: no such record, and the host refuses the module);
+// and registration, which stores declarations in the host's array.
 extern "C" {
 using HyGetPluginInfoCountFn = int (*)();
 using HyGetPluginInfoFn = HyPluginInfo* (*)(int index);

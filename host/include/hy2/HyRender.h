@@ -45,7 +45,7 @@ struct HyViewRect {
 };
 
 // Vertex storage for one draw, owned by the render context and valid until the
-// next GetDrawPrimitiveData call or the end of the frame.
+// next GetDrawPrimitiveData call or the end of the post-render callback.
 struct HyDrawPrimitiveData {
   int Flags = 0;
   int VertexCount = 0;
@@ -55,11 +55,14 @@ struct HyDrawPrimitiveData {
   int ColorStride = 4;             // bytes
 };
 
-// Receives the render context that calls it and the argument it was added with.
+// Receives the render context that calls it and the argument it was added
+// with. Called after the scene is drawn: it may draw, and read objects and
+// block instances; changes it makes to them show from the next frame.
 using HyRenderCallback = void (*)(HyRenderContext* context, void* argument);
 
 // Where drawing goes. The OpenGL device lives in the player; the host ships a
-// recording device for headless runs and tests.
+// recording device for headless runs and tests. Devices are the host's: a
+// plug-in draws through the render context only.
 class HY_API HyRenderDevice {
  public:
   virtual ~HyRenderDevice();
@@ -128,34 +131,40 @@ class HY_API HyRenderContext {
   HyRenderContext(const HyRenderContext&) = delete;
   HyRenderContext& operator=(const HyRenderContext&) = delete;
 
-  // The camera the viewpoint is attached to, or null.
+  // [block, post-render] The camera the viewpoint is attached to, or null; the scene owns it.
   HyCamera* GetActiveCamera() const { return active_camera_; }
+  // [block] Attaches the viewpoint to a camera of the scene (null: none), from this frame's drawing on.
   void SetActiveCamera(HyCamera* camera) { active_camera_ = camera; }
 
-  // Adds a callback run after the scene is drawn. A temporary one (temporary
-  // 1) runs once, after the next frame's scene, and is dropped; a permanent
-  // one (0) runs every frame until removed. The last argument is reserved (0).
+  // [block, post-render] Adds a callback run after the scene is drawn. A
+  // temporary one (temporary 1) runs once, after the next scene drawn, and is
+  // dropped; a permanent one (0) runs every frame until removed. The argument
+  // is handed back, never owned: it must live until the callback has run. A
+  // null callback is ignored. The last argument is reserved (0).
   void AddPostRenderCallback(HyRenderCallback callback, void* argument, int temporary, int reserved = 0);
+  // [block, post-render] Removes every callback added with this function and argument.
   void RemovePostRenderCallback(HyRenderCallback callback, void* argument);
 
+  // [post-render] The drawing calls, from here to DrawPrimitive.
   void SetRenderState(int code, std::uint32_t value);
   // texture null: untextured drawing on the stage.
   void SetTexture(const void* texture = nullptr, int reserved = 0, int stage = 0);
-  // The viewport in pixels: left, top, right, bottom.
+  // [block, post-render] The viewport in pixels: left, top, right, bottom.
   void GetViewRect(HyViewRect& rect) const { rect = view_rect_; }
-  void SetViewRect(const HyViewRect& rect) { view_rect_ = rect; }
 
-  // Storage for vertexCount vertices of the given format, owned by the context
-  // (valid until the next call). Null when vertexCount is below 1 or above
-  // HY_MAX_DRAW_VERTICES.
+  // [post-render] Storage for vertexCount vertices of the given format, owned
+  // by the context (valid until the next call). Null when vertexCount is
+  // below 1 or above HY_MAX_DRAW_VERTICES, or the context is out of storage.
   HyDrawPrimitiveData* GetDrawPrimitiveData(int flags, int vertexCount);
-  // Storage for count 16-bit indices, owned by the context; null when count is
-  // below 1 or above HY_MAX_DRAW_VERTICES.
+  // [post-render] Storage for count 16-bit indices, owned by the context
+  // (valid until the next call); null as above.
   std::uint16_t* GetDrawPrimitiveIndices(int count);
-  // Draws indexed vertices; indices out of the data's range make the call a
-  // no-op that returns false.
+  // [post-render] Draws indexed vertices; null indices or data, or indices
+  // out of the data's range, make the call a no-op that returns false.
   bool DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, HyDrawPrimitiveData* data);
 
+  // --- What the host and its tools use (not for calls from a block) ---
+  void SetViewRect(const HyViewRect& rect) { view_rect_ = rect; }
   // Draws a frame: clear, the scene through the active camera, then the
   // post-render callbacks (temporary ones are dropped after they run).
   void Render(const HyScene& scene);

@@ -1,4 +1,6 @@
-// The scene: every object the host has, by name.
+// The scene: every object the host has, by name. All of it is what the host
+// and its tools use; a block reaches objects through its target, its
+// parameters and the render context.
 #pragma once
 
 #include <memory>

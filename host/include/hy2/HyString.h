@@ -1,7 +1,7 @@
-// The host's growable text: three pointers, to the start of the storage, to
-// the terminating zero, and to the end of the storage. Whoever assigns a text
-// owns its storage; these inline members allocate in the module that calls
-// them, so a plug-in's record texts are allocated and freed by the plug-in.
+// The host's growable string: three pointers, to the start of the storage, to
+// the terminating zero, and to the end of the storage. The string owns its
+// storage; these inline members allocate and free it in the module that calls
+// them, so the strings of a plug-in's record are the plug-in's own memory.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,9 @@ class HyString {
   HyString& operator=(const HyString&) = delete;
   ~HyString() { std::free(begin_); }
 
-  // Replaces the text whole: empties it, re-sizes the storage to the new
-  // length plus one and copies the characters with their terminating zero.
-  // On allocation failure the text is left empty.
+  // [load] Replaces the string whole: frees the storage, allocates the new length
+  // plus one and copies the characters with their terminating zero (text
+  // null: the empty string). On allocation failure the string is left empty.
   HyString& operator=(const char* text) {
     const std::size_t length = text ? std::strlen(text) : 0;
     std::free(begin_);

@@ -1,4 +1,5 @@
-// LuMath: the host's small math library as plug-ins see it.
+// LuMath: the host's small math library as plug-ins see it. Every function
+// here is [any]: it touches only its arguments.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ HY_API float Magnitude(const LuVector& v);
 // clamped to [0, 1] first and rounded to the nearest of 0..255; NaN packs as 0.
 HY_API std::uint32_t RGBAFTOCOLOR(const LuColor& c);
 
-// Copies one element of elementSize bytes from source into count places of
-// destination, stride bytes apart.
+// Copies one element of elementSize bytes from source into count positions
+// of destination, stride bytes apart. A null destination or source, or an
+// elementSize below 1, copies nothing.
 HY_API void LuFillStructure(int count, void* destination, int stride, int elementSize, const void* source);
