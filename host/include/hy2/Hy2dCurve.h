@@ -28,6 +28,7 @@ class HY_API Hy2dCurve {
   bool operator==(const Hy2dCurve& o) const { return points_ == o.points_; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<Hy2dPoint> points_;
   std::vector<double> tangents_;  // dy/dx at each point (beyond a float between close points)
 };

@@ -195,6 +195,7 @@ class HY_API HyBehavior {
   }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   friend class HyContext;  // keeps the frame loop's state of the instance in it
 
   // The slot a valid input reads: its own, or the linked output.

@@ -82,6 +82,7 @@ class HY_API HyContext {
   int CallBlock(HyBehavior& behavior, float deltaMs);
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   struct Pending {
     int due_frame;
     HyBehavior* to;

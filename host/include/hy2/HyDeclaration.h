@@ -46,6 +46,7 @@ class HY_API HyObjectDeclaration {
   const std::vector<HyGUID>& GetNeededManagers() const { return managers_; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::string name_, description_, category_, author_name_;
   int type_ = 0;
   HyGUID guid_, author_guid_;
@@ -69,6 +70,7 @@ class XArray {
   std::vector<T>& Items() { return items_; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<T> items_;
 };
 

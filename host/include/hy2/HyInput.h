@@ -16,6 +16,7 @@ class HY_API HyBaseManager {
   HyGUID GetGuid() const { return guid_; }  // [any]
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   HyGUID guid_;
 };
 
@@ -61,6 +62,7 @@ class HY_API HyInputManager : public HyBaseManager {
   void EndFrame() { mouse_ = LuVector{}; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   static bool ValidJoystick(int joystick) { return static_cast<unsigned>(joystick) < unsigned{kJoystickCount}; }
 
   std::array<std::uint8_t, kKeyCount> keys_{};

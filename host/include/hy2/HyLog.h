@@ -16,6 +16,7 @@ class HY_API HyLog {
   void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> sink_;
 };

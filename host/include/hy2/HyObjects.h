@@ -36,6 +36,7 @@ class HY_API HyBeObject {
   void LogRefused(const char* operation) const;
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::string name_;
   HyLog* log_;
   int class_id_;
@@ -109,6 +110,7 @@ class HY_API Hy3dEntity : public HyBeObject {
   Hy3dEntity(std::string name, HyLog* log, int classId) : HyBeObject(std::move(name), log, classId) {}
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   HyQuat RotationThroughParents() const;
   LuVector PositionThroughParents() const;
   // False (nothing changed) when the entity or one below it would land beyond a float.
@@ -171,6 +173,7 @@ class HY_API HyCamera : public Hy3dEntity {
   HyCamera(std::string name, HyLog* log, int classId) : Hy3dEntity(std::move(name), log, classId) {}
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   float fov_ = 0.8726646f;  // 50 degrees
   float near_ = 0.1f;
   float far_ = 200.0f;
@@ -189,6 +192,7 @@ class HY_API HyTargetCamera : public HyCamera {
   void SetCameraTarget(Hy3dEntity* target) { target_ = target; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   Hy3dEntity* target_ = nullptr;
 };
 

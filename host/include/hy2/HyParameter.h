@@ -95,6 +95,7 @@ class HY_API HyParameterManager {
   std::string Format(const HyParameterType& type, const HyValue& value) const;
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<HyParameterType> types_;
 };
 

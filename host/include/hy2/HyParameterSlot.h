@@ -121,6 +121,7 @@ class HY_API HyParameterSlot {
   }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   friend class HyBehavior;  // keeps the link of an input
   Hy2dCurve* OwnCurve() const;
 

@@ -65,6 +65,7 @@ class HY_API HyBehaviorPrototype {
   void* GetCallbackArgument() const { return callback_argument_; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::string name_;
   std::vector<std::string> inputs_, outputs_;
   std::vector<HyParameterDeclaration> in_params_, out_params_, locals_;

@@ -115,6 +115,7 @@ class HY_API HyRecordingDevice : public HyRenderDevice {
   int Frames() const { return frames_; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<std::uint32_t> states_;
   std::vector<StateChange> changes_;
   std::vector<Primitive> primitives_;
@@ -172,6 +173,7 @@ class HY_API HyRenderContext {
   void SetDevice(HyRenderDevice* device) { device_ = device; }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   struct Callback {
     HyRenderCallback function;
     void* argument;

@@ -31,6 +31,7 @@ class HY_API HyScene {
   void AimTargetCameras();
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   template <class T>
   T* Add(const std::string& name);
 

@@ -37,6 +37,7 @@ class HyString {
   std::size_t Capacity() const { return static_cast<std::size_t>(storage_end_ - begin_); }
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   char* begin_ = nullptr;
   char* end_ = nullptr;
   char* storage_end_ = nullptr;

@@ -28,6 +28,7 @@ class HY_API HyTriggerStates {
   void Clear();
 
  private:
+  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::uint64_t Word(std::size_t index) const { return index < 64 ? first_ : more_[index / 64 - 1]; }
   bool AnyBeyondFirst() const;
 
