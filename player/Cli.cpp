@@ -10,6 +10,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
+#include "player/Graph.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
@@ -52,7 +53,7 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
 }  // namespace
 
 int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"hyplay: plays camera-block scenes headless or in a window, and lists the blocks of a plug-in"};
+  CLI::App app{"hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of a plug-in"};
   app.require_subcommand(1);
 
   RunOptions run;
@@ -84,6 +85,14 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->check(CLI::IsMember({"text", "markdown", "json"}));
   blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
 
+  GraphOptions graph;
+  CLI::App* graph_command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");
+  graph_command->add_option("scene", graph.scene, "Scene file (JSON)")->required();
+  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output");
+  graph_command->add_option("--format", graph.format, "svg or dot (default: dot for a .dot or .gv output, else svg)")
+      ->check(CLI::IsMember({"svg", "dot"}));
+  graph_command->add_option("--plugin", graph.plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -98,6 +107,7 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
 
   if (*blocks_command) return Blocks(block_plugins, format, out, err);
+  if (*graph_command) return DrawGraph(graph, out, err);
 
   if (!size.empty()) {
     int width = 0, height = 0;
