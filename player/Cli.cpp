@@ -75,7 +75,7 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::Option* window = run_command->add_flag("--window", run.window, "Play in a window with real input; Esc quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
       ->needs(window);
-  run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
+  run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");
   png_every->needs(run_command->get_option("--out"));
 
   std::vector<std::string> block_plugins;
@@ -83,7 +83,7 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::App* blocks_command = app.add_subcommand("blocks", "List the blocks a plug-in declares");
   blocks_command->add_option("--format", format, "text, markdown or json")
       ->check(CLI::IsMember({"text", "markdown", "json"}));
-  blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
+  blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");
 
   GraphOptions graph;
   CLI::App* graph_command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");

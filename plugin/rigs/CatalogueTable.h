@@ -1,0 +1,14 @@
+// The camera rigs module's catalogue: one row per block, in the order the host
+// receives them. Identifiers are this module's own, never another block's.
+#pragma once
+
+#include "CatalogueRow.h"
+#include "hy2/HyTypes.h"
+#include "rigs/Rigs.h"
+
+inline constexpr char kCategoryRigs[] = "Cameras/Rigs";
+
+inline constexpr CatalogueRow kRigsCatalogue[] = {
+    {kFollowName, "Keeps a 3D Entity at an offset from a target, with damping, aimed at the target.", kCategoryRigs,
+     {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
+};
