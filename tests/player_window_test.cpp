@@ -1,6 +1,6 @@
-// The window with a real keyboard: under an X server (Xvfb when no display is
-// set) hyplay opens its window, xdotool holds a key, the orbit camera turns in
-// the trace, and the recording of that run replays headless to the same trace.
+// The window as a desktop program: under an X server (Xvfb when no display is
+// set) hyplay opens its window and xdotool drives it; without any display it
+// refuses to start.
 #include <signal.h>
 
 #include <chrono>
@@ -58,6 +58,103 @@ class XDisplay {
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// The environment of a child with entries replaced: "NAME=value" sets, "NAME" removes.
+std::vector<std::string> EditedEnvironment(const std::vector<std::string>& edits) {
+  std::vector<std::string> env = ChildEnvironment(true);
+  for (const std::string& edit : edits) {
+    const std::string name = edit.substr(0, edit.find('='));
+    std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+    if (edit.find('=') != std::string::npos) env.push_back(edit);
+  }
+  return env;
+}
+
+// A hyplay run in the background, its output and errors into a log file.
+class Player {
+ public:
+  Player(const std::vector<std::string>& args, const std::string& log, std::vector<std::string> env) : log_(log) {
+    const std::string program = HyplayPath();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), Pointers(env).data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Player() { Wait(0); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The exit status once the run ends within the limit; -1 when it is still
+  // running (it is then stopped, so no test can hang) or did not exit normally.
+  int Wait(int seconds) {
+    for (int waited = 0; Running(); ++waited) {
+      if (waited >= seconds * 10) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return status_;
+  }
+  bool Running() {
+    int status = 0;
+    if (pid_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return pid_ != 0;
+  }
+  std::string Log() const { return ReadFile(log_); }
+
+ private:
+  std::string log_;
+  pid_t pid_ = 0;
+  int status_ = -1;
+};
+
+// An X display number with no server: no socket and no lock file for it.
+std::string UnusedDisplay() {
+  for (int n = 200;; ++n)
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+        !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      return ":" + std::to_string(n);
+}
+
+// Without a display hyplay says so in one line and exits 1 at once; it never
+// plays in a window nobody can see (SDL's off-screen driver would run). An
+// empty runtime directory stands for a machine with no Wayland compositor.
+TEST(PlayerWindow, WithoutADisplayTheRunStopsWithOneLine) {
+  TempDir dir;
+  WriteFile(dir / "scene.json", R"({"objects": [{"name": "Cam", "class": "camera"}]})");
+  std::filesystem::create_directory(dir / "runtime");
+  struct Case {
+    const char* what;
+    std::string display;  // an environment edit
+  } cases[] = {{.what = "DISPLAY unset", .display = "DISPLAY"},
+               {.what = "DISPLAY unreachable", .display = "DISPLAY=" + UnusedDisplay()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player player({"run", dir / "scene.json", "--window", "--frames", "5", "--trace", dir / "t.jsonl"},
+                  dir / "log", EditedEnvironment({c.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                                  "XDG_RUNTIME_DIR=" + (dir / "runtime")}));
+    EXPECT_EQ(player.Wait(30), 1) << player.Log();
+    const std::string log = player.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind("hyplay: cannot open a window: no display", 0), 0u) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.jsonl"));
+  }
+  // A video driver the user names is theirs: the off-screen one runs.
+  Player offscreen({"run", dir / "scene.json", "--window", "--frames", "5"}, dir / "log",
+                   EditedEnvironment({"DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
+  EXPECT_EQ(offscreen.Wait(30), 0) << offscreen.Log();
+}
+
 // Output of a shell command, first line.
 std::string ShellLine(const std::string& command) {
   std::string line;
@@ -82,36 +179,20 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
                    "params": {"Target Position": "0,0,0"}, "settings": {"Returns": "FALSE"}}],
     "events": [{"frame": 0, "activate": "orbit/On"}]})");
 
-  // The window runs until Esc; its output goes to files in the directory.
-  const std::string program = HyplayPath(), scene = dir / "scene.json", live = dir / "live.jsonl",
-                    recording = dir / "recording.json", log = dir / "window.log";
-  const char* argv[] = {program.c_str(), "run", scene.c_str(), "--window", "--trace", live.c_str(),
-                        "--record", recording.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  std::vector<std::string> env = ChildEnvironment(true);
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), Pointers(env).data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
+  // The window runs until Esc; its output goes to a log file in the directory.
+  const std::string scene = dir / "scene.json", live = dir / "live.jsonl", recording = dir / "recording.json";
+  Player player({"run", scene, "--window", "--trace", live, "--record", recording}, dir / "window.log",
+                ChildEnvironment(true));
   const std::string window = ShellLine("timeout 30 xdotool search --sync --name '^hyplay' 2>/dev/null");
   bool driven = !window.empty();
   if (driven) {
     driven = Shell("xdotool windowfocus --sync " + window) && Shell("xdotool keydown Right") &&
              Shell("sleep 0.6") && Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
   }
-  // Esc ends the run; a run that does not end is stopped so the test cannot hang.
-  int status = -1;
-  for (int waited = 0; waited < 300 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(driven) << "could not drive the window: " << ReadFile(log);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+  // Esc ends the run.
+  const int status = player.Wait(30);
+  ASSERT_TRUE(driven) << "could not drive the window: " << player.Log();
+  ASSERT_EQ(status, 0) << player.Log();
 
   // The held key turned the camera: with "Returns" FALSE it stays turned.
   const TraceLines trace = ReadTrace(live);
