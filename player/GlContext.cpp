@@ -199,7 +199,7 @@ std::string WindowGlContext::Create(int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string error = std::string("cannot open a window: ") + SDL_GetError();
     Destroy();
@@ -213,13 +213,21 @@ std::string WindowGlContext::Create(int width, int height) {
   }
   // The player paces frames itself; waiting for the display would add to it.
   SDL_GL_SetSwapInterval(0);
-  width_ = width;
-  height_ = height;
+  FollowSize();
   return {};
 }
 
 void WindowGlContext::MakeCurrent() {
   if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
+bool WindowGlContext::FollowSize() {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (width < 1 || height < 1 || (width == width_ && height == height_)) return false;  // minimised: keep the last
+  width_ = width;
+  height_ = height;
+  return true;
 }
 
 void WindowGlContext::Present() {

@@ -1,6 +1,7 @@
 // The window as a desktop program: under an X server (Xvfb when no display is
 // set) hyplay opens its window and xdotool drives it; without any display it
 // refuses to start.
+#include <png.h>
 #include <signal.h>
 
 #include <chrono>
@@ -209,6 +210,89 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   const HyplayResult replay = RunHyplay({"run", recording, "--trace", dir / "replay.jsonl"}, dir);
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_TRUE(ReadFile(live) == ReadFile(dir / "replay.jsonl")) << "the replay's trace differs from the run's";
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG file as 8-bit RGB rows, top row first; empty when it cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<png_byte> rgb;
+  const png_byte* At(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+Picture ReadPicture(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  return picture;
+}
+
+// A window test: an X display with xdotool and a scene whose camera, a little
+// above the ground grid, looks at the middle of a red box.
+class PlayerWindowDriven : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (display_.Name().empty()) GTEST_SKIP() << "no X display and no Xvfb";
+    if (!Shell("command -v xdotool > /dev/null 2>&1")) GTEST_SKIP() << "no xdotool";
+    WriteFile(dir / "scene.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+      "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
+                  {"name": "Box", "size": 2, "color": [1, 0, 0]}]})");
+  }
+
+  // The window's id, once it is mapped (empty when it never shows).
+  static std::string WindowId() {
+    return ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
+  }
+  // Gives the window the keyboard (there is no window manager to do it) and presses Esc.
+  static bool PressEscape(const std::string& window) {
+    return Shell("xdotool windowfocus --sync " + window + " key Escape");
+  }
+
+  XDisplay display_;
+  TempDir dir;
+};
+
+// A resized window draws into its whole new drawable: the PNGs take its size
+// and the viewport fills it, so the box stays in the middle. The GIF keeps the
+// size it started with, its later frames scaled to it.
+TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
+  Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
+                 dir / "run.gif"},
+                dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 0.5")) << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  std::vector<std::string> pngs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "png")) pngs.push_back(entry.path());
+  std::sort(pngs.begin(), pngs.end());
+  ASSERT_GE(pngs.size(), 2u);
+  const Picture first = ReadPicture(pngs.front()), last = ReadPicture(pngs.back());
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 180);
+  ASSERT_EQ(last.width, 480);
+  ASSERT_EQ(last.height, 270);
+  // The middle of the new size is the red box, not the clear colour (0.10,
+  // 0.11, 0.13) a viewport left at 320x180 in the corner would leave there.
+  const png_byte* middle = last.At(240, 135);
+  EXPECT_GT(middle[0], 100);
+  EXPECT_LT(middle[1], 40);
+  // The GIF's screen: width and height, 16-bit little-endian, after "GIF89a".
+  const std::string gif = ReadFile(dir / "run.gif");
+  ASSERT_GT(gif.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(gif[6]) | static_cast<unsigned char>(gif[7]) << 8, 320);
+  EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 180);
 }
 
 }  // namespace
