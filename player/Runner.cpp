@@ -194,7 +194,10 @@ class SceneRun {
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
-    if (options_.window) pump_ = std::make_unique<InputPump>();
+    if (!options_.window) return true;
+    pump_ = std::make_unique<InputPump>();
+    for (const auto& behavior : context_.Behaviors())
+      if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
     return true;
   }
 
@@ -241,6 +244,10 @@ class SceneRun {
   // size. False once the window is closed.
   bool ApplyWindowInput() {
     changes_.clear();
+    // An instance runs this frame with an input on, or after asking for the next frame.
+    pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
+      return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+    }));
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
     if (gl_->FollowSize()) {
       device_->SetSize(gl_->Width(), gl_->Height());
@@ -360,6 +367,7 @@ class SceneRun {
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;
+  std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
   int gif_every_ = 1;  // a GIF frame every this many frames
   int gif_width_ = 0, gif_height_ = 0;

@@ -295,4 +295,21 @@ TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
   EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 180);
 }
 
+// With a Mouse Camera Orbit running the window holds the mouse: the first Esc
+// only frees it, the second ends the run.
+TEST_F(PlayerWindowDriven, EscFreesTheMouseAMouseOrbitHoldsThenEnds) {
+  WriteFile(dir / "mouse.json", R"({"frame_time_ms": 20,
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]}],
+    "behaviors": [{"id": "orbit", "block": "Mouse Camera Orbit", "owner": "Cam"}],
+    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+  Player player({"run", dir / "mouse.json", "--window"}, dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(player.Running()) << "the first Esc ended the run: " << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
 }  // namespace
