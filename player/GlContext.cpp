@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "player/XWindowWatch.h"
+
 namespace {
 
 std::string EglError(const char* what) {
@@ -172,6 +174,7 @@ WindowGlContext::~WindowGlContext() { Destroy(); }
 void WindowGlContext::Destroy() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
+  StopWatchingXWindow();
   if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   context_ = nullptr;
   window_ = nullptr;
@@ -205,6 +208,7 @@ std::string WindowGlContext::Create(int width, int height) {
     Destroy();
     return error;
   }
+  WatchXWindow(window_);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     std::string error = std::string("cannot create the window's OpenGL context: ") + SDL_GetError();

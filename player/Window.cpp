@@ -170,9 +170,11 @@ bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
         break;
       }
       case SDL_WINDOWEVENT:
+        // Asked to close (SDL sends SDL_QUIT after it only for the last window).
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
         // Keys released while another window has the focus never reach us:
-        // let go of every held key rather than leave one stuck down.
-        // The mouse is freed as well.
+        // let go of every held key rather than leave one stuck down. The
+        // mouse is freed as well.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           for (int dik = 0; dik < HyInputManager::kKeyCount; ++dik) key(dik, false);
           FreeMouse();

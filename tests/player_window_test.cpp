@@ -312,4 +312,24 @@ TEST_F(PlayerWindowDriven, EscFreesTheMouseAMouseOrbitHoldsThenEnds) {
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
 }
 
+// A window the window system destroys ends the run as closing it does: exit
+// 0 with every output written, and no X error ending the process.
+TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {
+  const std::string trace = dir / "t.jsonl", recording = dir / "recording.json";
+  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording, "--out",
+                 dir / "png", "--png-every", "5"},
+                dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Shell("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool windowclose " + window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+  EXPECT_EQ(player.Log().find("X Error"), std::string::npos) << player.Log();
+  const TraceLines lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty());
+  // The recording holds the frames the trace shows: the last one's number plus one.
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(recording));
+  EXPECT_EQ(recorded["frames"], lines.back()["frame"].get<int>() + 1);
+  EXPECT_FALSE(std::filesystem::is_empty(dir / "png"));
+}
+
 }  // namespace

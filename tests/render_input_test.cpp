@@ -114,6 +114,12 @@ TEST_F(RenderInput, EscapeAndClosingQuit) {
   EXPECT_TRUE(Poll());
   Push(SDL_QUIT);
   EXPECT_FALSE(Poll());
+  // The window asked to close: SDL sends no SDL_QUIT when it is not the last one.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(Poll());
 }
 
 TEST_F(RenderInput, MouseMotionAndWheelAddUpOverTheFrame) {
