@@ -72,7 +72,8 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   run_command->add_option("--gif", run.gif, "Write an animated GIF");
   run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths");
-  CLI::Option* window = run_command->add_flag("--window", run.window, "Play in a window with real input; Esc quits");
+  CLI::Option* window = run_command->add_flag("--window", run.window,
+                                              "Play in a window with real input; Esc frees the mouse, then quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
       ->needs(window);
   run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");

@@ -20,6 +20,11 @@ class GlDevice final : public HyRenderDevice {
  public:
   // The size of the framebuffer in pixels; viewports are placed within it.
   GlDevice(int width, int height);
+  // A new framebuffer size, as when the window is resized.
+  void SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
   void BeginFrame(const HyViewRect& viewport) override;
   void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;

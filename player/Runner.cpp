@@ -1,5 +1,6 @@
 #include "player/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,22 @@ std::string PngName(const std::string& dir, int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%06d.png", frame);
   return (std::filesystem::path(dir) / name).string();
+}
+
+// The picture at width x height, each pixel the nearest of the source; the
+// picture itself when it has that size already. scaled holds a new one.
+const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaImage& scaled) {
+  if (image.width == width && image.height == height) return image;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  std::uint8_t* out = scaled.pixels.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, out += 4)
+      std::copy_n(image.At(static_cast<int>(static_cast<long long>(x) * image.width / width),
+                           static_cast<int>(static_cast<long long>(y) * image.height / height)),
+                  4, out);
+  return scaled;
 }
 
 std::string Seconds(double seconds) {
@@ -175,9 +192,12 @@ class SceneRun {
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
     if (!error.empty()) return Fail(kExitFailure, error);
-    device_ = std::make_unique<GlDevice>(scene_.width, scene_.height);
+    device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
-    if (options_.window) pump_ = std::make_unique<InputPump>();
+    if (!options_.window) return true;
+    pump_ = std::make_unique<InputPump>();
+    for (const auto& behavior : context_.Behaviors())
+      if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
     return true;
   }
 
@@ -186,7 +206,9 @@ class SceneRun {
                                     : std::max(1, static_cast<int>(std::lround(
                                                       kGifIntervalMs / std::max(scene_.frame_time_ms, 1.0f))));
     if (options_.gif.empty()) return true;
-    const std::string error = gif_.Open(options_.gif, scene_.width, scene_.height,
+    gif_width_ = gl_->Width();
+    gif_height_ = gl_->Height();
+    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_,
                                         scene_.frame_time_ms * static_cast<float>(gif_every_));
     return error.empty() || Fail(kExitBadInput, error);
   }
@@ -194,14 +216,19 @@ class SceneRun {
   // The viewport, the active camera and the observers; then the scene becomes
   // the active one and starts from its beginning.
   void StartScene() {
-    context_.RenderContext().SetViewRect(
-        {0.0f, 0.0f, static_cast<float>(scene_.width), static_cast<float>(scene_.height)});
+    FitViewport();
     context_.RenderContext().SetActiveCamera(scene_.active_camera);
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) observers_.Add(&plot_);
     if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
+  }
+
+  // The viewport fills the framebuffer: the window's drawable, or the scene's size.
+  void FitViewport() {
+    const int width = gl_ ? gl_->Width() : scene_.width, height = gl_ ? gl_->Height() : scene_.height;
+    context_.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
   }
 
   // --- Every frame ---
@@ -213,11 +240,19 @@ class SceneRun {
       ApplySceneEvent(scene_.events[next_event_], scene_, context_);
   }
 
-  // The window's input since the last frame, recorded as events. False once
-  // the window is closed.
+  // The window's input since the last frame, recorded as events, and its
+  // size. False once the window is closed.
   bool ApplyWindowInput() {
     changes_.clear();
+    // An instance runs this frame with an input on, or after asking for the next frame.
+    pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
+      return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+    }));
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
+    if (gl_->FollowSize()) {
+      device_->SetSize(gl_->Width(), gl_->Height());
+      FitViewport();
+    }
     AppendInputEvents(context_.FrameNumber(), changes_, recorded_);
     return true;
   }
@@ -231,7 +266,8 @@ class SceneRun {
       device_->ReadPixels(image_);
       if (png && !WritePngFrame()) return false;
       if (gif_frame) {
-        const std::string error = gif_.AddFrame(image_);
+        // A resized window's frames are scaled to the size the GIF started with.
+        const std::string error = gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_));
         if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
@@ -331,8 +367,11 @@ class SceneRun {
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;
+  std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
   int gif_every_ = 1;  // a GIF frame every this many frames
+  int gif_width_ = 0, gif_height_ = 0;
+  RgbaImage gif_image_;  // a frame scaled to the GIF's size
   TraceWriter trace_{trace_stream_, context_, scene_};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
