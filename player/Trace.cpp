@@ -72,6 +72,14 @@ void TraceWriter::OnFrameEnd(int frame) {
     }
     out_ << "}\n";
   }
+  // The pose the frame's picture is drawn from: a block's view (a blend), else the active camera's.
+  HyViewPose view;
+  out_ << head << ",\"view\":";
+  if (context_.RenderContext().GetView(&view))
+    out_ << "{\"position\":" << JsonVector(view.position) << ",\"forward\":" << JsonVector(view.forward)
+         << ",\"up\":" << JsonVector(view.up) << ",\"fov\":" << JsonFloat(view.fov) << "}}\n";
+  else
+    out_ << "null}\n";
   const HyCamera* active = context_.RenderContext().GetActiveCamera();
   out_ << head << ",\"active_camera\":" << (active ? JsonString(active->GetName()) : "null") << "}\n";
 }

@@ -5,5 +5,7 @@
 
 #include "hy2/HyBehavior.h"
 
+inline constexpr char kBlendToCameraName[] = "Blend To Camera";
+int CreateBlendToCamera(HyBehaviorPrototype** prototype);
 inline constexpr char kFollowName[] = "Follow";
 int CreateFollow(HyBehaviorPrototype** prototype);

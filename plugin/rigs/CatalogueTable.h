@@ -9,6 +9,8 @@
 inline constexpr char kCategoryRigs[] = "Cameras/Rigs";
 
 inline constexpr CatalogueRow kRigsCatalogue[] = {
+    {kBlendToCameraName, "Blends the picture from the active camera to this camera, then makes it the active one.",
+     kCategoryRigs, {0x6A1F0C22, 0x3B7E5A03}, 0x10000, HYCID_CAMERA, false, CreateBlendToCamera},
     {kFollowName, "Keeps a 3D Entity at an offset from a target, with damping, aimed at the target.", kCategoryRigs,
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
 };
