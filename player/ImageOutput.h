@@ -13,9 +13,9 @@
 // the problem.
 std::string WritePng(const std::string& path, const RgbaImage& image);
 
-// An animated GIF built frame by frame, looping forever. Colours map to a fixed
-// 256-entry palette (a 6x6x6 cube and a 40-step grey ramp), so every frame
-// shares one global palette and the file is the same from run to run.
+// An animated GIF built frame by frame, looping forever. Each frame gets the
+// 256 colours that suit it best (libimagequant), dithered, in a palette of its
+// own, so a tinted or dark picture keeps its colours.
 class GifWriter {
  public:
   GifWriter();
