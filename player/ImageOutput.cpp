@@ -131,6 +131,9 @@ constexpr float kDithering = 1.0f;
 // default 4 (dithering is most of what is left) and the palette looks the same:
 // colours are chosen from 7 bits a channel, so one may be a level off.
 constexpr int kQuantiserSpeed = 8;
+// A GIF's running time is kept below this (a billion hours), so that its
+// hundredths of a second fit a long.
+constexpr double kLongestGifMs = 3.6e18;
 
 // Reduces an opaque RGBA picture to the 256 colours that suit it best, dithered.
 // Fills indices with one palette index a pixel and returns the palette (a power
@@ -185,7 +188,8 @@ struct GifWriter::State {
   TempFile temp;
   GifFileType* gif = nullptr;
   int width = 0, height = 0;
-  int delay = 0;  // hundredths of a second
+  double shown_ms = 0.0;  // the frames' delays so far, as asked
+  long written = 0;       // and as written, in hundredths of a second
   Owned<liq_attr> quantiser{liq_attr_create()};
   std::vector<std::uint8_t> opaque;  // the frame with every alpha at 255
   std::vector<GifByteType> indices;  // the frame in its palette
@@ -214,7 +218,7 @@ GifWriter::~GifWriter() {
 
 bool GifWriter::IsOpen() const { return state_ && state_->gif; }
 
-std::string GifWriter::Open(const std::string& path, int width, int height, float frameDelayMs) {
+std::string GifWriter::Open(const std::string& path, int width, int height) {
   state_ = std::make_unique<State>();
   State& s = *state_;
   s.path = path;
@@ -229,8 +233,6 @@ std::string GifWriter::Open(const std::string& path, int width, int height, floa
   s.temp.Release();  // EGifCloseFile closes the descriptor
   s.width = width;
   s.height = height;
-  const float hundredths = std::isfinite(frameDelayMs) ? frameDelayMs / 10.0f : 2.0f;
-  s.delay = static_cast<int>(std::clamp(std::lround(hundredths), 2L, 65535L));
   if (!s.quantiser) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
   liq_set_speed(s.quantiser.get(), kQuantiserSpeed);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -252,7 +254,7 @@ std::string GifWriter::Open(const std::string& path, int width, int height, floa
   return {};
 }
 
-std::string GifWriter::AddFrame(const RgbaImage& image) {
+std::string GifWriter::AddFrame(const RgbaImage& image, double delayMs) {
   if (!IsOpen()) return "the GIF is not open";
   State& s = *state_;
   if (image.width != s.width || image.height != s.height ||
@@ -267,9 +269,15 @@ std::string GifWriter::AddFrame(const RgbaImage& image) {
   const GifPalette palette = Quantise(s.quantiser.get(), s.opaque, s.width, s.height, s.indices);
   if (!palette) return s.Fail("cannot reduce a frame to 256 colours", 0);
 
+  // The rounding of the delays so far is carried into this one, so the GIF
+  // keeps to the time asked for (as far as 2 to 65535 hundredths allow).
+  if (delayMs > 0) s.shown_ms = std::min(s.shown_ms + delayMs, kLongestGifMs);
+  const long delay = std::clamp(std::lround(s.shown_ms / 10.0) - s.written, 2L, 65535L);
+  s.written += delay;
+
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = s.delay;
+  control.DelayTime = static_cast<int>(delay);
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);

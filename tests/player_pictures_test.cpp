@@ -4,7 +4,10 @@
 #include <png.h>
 
 #include <array>
+#include <cmath>
+#include <numeric>
 
+#include "player/GifSchedule.h"
 #include "player/Image.h"
 #include "tests/player_support.h"
 
@@ -81,7 +84,8 @@ TEST(PlayerPictures, GifFramesKeepTheColoursOfThePngFrames) {
   TempDir dir;
   const std::string out = dir / "frames", gif = dir / "run.gif";
   const HyplayResult result =
-      RunHyplay({"run", ExamplePath("fx.json"), "--frames", "51", "--out", out, "--png-every", "50", "--gif", gif},
+      RunHyplay({"run", ExamplePath("fx.json"), "--frames", "51", "--out", out, "--png-every", "50", "--gif", gif,
+                 "--gif-every", "50"},
                 dir, true);
   ASSERT_EQ(result.status, 0) << result.err;
   const GifFrames frames = ReadGif(gif);
@@ -94,6 +98,91 @@ TEST(PlayerPictures, GifFramesKeepTheColoursOfThePngFrames) {
     const Mean got = MeanColour(frames.frames[i]);
     for (std::size_t c = 0; c < 3; ++c)
       EXPECT_NEAR(got[c], want[c], 3.0) << "frame " << shown[i] << ", channel " << "RGB"[c];
+  }
+}
+
+// Runs of 30 frames of fx.json, small: the GIF's frames and their delays in
+// hundredths of a second.
+struct GifRun {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<int> delays;
+};
+
+TEST(PlayerPictures, GifPlaysInSceneTimeAtItsOwnRate) {
+  const auto repeat = [](std::vector<int> pattern, int times) {
+    std::vector<int> all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), pattern.begin(), pattern.end());
+    return all;
+  };
+  const GifRun runs[] = {
+      // 25 a second by default: every 2 frames of 20 ms, each shown 40 ms.
+      {.name = "default", .args = {}, .delays = std::vector<int>(15, 4)},
+      // --png-every is the PNGs' alone.
+      {.name = "png-every", .args = {"--out", "frames", "--png-every", "1"}, .delays = std::vector<int>(15, 4)},
+      // 3 frames of 15 ms are 4.5 hundredths: rounded with the remainder carried,
+      // 5, 4, 5, 4... add up to the run's 30 x 15 ms = 45.
+      {.name = "gif-every", .args = {"--gif-every", "3", "--frame-time", "15"}, .delays = repeat({5, 4}, 5)},
+      // 15 a second is 0.3 a frame: frames 0, 4, 7, 10, 14... each shown until
+      // the next, 4 or 3 frames of 20 ms; 60 in all, the run's 600 ms.
+      {.name = "gif-fps", .args = {"--gif-fps", "15"}, .delays = repeat({8, 6, 6}, 3)},
+      // Asked for: every frame shown 100 ms, whatever its scene time.
+      {.name = "gif-delay", .args = {"--gif-every", "10", "--gif-delay", "100"}, .delays = {10, 10, 10}},
+  };
+  for (const GifRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    TempDir dir;
+    std::vector<std::string> args{"run", ExamplePath("fx.json"), "--frames", "30", "--size", "64x36", "--gif",
+                                  dir / "run.gif"};
+    for (const std::string& a : run.args) args.push_back(a == "frames" ? dir / "frames" : a);
+    const HyplayResult result = RunHyplay(args, dir, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadGif(dir / "run.gif").delays, run.delays);
+  }
+}
+
+TEST(PlayerPictures, GifRateOptionsAreTheGifsOwn) {
+  TempDir dir;
+  const std::string scene = ExamplePath("fx.json"), gif = dir / "run.gif";
+  const std::vector<std::string> refused[] = {
+      {"run", scene, "--gif-every", "2"},                                    // without --gif
+      {"run", scene, "--gif", gif, "--gif-every", "2", "--gif-fps", "10"},  // two rates
+      {"run", scene, "--gif", gif, "--gif-every", "0"},
+      {"run", scene, "--gif", gif, "--gif-fps", "0"},
+  };
+  for (const auto& args : refused) {
+    const HyplayResult result = RunHyplay(args, dir);
+    EXPECT_EQ(result.status, 2) << args[2] << " " << args[3];
+    EXPECT_NE(result.err.find("--gif"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+// Rates at the ends of their ranges: one GIF frame a frame at most, none
+// after the first when no scene time passes, and no endless search for the
+// next frame when it is out of reach.
+TEST(PlayerPictures, GifScheduleAtTheEdges) {
+  const GifSchedule fast = GifSchedule::PerSecond(1000.0, 20.0f);  // 20 a frame asked, 1 given
+  EXPECT_TRUE(fast.Due(0) && fast.Due(1) && fast.Due(2));
+  EXPECT_EQ(fast.DelayMs(1), 20.0);
+
+  const GifSchedule timeless = GifSchedule::PerSecond(25.0, 0.0f);
+  EXPECT_TRUE(timeless.Due(0));
+  EXPECT_FALSE(timeless.Due(1) || timeless.Due(1000));
+  EXPECT_EQ(timeless.DelayMs(0), 0.0);
+
+  // One GIF frame in 1e30 seconds: the next is about 5e31 frames of 20 ms away.
+  const GifSchedule slow = GifSchedule::PerSecond(1e-30, 20.0f);
+  EXPECT_FALSE(slow.Due(1) || slow.Due(1 << 30));
+  EXPECT_NEAR(slow.DelayMs(0), 1e33, 1e33 * 1e-6);
+  EXPECT_EQ(GifSchedule::PerSecond(1e-30, 20.0f).ShownFor(70.0f).DelayMs(0), 70.0);
+
+  // Whole multiples stay whole: 0.1 a frame is due every 10 frames, far into a run.
+  const GifSchedule tenth = GifSchedule::PerSecond(5.0, 20.0f);
+  for (const int frame : {10, 1000, 1000000, 2000000000}) {
+    EXPECT_TRUE(tenth.Due(frame)) << frame;
+    EXPECT_FALSE(tenth.Due(frame - 1)) << frame;
+    EXPECT_EQ(tenth.DelayMs(frame - 1), 20.0) << frame;
   }
 }
 

@@ -83,9 +83,9 @@ TEST_F(RenderImage, GifReadsBackFrameByFrame) {
 
   const std::string path = (dir / "run.gif").string();
   GifWriter gif;
-  ASSERT_EQ(gif.Open(path, 7, 5, 40.0f), "");
-  ASSERT_EQ(gif.AddFrame(first), "");
-  ASSERT_EQ(gif.AddFrame(second), "");
+  ASSERT_EQ(gif.Open(path, 7, 5), "");
+  ASSERT_EQ(gif.AddFrame(first, 40.0), "");
+  ASSERT_EQ(gif.AddFrame(second, 40.0), "");
   EXPECT_FALSE(fs::exists(path));  // appears only when finished
   ASSERT_EQ(gif.Finish(), "");
 
@@ -137,7 +137,7 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
   GifWriter gif;
-  const std::string gifError = gif.Open((dir / "no such dir" / "run.gif").string(), 7, 5, 20.0f);
+  const std::string gifError = gif.Open((dir / "no such dir" / "run.gif").string(), 7, 5);
   EXPECT_NE(gifError.find("run.gif"), std::string::npos) << gifError;
   EXPECT_FALSE(gif.IsOpen());
 
@@ -148,11 +148,11 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
 
   // A frame of another size ends the GIF: no file, no temporary.
   const std::string path = (dir / "sizes.gif").string();
-  ASSERT_EQ(gif.Open(path, 7, 5, 20.0f), "");
-  ASSERT_EQ(gif.AddFrame(picture), "");
+  ASSERT_EQ(gif.Open(path, 7, 5), "");
+  ASSERT_EQ(gif.AddFrame(picture, 20.0), "");
   RgbaImage bigger = picture;
   bigger.width = 8;
-  EXPECT_NE(gif.AddFrame(bigger), "");
+  EXPECT_NE(gif.AddFrame(bigger, 20.0), "");
   EXPECT_NE(gif.Finish(), "");
 
   // A GIF dropped before Finish leaves nothing either, and an existing file
@@ -161,8 +161,8 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
   std::ofstream(kept) << "old";
   {
     GifWriter dropped;
-    ASSERT_EQ(dropped.Open(kept, 7, 5, 20.0f), "");
-    ASSERT_EQ(dropped.AddFrame(picture), "");
+    ASSERT_EQ(dropped.Open(kept, 7, 5), "");
+    ASSERT_EQ(dropped.AddFrame(picture, 20.0), "");
   }
   std::ifstream in(kept);
   std::string content;
