@@ -69,7 +69,13 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
                           "Directory for PNG frames (without --png-every: the last frame only)");
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
                                ->check(CLI::PositiveNumber);
-  run_command->add_option("--gif", run.gif, "Write an animated GIF");
+  CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF");
+  CLI::Option* gif_every = run_command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
+                               ->check(CLI::PositiveNumber)->needs(gif);
+  run_command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
+      ->check(CLI::PositiveNumber)->needs(gif)->excludes(gif_every);
+  run_command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
+      ->check(CLI::NonNegativeNumber)->needs(gif);
   run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths");
   CLI::Option* window = run_command->add_flag("--window", run.window,

@@ -13,9 +13,9 @@
 // the problem.
 std::string WritePng(const std::string& path, const RgbaImage& image);
 
-// An animated GIF built frame by frame, looping forever. Colours map to a fixed
-// 256-entry palette (a 6x6x6 cube and a 40-step grey ramp), so every frame
-// shares one global palette and the file is the same from run to run.
+// An animated GIF built frame by frame, looping forever. Each frame gets the
+// 256 colours that suit it best (libimagequant), dithered, in a palette of its
+// own, so a tinted or dark picture keeps its colours.
 class GifWriter {
  public:
   GifWriter();
@@ -23,12 +23,13 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Starts the file; frameDelayMs is the time each frame shows (GIF keeps
-  // hundredths of a second; at least 2 are written, as viewers slow shorter
-  // delays down). Returns an empty string or the error line.
-  std::string Open(const std::string& path, int width, int height, float frameDelayMs);
-  // Appends a frame of the size given to Open. Returns an empty string or the error line.
-  std::string AddFrame(const RgbaImage& image);
+  // Starts the file. Returns an empty string or the error line.
+  std::string Open(const std::string& path, int width, int height);
+  // Appends a frame of the size given to Open, shown for delayMs. GIF keeps
+  // hundredths of a second: each delay is rounded so that the frames so far
+  // add up to the sum of their delays, and is at least 2, as viewers slow
+  // shorter delays down. Returns an empty string or the error line.
+  std::string AddFrame(const RgbaImage& image, double delayMs);
   // Closes the file and renames it onto its destination. Returns an empty
   // string or the error line; either way the writer is no longer open.
   std::string Finish();

@@ -13,6 +13,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/GlContext.h"
+#include "player/GifSchedule.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
 #include "player/Messages.h"
@@ -29,8 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// GIF frames are kept at about this interval when no --png-every is given (ms).
-constexpr float kGifIntervalMs = 40.0f;
 // A headless run shows its progress once it has taken this long, then updates
 // the line at most this often.
 constexpr auto kProgressAfter = std::chrono::milliseconds(500);
@@ -202,14 +201,14 @@ class SceneRun {
   }
 
   bool OpenGif() {
-    gif_every_ = options_.png_every ? *options_.png_every
-                                    : std::max(1, static_cast<int>(std::lround(
-                                                      kGifIntervalMs / std::max(scene_.frame_time_ms, 1.0f))));
     if (options_.gif.empty()) return true;
     gif_width_ = gl_->Width();
     gif_height_ = gl_->Height();
-    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_,
-                                        scene_.frame_time_ms * static_cast<float>(gif_every_));
+    gif_schedule_ = options_.gif_every
+                        ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
+                        : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps), scene_.frame_time_ms);
+    gif_schedule_.ShownFor(options_.gif_delay_ms);
+    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -261,13 +260,14 @@ class SceneRun {
   bool ShowFrame() {
     const bool png =
         pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = gif_.IsOpen() && frame_ % gif_every_ == 0;
+    const bool gif_frame = gif_.IsOpen() && gif_schedule_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
       if (png && !WritePngFrame()) return false;
       if (gif_frame) {
         // A resized window's frames are scaled to the size the GIF started with.
-        const std::string error = gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_));
+        const std::string error =
+            gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_), gif_schedule_.DelayMs(frame_));
         if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
@@ -369,7 +369,7 @@ class SceneRun {
   std::unique_ptr<InputPump> pump_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
-  int gif_every_ = 1;  // a GIF frame every this many frames
+  GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
   int gif_width_ = 0, gif_height_ = 0;
   RgbaImage gif_image_;  // a frame scaled to the GIF's size
   TraceWriter trace_{trace_stream_, context_, scene_};

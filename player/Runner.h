@@ -15,6 +15,9 @@ struct RunOptions {
   std::string out_dir;                 // PNG frames go here
   std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
   std::string gif;
+  std::optional<int> gif_every;       // a GIF frame every K frames
+  std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)
+  std::optional<float> gif_delay_ms;  // each GIF frame shown this long (none: its scene time)
   std::string trace;
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
