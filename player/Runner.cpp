@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/FdStream.h"
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
@@ -120,11 +121,11 @@ class SceneRun {
     return false;
   }
 
-  // Reserves destination in the outputs; temp is the file to write instead.
-  bool Reserve(const std::string& destination, std::string& temp) {
+  // Reserves destination in the outputs; fd is the file to write.
+  bool Reserve(const std::string& destination, int& fd) {
     std::string error;
-    temp = files_.Add(destination, error);
-    return !temp.empty() || Fail(kExitBadInput, error);
+    fd = files_.Add(destination, error);
+    return fd >= 0 || Fail(kExitBadInput, error);
   }
 
   // --- Set-up ---
@@ -157,14 +158,11 @@ class SceneRun {
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
   bool ReserveOutputs() {
-    if (!options_.trace.empty()) {
-      std::string temp;
-      if (!Reserve(options_.trace, temp)) return false;
-      trace_stream_.open(temp, std::ios::binary);
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
-    }
-    if (!options_.plot.empty() && !Reserve(options_.plot, plot_temp_)) return false;
-    if (!options_.record.empty() && !Reserve(options_.record, record_temp_)) return false;
+    int trace = -1;
+    if (!options_.trace.empty() && !Reserve(options_.trace, trace)) return false;
+    trace_stream_.Attach(trace);
+    if (!options_.plot.empty() && !Reserve(options_.plot, plot_fd_)) return false;
+    if (!options_.record.empty() && !Reserve(options_.record, record_fd_)) return false;
     return true;
   }
 
@@ -240,9 +238,11 @@ class SceneRun {
   }
 
   bool WritePngFrame() {
-    std::string temp;
-    if (!Reserve(PngName(options_.out_dir, frame_), temp)) return false;
-    const std::string error = WritePng(temp, image_);
+    const std::string name = PngName(options_.out_dir, frame_);
+    int fd = -1;
+    if (!Reserve(name, fd)) return false;
+    std::string error = WritePng(fd, name, image_);
+    if (error.empty()) files_.Close(fd, error);
     if (!error.empty()) return Fail(kExitBadInput, error);
     ++pngs_;
     return true;
@@ -265,8 +265,7 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      trace_stream_.close();
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
@@ -277,19 +276,17 @@ class SceneRun {
   }
 
   bool WritePlot() {
-    std::ofstream svg(plot_temp_, std::ios::binary);
+    FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    svg.close();
-    return svg || Fail(kExitBadInput, options_.plot + ": cannot write");
+    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
   }
 
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
     const Json document = RecordedScene(scene_, frame_, std::move(recorded_));
-    std::ofstream file(record_temp_, std::ios::binary);
+    FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    file.close();
-    return file || Fail(kExitBadInput, options_.record + ": cannot write");
+    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors
@@ -302,7 +299,10 @@ class SceneRun {
     if (!options_.record.empty()) add(options_.record);
     if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
-    out_ << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
+    // The summary keeps out of an output written to standard output.
+    const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
@@ -326,8 +326,8 @@ class SceneRun {
   int frames_ = 0;
   bool pictures_ = false;  // PNGs go to options_.out_dir
   OutputFiles files_;
-  std::ofstream trace_stream_;
-  std::string plot_temp_, record_temp_;
+  FdStream trace_stream_;
+  int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "player/Messages.h"
@@ -85,7 +86,10 @@ bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::s
     error = OneLine(path) + ": is a directory, not a scene file";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  // "-" is standard input.
+  std::ifstream file;
+  if (path != "-") file.open(path, std::ios::binary);
+  std::istream& in = path == "-" ? std::cin : file;
   if (!in) {
     error = OneLine(path) + ": cannot read the scene file";
     return false;

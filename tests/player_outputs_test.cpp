@@ -1,0 +1,185 @@
+// Where hyplay's outputs go: a destination that is a stream (standard output,
+// a pipe, a terminal) is written in place, a symbolic link is followed and
+// kept, and nothing else in the directory changes.
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <thread>
+
+#include "tests/player_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything readable from fd until its end; closes fd.
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text;
+}
+
+// The trace of basic.json written to a plain new file: what every destination must receive.
+std::string ReferenceTrace() {
+  static const std::string trace = [] {
+    TempDir dir;
+    const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "trace.jsonl"}, dir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return ReadFile(dir / "trace.jsonl");
+  }();
+  return trace;
+}
+
+// A destination made in dir before the run; after it, the text that reached
+// it, and whether the destination is still what it was.
+struct Destination {
+  virtual ~Destination() = default;
+  virtual std::string Make(const TempDir& dir) = 0;  // the --trace argument
+  virtual int Fd3() { return -1; }
+  virtual std::string Received(const TempDir& dir, const HyplayResult& result) = 0;
+  virtual void CheckKept(const TempDir&) {}
+};
+
+// Read on a thread while the run writes.
+struct Reader {
+  std::thread thread;
+  std::string text;
+  void Start(std::function<int()> open) {
+    thread = std::thread([this, open] { text = ReadAll(open()); });
+  }
+  std::string Join() {
+    if (thread.joinable()) thread.join();
+    return text;
+  }
+};
+
+struct Fifo : Destination {
+  Reader reader;
+  std::string Make(const TempDir& dir) override {
+    const std::string path = dir / "fifo";
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    reader.Start([path] { return ::open(path.c_str(), O_RDONLY); });
+    return path;
+  }
+  std::string Received(const TempDir&, const HyplayResult&) override { return reader.Join(); }
+  void CheckKept(const TempDir& dir) override { EXPECT_TRUE(fs::is_fifo(dir / "fifo")); }
+};
+
+// What a shell's >(command) gives: /dev/fd/N for the write end of a pipe.
+struct ProcessSubstitution : Destination {
+  Reader reader;
+  int write_end = -1;
+  std::string Make(const TempDir&) override {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    write_end = ends[1];
+    reader.Start([read_end = ends[0]] { return read_end; });
+    return "/dev/fd/3";
+  }
+  int Fd3() override { return write_end; }
+  std::string Received(const TempDir&, const HyplayResult&) override {
+    ::close(write_end);
+    return reader.Join();
+  }
+};
+
+// A character device: the terminal side of a pseudo-terminal in raw mode.
+struct Terminal : Destination {
+  Reader reader;
+  std::string Make(const TempDir&) override {
+    int controller = -1;
+    char name[256] = {};
+    termios raw{};
+    ::cfmakeraw(&raw);
+    EXPECT_EQ(::openpty(&controller, &terminal, name, &raw, nullptr), 0);
+    reader.Start([controller] { return controller; });  // read() ends with EIO once no one holds the terminal
+    path = name;
+    return path;
+  }
+  std::string Received(const TempDir&, const HyplayResult&) override {
+    EXPECT_TRUE(fs::is_character_file(path));
+    ::close(terminal);
+    return reader.Join();
+  }
+  std::string path;
+  int terminal = -1;
+};
+
+struct LinkToFile : Destination {
+  bool dangling = false;
+  explicit LinkToFile(bool d) : dangling(d) {}
+  std::string Make(const TempDir& dir) override {
+    fs::create_directory(dir / "real");
+    if (!dangling) WriteFile(dir / "real/trace.jsonl", "old");
+    fs::create_symlink("real/trace.jsonl", dir / "link.jsonl");
+    return dir / "link.jsonl";
+  }
+  std::string Received(const TempDir& dir, const HyplayResult&) override { return ReadFile(dir / "real/trace.jsonl"); }
+  void CheckKept(const TempDir& dir) override {
+    EXPECT_TRUE(fs::is_symlink(dir / "link.jsonl"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.jsonl"), "real/trace.jsonl");
+    EXPECT_EQ((std::vector<std::string>{"link.jsonl", "real"}), dir.Entries());
+    EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "trace.jsonl");  // no temporary beside it
+  }
+};
+
+// Standard output, by "-" or by name: the summary moves to standard error.
+struct StandardOutput : Destination {
+  std::string name;
+  explicit StandardOutput(std::string n) : name(std::move(n)) {}
+  std::string Make(const TempDir&) override { return name; }
+  std::string Received(const TempDir&, const HyplayResult& result) override {
+    EXPECT_NE(result.err.find("frames of 20 ms"), std::string::npos) << result.err;
+    return result.out;
+  }
+};
+
+struct DestinationCase {
+  const char* name;
+  std::function<std::unique_ptr<Destination>()> make;
+};
+
+const DestinationCase kDestinations[] = {
+    {"Fifo", [] { return std::make_unique<Fifo>(); }},
+    {"ProcessSubstitution", [] { return std::make_unique<ProcessSubstitution>(); }},
+    {"Terminal", [] { return std::make_unique<Terminal>(); }},
+    {"SymlinkToAFile", [] { return std::make_unique<LinkToFile>(false); }},
+    {"DanglingSymlink", [] { return std::make_unique<LinkToFile>(true); }},
+    {"Dash", [] { return std::make_unique<StandardOutput>("-"); }},
+    {"DevStdout", [] { return std::make_unique<StandardOutput>("/dev/stdout"); }},
+};
+
+class PlayerTraceDestination : public ::testing::TestWithParam<DestinationCase> {};
+
+TEST_P(PlayerTraceDestination, GetsTheWholeTraceAndStaysWhatItWas) {
+  TempDir dir;
+  const std::unique_ptr<Destination> destination = GetParam().make();
+  const std::string trace = destination->Make(dir);
+  ChildSetup setup;
+  setup.fd3 = destination->Fd3();
+  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), "--trace", trace}, dir, setup);
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string received = destination->Received(dir, result);
+  EXPECT_EQ(received.size(), ReferenceTrace().size());
+  EXPECT_TRUE(received == ReferenceTrace());
+  destination->CheckKept(dir);
+  for (const std::string& entry : dir.Entries()) EXPECT_EQ(entry.find(".hyplay-"), std::string::npos) << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlayerTraceDestination, ::testing::ValuesIn(kDestinations),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PlayerSceneFromStandardInput, DashReadsTheScene) {
+  TempDir dir;
+  ChildSetup setup;
+  setup.stdin_file = ExamplePath("basic.json");
+  const HyplayResult result = RunHyplay({"run", "-", "--trace", dir / "trace.jsonl"}, dir, setup);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir / "trace.jsonl"), ReferenceTrace());
+}
+
+}  // namespace
