@@ -42,6 +42,14 @@ bool NamesStandardOutput(const std::string& destination) {
                                  SameFile(info, out));
 }
 
+FileIdentity IdentityOf(const std::string& path, int standard_fd) {
+  struct stat info{};
+  if (path == "-" ? ::fstat(standard_fd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
+    return {info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
+  std::error_code ec;
+  return {0, 0, fs::weakly_canonical(fs::absolute(FollowLinks(path), ec), ec).string(), false};
+}
+
 OutputFile::~OutputFile() { Discard(); }
 
 int OutputFile::Open(const std::string& destination, std::string& error) {

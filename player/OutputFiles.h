@@ -17,6 +17,17 @@ std::string CannotWrite(const std::string& destination, int error_number);
 // same file (/dev/stdout).
 bool NamesStandardOutput(const std::string& destination);
 
+// What a path names, so that two names for one file are told apart from two
+// files: an existing file's device and inode, otherwise the path its links
+// lead to. "-" names the standard descriptor given (0 for a scene, 1 for an output).
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  std::string path;
+  bool character_device = false;  // a terminal or /dev/null: outputs may share it
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path, int standard_fd);
+
 class OutputFile {
  public:
   OutputFile() = default;

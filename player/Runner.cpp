@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
@@ -93,7 +95,7 @@ class SceneRun {
   }
 
   int Play() {
-    if (!Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     StartScene();
     const auto started = Clock::now();
     progress_.Start(started);
@@ -129,6 +131,23 @@ class SceneRun {
   }
 
   // --- Set-up ---
+
+  // No two outputs on one file.
+  bool CheckOutputs() {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    std::vector<std::pair<const char*, FileIdentity>> taken;
+    for (const auto& [option, path] : outputs) {
+      if (path.empty()) continue;
+      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
+      for (const auto& [owner, other] : taken) {
+        if (identity != other || identity.character_device) continue;
+        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
+      }
+      taken.emplace_back(option, identity);
+    }
+    return true;
+  }
 
   // The plug-ins, then the scene with the command line's overrides.
   bool Load() {
