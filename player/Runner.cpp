@@ -132,16 +132,18 @@ class SceneRun {
 
   // --- Set-up ---
 
-  // No two outputs on one file.
+  // No two outputs on one file, none on the scene.
   bool CheckOutputs() {
     const std::pair<const char*, const std::string&> outputs[] = {
         {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
-    std::vector<std::pair<const char*, FileIdentity>> taken;
+    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
     for (const auto& [option, path] : outputs) {
       if (path.empty()) continue;
       const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
       for (const auto& [owner, other] : taken) {
         if (identity != other || identity.character_device) continue;
+        if (other == taken.front().second)
+          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
         return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
       }
       taken.emplace_back(option, identity);

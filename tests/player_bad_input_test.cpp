@@ -185,6 +185,10 @@ const BadRun kBadRuns[] = {
      "@/./out: given to both --trace and --plot"},
     {"StandardOutputForTwoOutputs", {"run", "@/scene.json", "--trace", "-", "--plot", "/dev/stdout"},
      "/dev/stdout: given to both --trace and --plot"},
+    {"TraceOntoTheScene", {"run", "@/scene.json", "--trace", "@//scene.json"},
+     "@//scene.json: --trace would overwrite the scene being played"},
+    {"RecordOntoTheScene", {"run", "@/scene.json", "--window", "--record", "@/./scene.json"},
+     "@/./scene.json: --record would overwrite the scene being played"},
     {"EmptyScene", {"run", ""}, "scene: expected a file name, found an empty text"},
     {"EmptyTrace", {"run", "@/scene.json", "--trace", ""}, "--trace: expected a file name, found an empty text"},
     {"EmptyPlot", {"run", "@/scene.json", "--plot", ""}, "--plot: expected a file name, found an empty text"},
@@ -224,5 +228,22 @@ TEST_P(PlayerBadRun, OneLineExitTwoNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlayerBadRun, ::testing::ValuesIn(kBadRuns),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A hard link and a symbolic link to the scene are the scene: a recording
+// onto either is refused before the window opens, and the scene stays whole.
+TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
+  TempDir dir;
+  const std::string scene_text = R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})";
+  WriteFile(dir / "scene.json", scene_text);
+  std::filesystem::create_hard_link(dir / "scene.json", dir / "hard.json");
+  std::filesystem::create_symlink("scene.json", dir / "soft.json");
+  for (const char* name : {"hard.json", "soft.json"}) {
+    const HyplayResult result = RunHyplay({"run", dir / "scene.json", "--window", "--record", dir / name}, dir);
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.err, "hyplay: " + (dir / name) + ": --record would overwrite the scene being played\n");
+  }
+  EXPECT_EQ(ReadFile(dir / "scene.json"), scene_text);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.json", "scene.json", "soft.json"}));
+}
 
 }  // namespace
