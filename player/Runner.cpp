@@ -1,6 +1,7 @@
 #include "player/Runner.h"
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "player/Plugins.h"
 #include "player/Record.h"
 #include "player/Scene.h"
+#include "player/StopSignals.h"
 #include "player/Trace.h"
 #include "player/Window.h"
 
@@ -95,6 +97,8 @@ class SceneRun {
   }
 
   int Play() {
+    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
+    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
     if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     StartScene();
     const auto started = Clock::now();
@@ -107,16 +111,32 @@ class SceneRun {
       context_.RunFrame(scene_.frame_time_ms);
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
+      if (StopSignal()) return Stopped();
     }
     progress_.Clear();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (StopSignal()) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
  private:
+  // A stop signal ends the run at the end of a frame with nothing written.
+  int Stopped() {
+    progress_.Clear();
+    files_.Discard();
+    const int signal_number = StopSignal();
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
+         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    return 128 + signal_number;
+  }
+
   bool Fail(int status, const std::string& message) {
+    if (StopSignal()) {  // whatever failed was cut short by the signal
+      status_ = Stopped();
+      return false;
+    }
     progress_.Clear();
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;

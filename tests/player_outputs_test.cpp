@@ -183,3 +183,60 @@ TEST(PlayerSceneFromStandardInput, DashReadsTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits up to 30 s for an entry whose name holds part to appear in the directory.
+bool AppearsIn(const fs::path& dir, const std::string& part) {
+  for (int i = 0; i < 3000; ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      if (entry.path().filename().string().find(part) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct StopCase {
+  const char* name;
+  int signal_number;
+  const char* signal_name;
+  int status;  // 128 + the signal's number
+};
+
+const StopCase kStops[] = {
+    {"Interrupt", SIGINT, "SIGINT", 130},
+    {"Terminate", SIGTERM, "SIGTERM", 143},
+    {"HangUp", SIGHUP, "SIGHUP", 129},
+};
+
+class PlayerStopSignal : public ::testing::TestWithParam<StopCase> {};
+
+// A run of every kind of output, stopped once its pictures are being written:
+// it ends at the end of a frame, exits 128 + the signal and leaves nothing.
+TEST_P(PlayerStopSignal, EndsTheRunAndLeavesNothing) {
+  TempDir dir;
+  ChildSetup setup;
+  setup.openGl = true;
+  const pid_t pid =
+      StartHyplay({"run", ExamplePath("tour.json"), "--frames", "100000000", "--trace", dir / "trace.jsonl", "--plot",
+                   dir / "plot.svg", "--gif", dir / "run.gif", "--out", dir / "frames", "--png-every", "1"},
+                  dir, setup);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(AppearsIn(dir / "frames", ".frame_000001.png.hyplay-"));
+  ::kill(pid, GetParam().signal_number);
+  const HyplayResult result = FinishHyplay(pid, dir);
+  EXPECT_EQ(result.status, GetParam().status) << result.err;
+  EXPECT_EQ(result.err.rfind(std::string("hyplay: ") + GetParam().signal_name + ": stopped after ", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find("no output written"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"frames"});
+  EXPECT_TRUE(fs::is_empty(dir / "frames"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::ValuesIn(kStops),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
