@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,12 @@ int OutputFile::Open(const std::string& destination, std::string& error) {
     fd_ = ::open(destination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(info.st_mode) ? O_TRUNC : 0));
     if (fd_ < 0) error = CannotWrite(destination, errno);
     return fd_;
+  }
+  // What a run that was killed left here goes first (once per directory).
+  static std::vector<fs::path> swept;
+  if (std::find(swept.begin(), swept.end(), target.parent_path()) == swept.end()) {
+    RemoveStaleTemporaries(target.parent_path());
+    swept.push_back(target.parent_path());
   }
   std::string temporary = TemporaryPattern(target);
   fd_ = ::mkostemps(temporary.data(), kTemporarySuffixLength, O_CLOEXEC);

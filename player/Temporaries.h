@@ -12,3 +12,8 @@ inline constexpr int kTemporarySuffixLength = 4;
 
 // A mkstemps() pattern for a temporary beside target.
 std::string TemporaryPattern(const std::filesystem::path& target);
+
+// Removes from dir the temporaries of that pattern that are this user's and
+// whose writer is gone: no process has the id, or the one that has it started
+// at another time. Anything else is left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& dir);

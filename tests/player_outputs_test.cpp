@@ -240,3 +240,71 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::ValuesIn(kStops),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+// When this process started, as the temporaries' names give it: field 22 of /proc/self/stat.
+std::string OwnStart() {
+  const std::string stat = ReadFile("/proc/self/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;
+  return field;
+}
+
+// A process id that no process has: a child's, once it has been waited for.
+pid_t DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// kill -9 leaves its temporaries; they are hidden, never taken for results,
+// and the next run into the same place removes them.
+TEST(PlayerStaleTemporaries, AKilledRunsTemporariesGoWithTheNextRun) {
+  TempDir dir;
+  const std::vector<std::string> args{"run",   ExamplePath("tour.json"), "--frames", "100000000", "--trace",
+                                      dir / "trace.jsonl", "--plot", dir / "plot.svg"};
+  const pid_t pid = StartHyplay(args, dir);
+  ASSERT_TRUE(AppearsIn(dir.Path(), ".plot.svg.hyplay-"));
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(FinishHyplay(pid, dir).status, 128 + SIGKILL);
+  const std::vector<std::string> left = dir.Entries();
+  EXPECT_EQ(left.size(), 2u);
+  for (const std::string& name : left) EXPECT_TRUE(name[0] == '.' && name.ends_with(".tmp")) << name;
+
+  std::vector<std::string> again = args;
+  again[3] = "3";
+  EXPECT_EQ(RunHyplay(again, dir).status, 0);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"plot.svg", "trace.jsonl"}));
+}
+
+// Only our pattern, only when its writer is gone.
+TEST(PlayerStaleTemporaries, OnlyOursWithTheirWriterGoneAreRemoved) {
+  TempDir dir;
+  const std::string dead = std::to_string(DeadPid()), self = std::to_string(::getpid());
+  struct Row {
+    std::string name;
+    bool kept;
+  };
+  const Row rows[] = {
+      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", false},         // no such process
+      {".trace.jsonl.hyplay-" + self + "-1-a1B2c3.tmp", false},            // its id now another process's
+      {".trace.jsonl.hyplay-" + self + "-" + OwnStart() + "-a1B2c3.tmp", true},  // a run still writing
+      {"trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", true},           // not hidden: not ours
+      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2.tmp", true},            // random part not six
+      {".trace.jsonl.hyplay-" + dead + "-x-a1B2c3.tmp", true},             // no start time
+      {".trace.jsonl.tmp-" + dead + "-0", true},                           // another pattern
+  };
+  std::vector<std::string> expected{"trace.jsonl"};
+  for (const Row& row : rows) {
+    WriteFile(dir / row.name, "partial");
+    if (row.kept) expected.push_back(row.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "trace.jsonl"}, dir).status, 0);
+  EXPECT_EQ(dir.Entries(), expected);
+}
+
+}  // namespace
