@@ -1,5 +1,7 @@
 #include "player/Runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -44,6 +46,22 @@ std::string PngName(const std::string& dir, int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%06d.png", frame);
   return (std::filesystem::path(dir) / name).string();
+}
+
+// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
+bool IsPngName(const std::string& name) {
+  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
+  const std::string digits = name.substr(6, name.size() - 10);
+  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
+         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The pictures an earlier run left in dir, so they are not mixed with this run's.
+void RemoveOldPictures(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+      std::filesystem::remove(entry.path(), ec);
 }
 
 std::string Seconds(double seconds) {
@@ -312,6 +330,7 @@ class SceneRun {
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (pngs_) RemoveOldPictures(options_.out_dir);
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }

@@ -308,3 +308,35 @@ TEST(PlayerStaleTemporaries, OnlyOursWithTheirWriterGoneAreRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of an earlier run in the --out directory go when this run's are
+// put in place; only names of the pattern this run writes are touched.
+TEST(PlayerOldPictures, AreReplacedNotMixed) {
+  TempDir dir;
+  const fs::path frames = dir.Path() / "frames";
+  fs::create_directory(frames);
+  const char* removed[] = {"frame_000099.png", "frame_1000000.png"};  // ours: six digits, or more without a 0 first
+  const char* kept[] = {"frame_1.png", "frame_0000100.png", "frame_000001.png.bak", "frame_000002.PNG", "notes.txt"};
+  for (const char* name : removed) WriteFile(frames / name, "old");
+  for (const char* name : kept) WriteFile(frames / name, "old");
+  WriteFile(frames / "frame_000000.png", "old");  // this run writes it anew
+  WriteFile(dir / "elsewhere.png", "old");
+  fs::create_symlink("../elsewhere.png", frames / "frame_000098.png");  // a link is not a picture of ours
+
+  const HyplayResult result =
+      RunHyplay({"run", ExamplePath("montage.json"), "--out", frames.string(), "--png-every", "25"}, dir, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(frames)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  // Frames 0, 25 and 50 of 60, and what is not of the pattern.
+  EXPECT_EQ(names, (std::vector<std::string>{"frame_000000.png", "frame_000001.png.bak", "frame_000002.PNG",
+                                             "frame_0000100.png", "frame_000025.png", "frame_000050.png",
+                                             "frame_000098.png", "frame_1.png", "notes.txt"}));
+  EXPECT_EQ(ReadFile(frames / "frame_000000.png").substr(1, 3), "PNG");
+  EXPECT_EQ(ReadFile(dir / "elsewhere.png"), "old");
+}
+
+}  // namespace
