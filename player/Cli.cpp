@@ -54,9 +54,7 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
   return kExitOk;
 }
 
-}  // namespace
-
-int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"hyplay: plays camera-block scenes headless or in a window, and lists the blocks of a plug-in"};
   app.require_subcommand(1);
 
@@ -79,6 +77,8 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::Option* window = run_command->add_flag("--window", run.window, "Play in a window with real input; Esc quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")->check(kFileName)
       ->needs(window);
+  run_command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
+      ->check(CLI::PositiveNumber);
   run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)")->check(kFileName);
   png_every->needs(run_command->get_option("--out"));
 
@@ -119,4 +119,16 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
+}
+
+}  // namespace
+
+int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  try {
+    return Command(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    // The run has been unwound, its temporaries removed.
+    err << "hyplay: out of memory\n";
+    return kExitFailure;
+  }
 }

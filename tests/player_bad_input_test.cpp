@@ -189,6 +189,11 @@ const BadRun kBadRuns[] = {
      "@//scene.json: --trace would overwrite the scene being played"},
     {"RecordOntoTheScene", {"run", "@/scene.json", "--window", "--record", "@/./scene.json"},
      "@/./scene.json: --record would overwrite the scene being played"},
+    // A scene is read up to a limit: an endless one ends at once.
+    {"EndlessScene", {"run", "/dev/zero", "--trace", "@/trace.jsonl"},
+     "/dev/zero: the scene file is larger than 64 MiB (--max-scene-bytes raises the limit)"},
+    {"SceneOverTheLimitGiven", {"run", "@/scene.json", "--max-scene-bytes", "20"},
+     "@/scene.json: the scene file is larger than 20 bytes (--max-scene-bytes raises the limit)"},
     {"EmptyScene", {"run", ""}, "scene: expected a file name, found an empty text"},
     {"EmptyTrace", {"run", "@/scene.json", "--trace", ""}, "--trace: expected a file name, found an empty text"},
     {"EmptyPlot", {"run", "@/scene.json", "--plot", ""}, "--plot: expected a file name, found an empty text"},

@@ -340,3 +340,23 @@ TEST(PlayerOldPictures, AreReplacedNotMixed) {
 }
 
 }  // namespace
+
+namespace {
+
+// No OpenGL (EGL finds no driver): one line, exit 1, and the outputs reserved
+// before the device was opened are gone.
+TEST(PlayerPlatformFailure, NoOpenGlLeavesNothing) {
+  TempDir dir;
+  ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", (dir / "none.json").c_str(), 1);
+  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "trace.jsonl", "--plot",
+                                         dir / "plot.svg", "--out", dir / "frames"},
+                                        dir, true);
+  ::unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.rfind("hyplay: ", 0), 0u) << result.err;
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"frames"});  // the picture directory it made stays
+  EXPECT_TRUE(fs::is_empty(dir / "frames"));
+}
+
+}  // namespace
