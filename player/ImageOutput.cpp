@@ -142,7 +142,7 @@ struct GifWriter::State {
 
   std::string Fail(const char* what, int code) {
     const int error_number = errno;
-    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_CLOSE_FAILED) {
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED) {
       Close();
       temp.Discard();
       return CannotWrite(path, error_number);

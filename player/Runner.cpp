@@ -127,6 +127,7 @@ class SceneRun {
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
       context_.RunFrame(scene_.frame_time_ms);
+      if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
       if (StopSignal()) return Stopped();

@@ -360,3 +360,48 @@ TEST(PlayerPlatformFailure, NoOpenGlLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full disk: the message names the user's file, never our temporary, and
+// gives the system's reason; nothing is left behind.
+struct FullCase {
+  const char* name;
+  const char* option;
+  const char* destination;  // "@" is the test directory
+  rlim_t file_size;         // RLIMIT_FSIZE for the run (0: none), which gives EFBIG
+  const char* reason;
+};
+
+const FullCase kFull[] = {
+    {"TraceOnDevFull", "--trace", "/dev/full", 0, "No space left on device"},
+    {"PlotOnDevFull", "--plot", "/dev/full", 0, "No space left on device"},
+    {"GifOnDevFull", "--gif", "/dev/full", 0, "No space left on device"},
+    {"TraceOverTheFileSizeLimit", "--trace", "@/trace.jsonl", 256, "File too large"},
+    {"PlotOverTheFileSizeLimit", "--plot", "@/plot.svg", 256, "File too large"},
+    {"GifOverTheFileSizeLimit", "--gif", "@/run.gif", 256, "File too large"},
+    {"PngOverTheFileSizeLimit", "--out", "@", 256, "File too large"},
+};
+
+class PlayerDiskFull : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
+  TempDir dir;
+  std::string destination = GetParam().destination;
+  if (destination[0] == '@') destination = dir.Path().string() + destination.substr(1);
+  ChildSetup setup;
+  setup.openGl = true;
+  setup.file_size = GetParam().file_size;
+  const HyplayResult result =
+      RunHyplay({"run", ExamplePath("basic.json"), GetParam().option, destination}, dir, setup);
+  EXPECT_EQ(result.status, 2) << result.err;
+  // With pictures, the last frame's alone: basic.json runs 80 frames.
+  const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;
+  EXPECT_EQ(result.err, "hyplay: " + file + ": cannot write (" + GetParam().reason + ")\n");
+  EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlayerDiskFull, ::testing::ValuesIn(kFull),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
