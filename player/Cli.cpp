@@ -29,6 +29,11 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
+// An empty text where a file name is due is a mistake, not "none".
+const CLI::Validator kFileName(
+    [](std::string& name) { return name.empty() ? std::string("expected a file name, found an empty text") : std::string(); },
+    "");
+
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
   HyContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
@@ -50,39 +55,41 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
   return kExitOk;
 }
 
-}  // namespace
-
-int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of a plug-in"};
   app.require_subcommand(1);
 
   RunOptions run;
   std::string size;
   CLI::App* run_command = app.add_subcommand("run", "Run a scene");
-  run_command->add_option("scene", run.scene, "Scene file (JSON)")->required();
+  run_command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
   run_command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
       ->check(CLI::NonNegativeNumber);
   run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
       ->check(CLI::NonNegativeNumber);
   run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
   run_command->add_option("--out", run.out_dir,
-                          "Directory for PNG frames (without --png-every: the last frame only)");
+                          "Directory for PNG frames (without --png-every: the last frame only)")->check(kFileName);
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
                                ->check(CLI::PositiveNumber);
-  CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF");
+  CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
   CLI::Option* gif_every = run_command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
                                ->check(CLI::PositiveNumber)->needs(gif);
   run_command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
       ->check(CLI::PositiveNumber)->needs(gif)->excludes(gif_every);
   run_command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
       ->check(CLI::NonNegativeNumber)->needs(gif);
-  run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
-  run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths");
+  run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
+  run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths")->check(kFileName);
   CLI::Option* window = run_command->add_flag("--window", run.window,
                                               "Play in a window with real input; Esc frees the mouse, then quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
+      ->check(kFileName)
       ->needs(window);
-  run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");
+  run_command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
+      ->check(CLI::PositiveNumber);
+  run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+      ->check(kFileName);
   png_every->needs(run_command->get_option("--out"));
 
   std::vector<std::string> block_plugins;
@@ -90,15 +97,17 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::App* blocks_command = app.add_subcommand("blocks", "List the blocks a plug-in declares");
   blocks_command->add_option("--format", format, "text, markdown or json")
       ->check(CLI::IsMember({"text", "markdown", "json"}));
-  blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");
+  blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+      ->check(kFileName);
 
   GraphOptions graph;
   CLI::App* graph_command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");
-  graph_command->add_option("scene", graph.scene, "Scene file (JSON)")->required();
-  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output");
+  graph_command->add_option("scene", graph.scene, "Scene file (JSON)")->required()->check(kFileName);
+  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output")->check(kFileName);
   graph_command->add_option("--format", graph.format, "svg or dot (default: dot for a .dot or .gv output, else svg)")
       ->check(CLI::IsMember({"svg", "dot"}));
-  graph_command->add_option("--plugin", graph.plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
+  graph_command->add_option("--plugin", graph.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+      ->check(kFileName);
 
   try {
     app.parse(argc, argv);
@@ -131,4 +140,16 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
+}
+
+}  // namespace
+
+int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  try {
+    return Command(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    // The run has been unwound, its temporaries removed.
+    err << "hyplay: out of memory\n";
+    return kExitFailure;
+  }
 }

@@ -14,59 +14,9 @@
 #include <cstring>
 #include <vector>
 
+#include "player/OutputFiles.h"
+
 namespace {
-
-// A file being written under a unique temporary name in the destination's
-// directory; Commit renames it into place, otherwise it is removed.
-class TempFile {
- public:
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { Discard(); }
-
-  // Returns the descriptor, or -1 with error set.
-  int Create(const std::string& path, std::string* error) {
-    path_ = path;
-    temp_ = path + ".tmp-XXXXXX";
-    fd_ = mkstemp(temp_.data());
-    if (fd_ < 0) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      temp_.clear();
-      return fd_;
-    }
-    // mkstemp makes the file private; give it the mode any new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    return fd_;
-  }
-  // The descriptor now belongs to someone else, who closes it.
-  void Release() { fd_ = -1; }
-  std::string Commit() {
-    if (fd_ >= 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      const std::string error = "cannot write " + path_ + ": " + std::strerror(errno);
-      Discard();
-      return error;
-    }
-    temp_.clear();
-    return {};
-  }
-  void Discard() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) std::remove(temp_.c_str());
-    temp_.clear();
-  }
-
- private:
-  std::string path_, temp_;
-  int fd_ = -1;
-};
 
 std::string CheckImage(const std::string& path, const RgbaImage& image, int maxSide) {
   if (image.width < 1 || image.height < 1 || image.width > maxSide || image.height > maxSide ||
@@ -79,10 +29,14 @@ std::string CheckImage(const std::string& path, const RgbaImage& image, int maxS
 
 struct PngErrors {
   std::string message;
+  int error_number = 0;  // errno when the failure came from writing
 };
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  static_cast<PngErrors*>(png_get_error_ptr(png))->message = message;
+  const int error_number = errno;
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->message = message;
+  errors->error_number = error_number;
   png_longjmp(png, 1);
 }
 
@@ -160,32 +114,38 @@ GifPalette Quantise(liq_attr* attr, const std::vector<std::uint8_t>& rgba, int w
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const RgbaImage& image) {
-  if (std::string error = CheckImage(path, image, 1000000); !error.empty()) return error;
-  TempFile temp;
-  std::string error;
-  const int fd = temp.Create(path, &error);
-  if (fd < 0) return error;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  temp.Release();
+std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
+  if (std::string error = CheckImage(name, image, 1000000); !error.empty()) return error;
+  std::FILE* file = fdopen(dup(fd), "wb");
+  if (!file) return CannotWrite(name, errno);
 
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
     rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
   PngErrors errors;
+  errno = 0;
   const bool encoded = EncodePng(file, image, rows, errors);
-  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  const bool flushed = std::fflush(file) == 0;
   const int flushErrno = errno;
   std::fclose(file);
-  if (!encoded) return "cannot write " + path + ": " + errors.message;
-  if (!flushed) return "cannot write " + path + ": " + std::strerror(flushErrno);
-  return temp.Commit();
+  if (!encoded && errors.error_number) return CannotWrite(name, errors.error_number);
+  if (!encoded) return "cannot write " + name + ": " + errors.message;
+  if (!flushed) return CannotWrite(name, flushErrno);
+  return {};
+}
+
+std::string WritePng(const std::string& path, const RgbaImage& image) {
+  OutputFile output;
+  std::string error;
+  const int fd = output.Open(path, error);
+  if (fd < 0) return error;
+  if (std::string failed = WritePng(fd, path, image); !failed.empty()) return failed;
+  return output.Commit(error) ? std::string() : error;
 }
 
 struct GifWriter::State {
   std::string path;
-  TempFile temp;
+  OutputFile temp;
   GifFileType* gif = nullptr;
   int width = 0, height = 0;
   double shown_ms = 0.0;  // the frames' delays so far, as asked
@@ -195,6 +155,12 @@ struct GifWriter::State {
   std::vector<GifByteType> indices;  // the frame in its palette
 
   std::string Fail(const char* what, int code) {
+    const int error_number = errno;
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED) {
+      Close();
+      temp.Discard();
+      return CannotWrite(path, error_number);
+    }
     std::string error = "cannot write " + path + ": " + what;
     if (const char* text = GifErrorString(code)) error += std::string(" (") + text + ")";
     Close();
@@ -225,12 +191,11 @@ std::string GifWriter::Open(const std::string& path, int width, int height) {
   if (width < 1 || height < 1 || width > 65535 || height > 65535)
     return "cannot write " + path + ": a GIF is 1 to 65535 pixels a side";
   std::string error;
-  const int fd = s.temp.Create(path, &error);
+  const int fd = s.temp.Open(path, error);
   if (fd < 0) return error;
   int code = 0;
-  s.gif = EGifOpenFileHandle(fd, &code);
+  s.gif = EGifOpenFileHandle(dup(fd), &code);  // EGifCloseFile closes the copy
   if (!s.gif) return s.Fail("cannot start the GIF", code);
-  s.temp.Release();  // EGifCloseFile closes the descriptor
   s.width = width;
   s.height = height;
   if (!s.quantiser) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
@@ -295,5 +260,6 @@ std::string GifWriter::Finish() {
   const int closed = EGifCloseFile(s.gif, &code);
   s.gif = nullptr;
   if (closed != GIF_OK) return s.Fail("cannot finish the file", code);
-  return s.temp.Commit();
+  std::string error;
+  return s.temp.Commit(error) ? std::string() : error;
 }

@@ -1,7 +1,9 @@
 #include "player/Runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,9 +11,12 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/FdStream.h"
 #include "player/GlContext.h"
 #include "player/GifSchedule.h"
 #include "player/GlDevice.h"
@@ -22,6 +27,7 @@
 #include "player/Plugins.h"
 #include "player/Record.h"
 #include "player/Scene.h"
+#include "player/StopSignals.h"
 #include "player/Trace.h"
 #include "player/Window.h"
 
@@ -55,6 +61,22 @@ const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaIma
                            static_cast<int>(static_cast<long long>(y) * image.height / height)),
                   4, out);
   return scaled;
+}
+
+// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
+bool IsPngName(const std::string& name) {
+  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
+  const std::string digits = name.substr(6, name.size() - 10);
+  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
+         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The pictures an earlier run left in dir, so they are not mixed with this run's.
+void RemoveOldPictures(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+      std::filesystem::remove(entry.path(), ec);
 }
 
 std::string Seconds(double seconds) {
@@ -108,7 +130,9 @@ class SceneRun {
   }
 
   int Play() {
-    if (!Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
+    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
+    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     StartScene();
     const auto started = Clock::now();
     progress_.Start(started);
@@ -118,38 +142,74 @@ class SceneRun {
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
       context_.RunFrame(scene_.frame_time_ms);
+      if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
+      if (StopSignal()) return Stopped();
     }
     progress_.Clear();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (StopSignal()) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
  private:
+  // A stop signal ends the run at the end of a frame with nothing written.
+  int Stopped() {
+    progress_.Clear();
+    files_.Discard();
+    const int signal_number = StopSignal();
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
+         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    return 128 + signal_number;
+  }
+
   bool Fail(int status, const std::string& message) {
+    if (StopSignal()) {  // whatever failed was cut short by the signal
+      status_ = Stopped();
+      return false;
+    }
     progress_.Clear();
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
     return false;
   }
 
-  // Reserves destination in the outputs; temp is the file to write instead.
-  bool Reserve(const std::string& destination, std::string& temp) {
+  // Reserves destination in the outputs; fd is the file to write.
+  bool Reserve(const std::string& destination, int& fd) {
     std::string error;
-    temp = files_.Add(destination, error);
-    return !temp.empty() || Fail(kExitBadInput, error);
+    fd = files_.Add(destination, error);
+    return fd >= 0 || Fail(kExitBadInput, error);
   }
 
   // --- Set-up ---
+
+  // No two outputs on one file, none on the scene.
+  bool CheckOutputs() {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
+    for (const auto& [option, path] : outputs) {
+      if (path.empty()) continue;
+      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
+      for (const auto& [owner, other] : taken) {
+        if (identity != other || identity.character_device) continue;
+        if (other == taken.front().second)
+          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
+        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
+      }
+      taken.emplace_back(option, identity);
+    }
+    return true;
+  }
 
   // The plug-ins, then the scene with the command line's overrides.
   bool Load() {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
-    if (!LoadScene(options_.scene, context_, scene_, error)) return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes)) return Fail(kExitBadInput, error);
     if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
     if (options_.width) scene_.width = *options_.width;
     if (options_.height) scene_.height = *options_.height;
@@ -173,14 +233,11 @@ class SceneRun {
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
   bool ReserveOutputs() {
-    if (!options_.trace.empty()) {
-      std::string temp;
-      if (!Reserve(options_.trace, temp)) return false;
-      trace_stream_.open(temp, std::ios::binary);
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
-    }
-    if (!options_.plot.empty() && !Reserve(options_.plot, plot_temp_)) return false;
-    if (!options_.record.empty() && !Reserve(options_.record, record_temp_)) return false;
+    int trace = -1;
+    if (!options_.trace.empty() && !Reserve(options_.trace, trace)) return false;
+    trace_stream_.Attach(trace);
+    if (!options_.plot.empty() && !Reserve(options_.plot, plot_fd_)) return false;
+    if (!options_.record.empty() && !Reserve(options_.record, record_fd_)) return false;
     return true;
   }
 
@@ -276,9 +333,11 @@ class SceneRun {
   }
 
   bool WritePngFrame() {
-    std::string temp;
-    if (!Reserve(PngName(options_.out_dir, frame_), temp)) return false;
-    const std::string error = WritePng(temp, image_);
+    const std::string name = PngName(options_.out_dir, frame_);
+    int fd = -1;
+    if (!Reserve(name, fd)) return false;
+    std::string error = WritePng(fd, name, image_);
+    if (error.empty()) files_.Close(fd, error);
     if (!error.empty()) return Fail(kExitBadInput, error);
     ++pngs_;
     return true;
@@ -301,31 +360,29 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      trace_stream_.close();
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (pngs_) RemoveOldPictures(options_.out_dir);
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }
 
   bool WritePlot() {
-    std::ofstream svg(plot_temp_, std::ios::binary);
+    FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    svg.close();
-    return svg || Fail(kExitBadInput, options_.plot + ": cannot write");
+    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
   }
 
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
     const Json document = RecordedScene(scene_, frame_, std::move(recorded_));
-    std::ofstream file(record_temp_, std::ios::binary);
+    FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    file.close();
-    return file || Fail(kExitBadInput, options_.record + ": cannot write");
+    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors
@@ -338,7 +395,10 @@ class SceneRun {
     if (!options_.record.empty()) add(options_.record);
     if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
-    out_ << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
+    // The summary keeps out of an output written to standard output.
+    const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
@@ -362,8 +422,8 @@ class SceneRun {
   int frames_ = 0;
   bool pictures_ = false;  // PNGs go to options_.out_dir
   OutputFiles files_;
-  std::ofstream trace_stream_;
-  std::string plot_temp_, record_temp_;
+  FdStream trace_stream_;
+  int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;

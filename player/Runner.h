@@ -2,10 +2,14 @@
 // or in a window, and writes the trace, plot, pictures and recording asked for.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// A larger scene file is refused unless --max-scene-bytes allows it.
+inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 
 struct RunOptions {
   std::string scene;
@@ -24,6 +28,7 @@ struct RunOptions {
   bool window = false;
   bool progress = false;             // show a progress line (err is a terminal)
   std::vector<std::string> plugins;  // none: the one built beside the executable
+  std::uint64_t max_scene_bytes = kDefaultMaxSceneBytes;
 };
 
 // Exit statuses.

@@ -1,7 +1,11 @@
 #include "player/Scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "player/Messages.h"
@@ -56,6 +60,8 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
   } catch (const SceneFailure& f) {
     error = SceneFailureLine(path, f);
     return false;
+  } catch (const std::bad_alloc&) {
+    throw;  // not the scene's fault: the run ends as out of memory
   } catch (const std::exception& e) {
     // A case the checks missed: still one line, never a crash.
     error = BuildErrorLine(path, e);
@@ -79,22 +85,37 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
   return loaded;
 }
 
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = OneLine(path) + ": is a directory, not a scene file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
+               std::uint64_t max_bytes) {
+  // "-" is standard input.
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info{};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     error = OneLine(path) + ": cannot read the scene file";
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = OneLine(path) + ": cannot read the scene file";
+  const auto fail = [&](std::string message) {
+    if (fd != STDIN_FILENO) ::close(fd);
+    error = OneLine(path) + ": " + message;
     return false;
+  };
+  if (S_ISDIR(info.st_mode)) return fail("is a directory, not a scene file");
+  const std::string too_large = "the scene file is larger than " +
+                                (max_bytes % (1u << 20) == 0 ? std::to_string(max_bytes >> 20) + " MiB"
+                                                             : std::to_string(max_bytes) + " bytes") +
+                                " (--max-scene-bytes raises the limit)";
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > max_bytes) return fail(too_large);
+  // Read no more than the limit allows, so an endless source (/dev/zero) ends at once.
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("cannot read the scene file");
+    if (n == 0) break;
+    if (text.size() + static_cast<std::uint64_t>(n) > max_bytes) return fail(too_large);
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  return LoadSceneText(path, text.str(), context, scene, error);
+  if (fd != STDIN_FILENO) ::close(fd);
+  return LoadSceneText(path, text, context, scene, error);
 }

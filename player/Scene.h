@@ -99,7 +99,9 @@ struct Scene {
 // block instances with their values (message 13 to those given settings),
 // links and the active camera. On failure returns false with error set to one
 // line "PATH: PLACE: PROBLEM". The plug-ins must be loaded first.
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error);
+// "-" is standard input. A file of more than max_bytes is refused unread.
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
+               std::uint64_t max_bytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error);

@@ -180,6 +180,28 @@ const BadRun kBadRuns[] = {
     {"UnwritablePlotAfterTrace", {"run", "@/scene.json", "--trace", "@/trace.jsonl", "--plot", "@/no/plot.svg"},
      "@/no/plot.svg: cannot write (No such file or directory)"},
     {"OutputIsADirectory", {"run", "@/scene.json", "--trace", "@"}, "@: is a directory"},
+    // Two outputs on one file, told by what the names lead to, not by their text.
+    {"OneFileForTwoOutputs", {"run", "@/scene.json", "--trace", "@/out", "--plot", "@/./out"},
+     "@/./out: given to both --trace and --plot"},
+    {"StandardOutputForTwoOutputs", {"run", "@/scene.json", "--trace", "-", "--plot", "/dev/stdout"},
+     "/dev/stdout: given to both --trace and --plot"},
+    {"TraceOntoTheScene", {"run", "@/scene.json", "--trace", "@//scene.json"},
+     "@//scene.json: --trace would overwrite the scene being played"},
+    {"RecordOntoTheScene", {"run", "@/scene.json", "--window", "--record", "@/./scene.json"},
+     "@/./scene.json: --record would overwrite the scene being played"},
+    // A scene is read up to a limit: an endless one ends at once.
+    {"EndlessScene", {"run", "/dev/zero", "--trace", "@/trace.jsonl"},
+     "/dev/zero: the scene file is larger than 64 MiB (--max-scene-bytes raises the limit)"},
+    {"SceneOverTheLimitGiven", {"run", "@/scene.json", "--max-scene-bytes", "20"},
+     "@/scene.json: the scene file is larger than 20 bytes (--max-scene-bytes raises the limit)"},
+    {"EmptyScene", {"run", ""}, "scene: expected a file name, found an empty text"},
+    {"EmptyTrace", {"run", "@/scene.json", "--trace", ""}, "--trace: expected a file name, found an empty text"},
+    {"EmptyPlot", {"run", "@/scene.json", "--plot", ""}, "--plot: expected a file name, found an empty text"},
+    {"EmptyGif", {"run", "@/scene.json", "--gif", ""}, "--gif: expected a file name, found an empty text"},
+    {"EmptyOut", {"run", "@/scene.json", "--out", ""}, "--out: expected a file name, found an empty text"},
+    {"EmptyRecord", {"run", "@/scene.json", "--window", "--record", ""},
+     "--record: expected a file name, found an empty text"},
+    {"EmptyPlugin", {"run", "@/scene.json", "--plugin", ""}, "--plugin: expected a file name, found an empty text"},
     {"BadSize", {"run", "@/scene.json", "--size", "640by360"},
      "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
     {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
@@ -211,5 +233,22 @@ TEST_P(PlayerBadRun, OneLineExitTwoNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlayerBadRun, ::testing::ValuesIn(kBadRuns),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A hard link and a symbolic link to the scene are the scene: a recording
+// onto either is refused before the window opens, and the scene stays whole.
+TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
+  TempDir dir;
+  const std::string scene_text = R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})";
+  WriteFile(dir / "scene.json", scene_text);
+  std::filesystem::create_hard_link(dir / "scene.json", dir / "hard.json");
+  std::filesystem::create_symlink("scene.json", dir / "soft.json");
+  for (const char* name : {"hard.json", "soft.json"}) {
+    const HyplayResult result = RunHyplay({"run", dir / "scene.json", "--window", "--record", dir / name}, dir);
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.err, "hyplay: " + (dir / name) + ": --record would overwrite the scene being played\n");
+  }
+  EXPECT_EQ(ReadFile(dir / "scene.json"), scene_text);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.json", "scene.json", "soft.json"}));
+}
 
 }  // namespace
