@@ -75,7 +75,7 @@ class ProgressLine {
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
-// frame, apply the scene's events and the window's input, run the
+// frame, apply the scene's events, the window's input and the tracks, run the
 // behaviours, write the frame's pictures and keep to the frame rate; at the
 // end, write the outputs and the summary. A step that fails writes its line
 // to err, sets the exit status and returns false; the run then stops, and the
@@ -98,9 +98,11 @@ class SceneRun {
     progress_.Start(started);
     deadline_ = started;
     for (; unlimited_ || frame_ < frames_; ++frame_) {
-      // The scene's events first, then the window's input, as a replay applies them.
+      // The scene's events first, then the window's input, as a replay applies
+      // them; the tracks last, just before the behaviours.
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
+      ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       context_.RunFrame(scene_.frame_time_ms);
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
