@@ -69,7 +69,12 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
                                ->check(CLI::PositiveNumber);
   run_command->add_option("--gif", run.gif, "Write an animated GIF");
-  run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
+  CLI::Option* trace = run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
+  std::string trace_detail;
+  run_command->add_option("--trace-detail", trace_detail,
+                          "With --trace, \"locals\": each block call's active inputs and local parameters too")
+      ->check(CLI::IsMember({"locals"}))
+      ->needs(trace);
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths");
   CLI::Option* window = run_command->add_flag("--window", run.window, "Play in a window with real input; Esc quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
@@ -112,6 +117,7 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     err << "hyplay: --frame-time: the frame time is not finite\n";
     return kExitBadInput;
   }
+  run.trace_locals = trace_detail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }

@@ -335,7 +335,7 @@ class SceneRun {
   std::unique_ptr<InputPump> pump_;
   GifWriter gif_;
   int gif_every_ = 1;  // a GIF frame every this many frames
-  TraceWriter trace_{trace_stream_, context_, scene_};
+  TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
 

@@ -16,6 +16,7 @@ struct RunOptions {
   std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
   std::string gif;
   std::string trace;
+  bool trace_locals = false;  // the trace shows each block call's active inputs and locals
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
   bool window = false;

@@ -208,6 +208,7 @@ const BadRun kBadRuns[] = {
      "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
     {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
     {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
+    {"TraceDetailWithoutTrace", {"run", "@/scene.json", "--trace-detail", "locals"}, "--trace-detail requires --trace"},
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
     {"BlocksFromForeignModule", {"blocks", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
      HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
