@@ -79,7 +79,12 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
       ->check(CLI::PositiveNumber)->needs(gif)->excludes(gif_every);
   run_command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
       ->check(CLI::NonNegativeNumber)->needs(gif);
-  run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
+  CLI::Option* trace = run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
+  std::string trace_detail;
+  run_command->add_option("--trace-detail", trace_detail,
+                          "With --trace, \"locals\": each block call's active inputs and local parameters too")
+      ->check(CLI::IsMember({"locals"}))
+      ->needs(trace);
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths")->check(kFileName);
   CLI::Option* window = run_command->add_flag("--window", run.window,
                                               "Play in a window with real input; Esc frees the mouse, then quits");
@@ -138,6 +143,7 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     err << "hyplay: --frame-time: the frame time is not finite\n";
     return kExitBadInput;
   }
+  run.trace_locals = trace_detail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }

@@ -113,7 +113,7 @@ class ProgressLine {
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
-// frame, apply the scene's events and the window's input, run the
+// frame, apply the scene's events, the window's input and the tracks, run the
 // behaviours, write the frame's pictures and keep to the frame rate; at the
 // end, write the outputs and the summary. A step that fails writes its line
 // to err, sets the exit status and returns false; the run then stops, and the
@@ -138,9 +138,11 @@ class SceneRun {
     progress_.Start(started);
     deadline_ = started;
     for (; unlimited_ || frame_ < frames_; ++frame_) {
-      // The scene's events first, then the window's input, as a replay applies them.
+      // The scene's events first, then the window's input, as a replay applies
+      // them; the tracks last, just before the behaviours.
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
+      ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       context_.RunFrame(scene_.frame_time_ms);
       if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
       if (device_ && !ShowFrame()) return status_;
@@ -432,7 +434,7 @@ class SceneRun {
   GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
   int gif_width_ = 0, gif_height_ = 0;
   RgbaImage gif_image_;  // a frame scaled to the GIF's size
-  TraceWriter trace_{trace_stream_, context_, scene_};
+  TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
 

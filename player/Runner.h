@@ -23,6 +23,7 @@ struct RunOptions {
   std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)
   std::optional<float> gif_delay_ms;  // each GIF frame shown this long (none: its scene time)
   std::string trace;
+  bool trace_locals = false;  // the trace shows each block call's active inputs and locals
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
   bool window = false;

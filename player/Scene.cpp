@@ -19,10 +19,11 @@ using namespace scene_json;
 namespace {
 
 // The top level: the run's length and viewport, then the objects, the active
-// camera, the behaviours, the links and the events, each able to name those before it.
+// camera, the tracks, the behaviours, the links and the events, each able to
+// name those before it.
 void Build(const Json& root, HyContext& context, Scene& scene) {
-  CheckKeys(root, "", {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "behaviors",
-                       "links", "events"});
+  CheckKeys(root, "", {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks",
+                       "behaviors", "links", "events"});
   if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, 100000000);
   if (const Json* j = Find(root, "frame_time_ms")) {
     scene.frame_time_ms = Float(*j, "frame_time_ms");
@@ -37,6 +38,7 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   if (!objects) Fail("objects", "missing: a scene lists its objects");
   HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene());
   scene.active_camera = LoadActiveCamera(root, context.Scene(), first_camera);
+  if (const Json* j = Find(root, "tracks")) scene.tracks = LoadSceneTracks(*j, context.Scene());
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
   if (const Json* j = Find(root, "events")) LoadSceneEvents(*j, context, scene);

@@ -9,15 +9,16 @@
 //    "active_camera": "Name" (absent: the first camera; null: none),
 //    "behaviors": [{"id", "block", "owner", "version", "params", "settings", "unset"}],
 //    "links": [{"from": "id/Output", "to": "id/Input", "delay": 0}],
+//    "tracks": [{"object", "keys", "look_at", "interpolation"}] (see Tracks.h),
 //    "events": [{"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse",
-//                "joystick", "set", "message"}]}
+//                "joystick", "set", "message", "move"}]}
 // Any object may also carry a "comment". Positions, look_at points and up
 // vectors are given in the parent's frame (the world's without a parent).
 //
 // This header is the whole of what the player and the tests use. Behind it:
 // SceneJson (the typed readers), SceneObjects and SceneBehaviors (the loaders),
-// SceneErrors (the one-line messages) and SceneEvents.cpp (applying values
-// and events while the scene runs).
+// SceneErrors (the one-line messages), SceneEvents.cpp (applying values
+// and events while the scene runs) and Tracks (objects that move).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
 struct SceneValue {
@@ -78,6 +80,7 @@ struct SceneEvent {
   HyBehavior* set_behavior = nullptr;
   bool settings_edited = false;  // the "set" touched a setting: message 13 follows
   std::optional<Message> message;
+  std::optional<SceneMove> move;
 };
 
 struct Scene {
@@ -90,6 +93,7 @@ struct Scene {
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;  // by frame; file order within a frame
+  std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
 
   // The scene's id of an instance, or empty for one it did not make.
   std::string_view IdOf(const HyBehavior& behavior) const;

@@ -88,7 +88,7 @@ class BehaviorLoader {
       const std::string place = Item("events", i);
       const Json& e = events[i];
       CheckKeys(e, place, {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set",
-                           "message"});
+                           "message", "move"});
       SceneEvent event;
       event.place = place;
       const Json* frame = Find(e, "frame");
@@ -131,9 +131,11 @@ class BehaviorLoader {
         event.message = message;
         any = true;
       }
+      if (const Json* j = Find(e, "move"))
+        event.move = LoadSceneMove(*j, Member(place, "move"), context_.Scene()), any = true;
       if (!any)
-        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set "
-                    "or message");
+        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
+                    "message or move");
       scene_.events.push_back(std::move(event));
     }
     std::stable_sort(scene_.events.begin(), scene_.events.end(),

@@ -1,5 +1,8 @@
 #include "player/Trace.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "player/ClassNames.h"
 #include "player/JsonText.h"
 
@@ -28,6 +31,25 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
 
 std::string TraceWriter::Head(int frame, const HyBehavior& behavior) const {
   return "{\"frame\":" + std::to_string(frame) + ",\"behavior\":" + JsonString(scene_.IdOf(behavior));
+}
+
+void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
+  if (!locals_) return;
+  out_ << Head(frame, behavior) << ",\"active_inputs\":[";
+  const char* comma = "";
+  for (int i = 0; i < behavior.GetInputCount(); ++i)
+    if (behavior.IsInputActive(i)) out_ << std::exchange(comma, ",") << JsonString(behavior.GetInputName(i));
+  out_ << "],\"locals\":{";
+  const auto locals = behavior.Locals();
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    // By name; by "#index" where the name is empty or an earlier local has it.
+    const std::string& name = locals[i].Name();
+    const bool named = !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     [&](const HyParameterSlot& l) { return l.Name() == name; });
+    out_ << (i ? "," : "") << JsonString(named ? name : "#" + std::to_string(i)) << ":"
+         << (locals[i].HasValue() ? JsonParameterValue(*context_.GetParameterManager(), locals[i]) : "null");
+  }
+  out_ << "}}\n";
 }
 
 void TraceWriter::OnBlockCall(int frame, const HyBehavior& behavior, int result) {
@@ -84,6 +106,9 @@ void TraceWriter::OnFrameEnd(int frame) {
   out_ << head << ",\"active_camera\":" << (active ? JsonString(active->GetName()) : "null") << "}\n";
 }
 
+void ObserverList::OnBlockStart(int frame, const HyBehavior& behavior) {
+  for (HyFrameObserver* o : observers_) o->OnBlockStart(frame, behavior);
+}
 void ObserverList::OnBlockCall(int frame, const HyBehavior& behavior, int result) {
   for (HyFrameObserver* o : observers_) o->OnBlockCall(frame, behavior, result);
 }
