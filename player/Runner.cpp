@@ -177,6 +177,7 @@ class SceneRun {
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(scene_.width, scene_.height);
     context_.RenderContext().SetDevice(device_.get());
+    device_->SetModels(&scene_.models);
     if (options_.window) pump_ = std::make_unique<InputPump>();
     return true;
   }

@@ -31,7 +31,7 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");
-  HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene());
+  HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene(), scene);
   scene.active_camera = LoadActiveCamera(root, context.Scene(), first_camera);
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
