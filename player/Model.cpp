@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <glm/glm.hpp>
@@ -469,6 +472,25 @@ class ModelBuilder {
   std::size_t triangles_ = 0;
 };
 
+// An extension the asset requires and the player does not read, or empty:
+// said in place of the loader's own message, which names only its symptom.
+std::string UnreadExtension(const std::string& path, bool binary) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (binary) {
+    // A .glb: a 12-byte header, then the JSON chunk's length and type, then its text.
+    std::uint32_t length = 0;
+    if (text.size() < 20) return {};
+    std::memcpy(&length, text.data() + 12, sizeof length);
+    text = text.substr(20, length);
+  }
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object() || !json.contains("extensionsRequired") || !json["extensionsRequired"].is_array()) return {};
+  for (const auto& e : json["extensionsRequired"])
+    if (e.is_string() && !Drawable(e.get<std::string>())) return e.get<std::string>();
+  return {};
+}
+
 // The first line of a loader's message, without its trailing spaces.
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -490,7 +512,11 @@ std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3d
   std::string error, warning;
   const bool read = extension == ".glb" ? loader.LoadBinaryFromFile(&asset, &error, &warning, path)
                                         : loader.LoadASCIIFromFile(&asset, &error, &warning, path);
-  if (!read) return OneLine(path) + ": " + OneLine(FirstLine(error));
+  if (!read) {
+    if (const std::string e = UnreadExtension(path, extension == ".glb"); !e.empty())
+      return OneLine(path) + ": requires the extension " + OneLine(e) + ", which the player does not read";
+    return OneLine(path) + ": " + OneLine(FirstLine(error));
+  }
   // Parts made before a refusal are not drawn: only a whole model is added.
   SceneModels added;
   try {

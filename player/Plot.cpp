@@ -65,6 +65,15 @@ struct Frame {
   double Y(double up) const { return top + kPanel - offset_up - (up - min_up) * scale; }
 };
 
+// A model's part (or an entity hung on one), drawn within its model's box;
+// cameras are drawn wherever they are.
+bool InsideAModel(const Hy3dEntity& entity) {
+  if (HyIsChildClassOf(&entity, HYCID_CAMERA)) return false;
+  for (const Hy3dEntity* p = entity.GetParent(); p; p = p->GetParent())
+    if (p->HasBoxOfItsOwn()) return true;
+  return false;
+}
+
 }  // namespace
 
 void PlotRecorder::OnFrameEnd(int) {
@@ -99,7 +108,7 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
   out << "<text x=\"" << Num(kMargin) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" << Escape(title)
       << "</text>\n";
   out << "<text x=\"" << Num(kMargin) << "\" y=\"42\" fill=\"#555555\">" << frames_
-      << " frames; camera paths with their aim, targets ringed, entities as boxes</text>\n";
+      << " frames; camera paths with their aim, targets ringed, entities and models as boxes</text>\n";
 
   // Cameras get colours in the scene's order; the legend lists them.
   std::vector<std::string> colours(tracks_.size());
@@ -141,7 +150,7 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
 
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
       const Track& t = tracks_[i];
-      if (t.positions.empty()) continue;
+      if (t.positions.empty() || InsideAModel(*t.entity)) continue;
       const bool camera = HyIsChildClassOf(t.entity, HYCID_CAMERA);
       const LuVector& last = t.positions.back();
       const double lx = f.X(last.*view.right), ly = f.Y(last.*view.up);
@@ -178,6 +187,12 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
         out << "<circle cx=\"" << Num(f.X(first.*view.right)) << "\" cy=\"" << Num(f.Y(first.*view.up))
             << "\" r=\"3\" fill=\"none\" stroke=\"" << colour << "\"/>\n";
         out << "<circle cx=\"" << Num(lx) << "\" cy=\"" << Num(ly) << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
+      } else if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
+        // A model: its world box as it ends, the part's boxes within it.
+        const double x = f.X(lo.*view.right), y = f.Y(hi.*view.up);
+        out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
+            << Num(std::max(1.0, f.X(hi.*view.right) - x)) << "\" height=\"" << Num(std::max(1.0, f.Y(lo.*view.up) - y))
+            << "\" fill=\"" << colour << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
       } else {
         const double half = std::max(3.0, t.entity->GetSize() * scale / 2);
         out << "<rect x=\"" << Num(lx - half) << "\" y=\"" << Num(ly - half) << "\" width=\"" << Num(2 * half)
