@@ -201,6 +201,15 @@ struct Frame {
   double Up(double y) const { return min_up + (top + kPanel - offset_up - y) / scale; }
 };
 
+// A model's part (or an entity hung on one), drawn within its model's box;
+// cameras are drawn wherever they are.
+bool InsideAModel(const Hy3dEntity& entity) {
+  if (HyIsChildClassOf(&entity, HYCID_CAMERA)) return false;
+  for (const Hy3dEntity* p = entity.GetParent(); p; p = p->GetParent())
+    if (p->HasBoxOfItsOwn()) return true;
+  return false;
+}
+
 // Puts names beside their points without covering each other or leaving the panel.
 class LabelPlacer {
  public:
@@ -445,7 +454,7 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
       const Track& t = tracks_[i];
       const std::size_t n = t.positions.size();
-      if (n == 0) continue;
+      if (n == 0 || InsideAModel(*t.entity)) continue;
       const bool camera = HyIsChildClassOf(t.entity, HYCID_CAMERA);
       const std::string& colour = colours[i];
       const LuVector& last = t.positions.back();
@@ -480,6 +489,12 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
           out << "<circle cx=\"" << px(first) << "\" cy=\"" << py(first) << "\" r=\"3\" fill=\"none\" stroke=\"" << colour
               << "\"/>\n";
         out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
+      } else if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
+        // A model: its world box as it ends; its parts are within it.
+        const double x = f.X(lo.*view.right), y = f.Y(hi.*view.up);
+        out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
+            << Num(std::max(1.0, f.X(hi.*view.right) - x)) << "\" height=\"" << Num(std::max(1.0, f.Y(lo.*view.up) - y))
+            << "\" fill=\"" << colour << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
       } else {
         const double size = std::isfinite(t.entity->GetSize()) ? t.entity->GetSize() : 0.0;
         const double half = std::clamp(size * scale / 2, 3.0, kPanel);

@@ -252,6 +252,7 @@ class SceneRun {
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
+    device_->SetModels(&scene_.models);
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     for (const auto& behavior : context_.Behaviors())

@@ -36,7 +36,7 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");
-  HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene());
+  HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene(), scene);
   scene.active_camera = LoadActiveCamera(root, context.Scene(), first_camera);
   if (const Json* j = Find(root, "tracks")) scene.tracks = LoadSceneTracks(*j, context.Scene());
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);

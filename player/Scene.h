@@ -5,7 +5,8 @@
 //   {"frames": 200, "frame_time_ms": 20, "viewport": [640, 360],
 //    "objects": [{"name", "class": "camera|target_camera|entity|object", "parent",
 //                 "position", "look_at": [x,y,z] or "Name", "up", "fov", "near", "far",
-//                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1}],
+//                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1,
+//                 "model": "PATH.gltf|glb" (relative to the scene file), "scale": s or [x,y,z]}],
 //    "active_camera": "Name" (absent: the first camera; null: none),
 //    "behaviors": [{"id", "block", "owner", "version", "params", "settings", "unset"}],
 //    "links": [{"from": "id/Output", "to": "id/Input", "delay": 0}],
@@ -31,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/Model.h"
 #include "player/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
@@ -94,6 +96,7 @@ struct Scene {
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;  // by frame; file order within a frame
   std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
+  SceneModels models;              // what the entities' "model"s draw
 
   // The scene's id of an instance, or empty for one it did not make.
   std::string_view IdOf(const HyBehavior& behavior) const;
