@@ -7,3 +7,5 @@
 
 inline constexpr char kFollowName[] = "Follow";
 int CreateFollow(HyBehaviorPrototype** prototype);
+inline constexpr char kSmoothLookAtName[] = "Smooth Look At";
+int CreateSmoothLookAt(HyBehaviorPrototype** prototype);

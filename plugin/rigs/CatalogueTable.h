@@ -11,4 +11,6 @@ inline constexpr char kCategoryRigs[] = "Cameras/Rigs";
 inline constexpr CatalogueRow kRigsCatalogue[] = {
     {kFollowName, "Keeps a 3D Entity at an offset from a target, with damping, aimed at the target.", kCategoryRigs,
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
+    {kSmoothLookAtName, "Turns a 3D Entity towards a target along the shortest rotation, with damping.", kCategoryRigs,
+     {0x6A1F0C23, 0x7D40B1E3}, 0x10000, HYCID_3DENTITY, false, CreateSmoothLookAt},
 };
