@@ -9,3 +9,5 @@ inline constexpr char kFollowName[] = "Follow";
 int CreateFollow(HyBehaviorPrototype** prototype);
 inline constexpr char kSmoothLookAtName[] = "Smooth Look At";
 int CreateSmoothLookAt(HyBehaviorPrototype** prototype);
+inline constexpr char kCameraShakeName[] = "Camera Shake";
+int CreateCameraShake(HyBehaviorPrototype** prototype);

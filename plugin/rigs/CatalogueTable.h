@@ -13,4 +13,6 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
     {kSmoothLookAtName, "Turns a 3D Entity towards a target along the shortest rotation, with damping.", kCategoryRigs,
      {0x6A1F0C23, 0x7D40B1E3}, 0x10000, HYCID_3DENTITY, false, CreateSmoothLookAt},
+    {kCameraShakeName, "Shakes the camera in position and rotation with a decaying noise, then puts it back.", kCategoryRigs,
+     {0x6A1F0C25, 0x2E9C4F65}, 0x10000, HYCID_CAMERA, false, CreateCameraShake},
 };
