@@ -11,3 +11,5 @@ inline constexpr char kSmoothLookAtName[] = "Smooth Look At";
 int CreateSmoothLookAt(HyBehaviorPrototype** prototype);
 inline constexpr char kCameraShakeName[] = "Camera Shake";
 int CreateCameraShake(HyBehaviorPrototype** prototype);
+inline constexpr char kCameraPathName[] = "Camera Path";
+int CreateCameraPath(HyBehaviorPrototype** prototype);
