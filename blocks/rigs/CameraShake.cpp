@@ -71,6 +71,9 @@ float Lattice(std::uint32_t seed, std::uint32_t channel, std::uint32_t k) {
 // Value noise: one random value per unit of x, eased between with smoothstep,
 // so it is smooth and stays in [-1, 1]. The same seed gives the same noise.
 float Noise(std::uint32_t seed, std::uint32_t channel, float x) {
+  // From 2^24 on a float holds whole numbers only: the noise starts over
+  // there, which also keeps k within an integer.
+  x = std::isfinite(x) ? std::fmod(x, 16777216.0f) : 0.0f;
   const float k = std::floor(x);
   const float f = x - k;
   const float ease = f * f * (3.0f - 2.0f * f);
