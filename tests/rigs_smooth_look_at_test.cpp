@@ -81,8 +81,8 @@ TEST_F(SmoothLookAt, AfterOneTimeConstantTheAngleIsOneOverEAlongTheGreatCircle) 
        .startAngle = 0.8f, .plane = {1, 0, 0}},
       {.name = "straight behind", .damping = "0.3", .frames = 30, .ball = {0, 0, -10},
        .startAngle = kPi, .plane = {0, 1, 0}},
-      {.name = "fallback damping 0.2 s", .damping = nullptr, .frames = 20, .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)},
-       .startAngle = 1.0f, .plane = {0, 1, 0}},
+      {.name = "fallback damping 0.2 s", .damping = nullptr, .frames = 20,
+       .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)}, .startAngle = 1.0f, .plane = {0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

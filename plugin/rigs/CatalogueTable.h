@@ -13,8 +13,8 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
     {kSmoothLookAtName, "Turns a 3D Entity towards a target along the shortest rotation, with damping.", kCategoryRigs,
      {0x6A1F0C23, 0x7D40B1E3}, 0x10000, HYCID_3DENTITY, false, CreateSmoothLookAt},
-    {kCameraShakeName, "Shakes the camera in position and rotation with a decaying noise, then puts it back.", kCategoryRigs,
-     {0x6A1F0C25, 0x2E9C4F65}, 0x10000, HYCID_CAMERA, false, CreateCameraShake},
+    {kCameraShakeName, "Shakes the camera in position and rotation with a decaying noise, then puts it back.",
+     kCategoryRigs, {0x6A1F0C25, 0x2E9C4F65}, 0x10000, HYCID_CAMERA, false, CreateCameraShake},
     {kCameraPathName, "Moves a 3D Entity at a constant speed along a smooth path through the children of an entity.",
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
 };
