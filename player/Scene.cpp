@@ -66,10 +66,21 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
 
 }  // namespace
 
+bool Scene::AddBehavior(const std::string& id, HyBehavior* behavior) {
+  if (!by_id_.emplace(id, behavior).second) return false;
+  id_of_.emplace(behavior, id);
+  behaviors.emplace_back(id, behavior);
+  return true;
+}
+
+HyBehavior* Scene::FindBehavior(std::string_view id) const {
+  const auto it = by_id_.find(std::string(id));
+  return it == by_id_.end() ? nullptr : it->second;
+}
+
 std::string_view Scene::IdOf(const HyBehavior& behavior) const {
-  for (const auto& [id, b] : behaviors)
-    if (b == &behavior) return id;
-  return {};
+  const auto it = id_of_.find(&behavior);
+  return it == id_of_.end() ? std::string_view() : it->second;
 }
 
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,

@@ -28,7 +28,7 @@ class BehaviorLoader {
       if (!id_json) Fail(Member(place, "id"), "missing: every behavior has an id");
       const std::string id = Name(*id_json, Member(place, "id"));
       if (id.find('/') != std::string::npos) Fail(Member(place, "id"), "an id cannot hold \"/\"");
-      if (FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
+      if (scene_.FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
       const Json* block_json = Find(b, "block");
       if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
       const std::string block = Text(*block_json, Member(place, "block"));
@@ -41,7 +41,7 @@ class BehaviorLoader {
       std::string error;
       HyBehavior* behavior = context_.CreateBehavior(*declaration, owner, version, &error);
       if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
-      scene_.behaviors.emplace_back(id, behavior);
+      scene_.AddBehavior(id, behavior);
     }
     // Values come after every instance exists, so "from" may name a later one.
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
@@ -141,14 +141,8 @@ class BehaviorLoader {
   }
 
  private:
-  HyBehavior* FindBehavior(const std::string& id) const {
-    for (const auto& [name, behavior] : scene_.behaviors)
-      if (name == id) return behavior;
-    return nullptr;
-  }
-
   HyBehavior& Behavior(const std::string& id, const std::string& place) const {
-    HyBehavior* behavior = FindBehavior(id);
+    HyBehavior* behavior = scene_.FindBehavior(id);
     if (!behavior) Fail(place, "no behavior has the id " + Quote(id));
     return *behavior;
   }
