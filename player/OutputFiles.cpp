@@ -23,7 +23,7 @@ std::string OutputFiles::Add(const std::string& destination, std::string& error)
     return {};
   }
   // The temporary sits in the destination's directory so the rename is atomic.
-  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" +
+  const fs::path temporary = target.parent_path() / (std::string(".").append(target.filename().string()) + ".tmp-" +
                                                      std::to_string(::getpid()) + "-" +
                                                      std::to_string(temporaries_.size()));
   std::FILE* file = std::fopen(temporary.c_str(), "wb");

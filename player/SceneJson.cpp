@@ -11,7 +11,7 @@ namespace scene_json {
   throw SceneFailure{std::move(place), std::move(problem)};
 }
 
-std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quote(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 std::string Member(const std::string& place, std::string_view key) {
   const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {

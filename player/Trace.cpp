@@ -14,7 +14,7 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
     case HyValueKind::Key:
     case HyValueKind::Enum: return std::to_string(v.i);
     case HyValueKind::Color:
-      return "[" + JsonFloat(v.c.r) + "," + JsonFloat(v.c.g) + "," + JsonFloat(v.c.b) + "," + JsonFloat(v.c.a) + "]";
+      return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
     case HyValueKind::Vector: return JsonVector(v.v);
     case HyValueKind::Curve: {
       const HyParameterType* type = types.Find(slot.Type());

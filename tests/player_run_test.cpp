@@ -42,8 +42,8 @@ void CheckTable(const TraceLines& trace, const std::vector<Expect>& table, doubl
     const nlohmann::json& field = e.index < 0 ? line[e.field] : line[e.field][static_cast<std::size_t>(e.index)];
     ASSERT_TRUE(field.is_number()) << e.object << "." << e.field << " in frame " << e.frame;
     EXPECT_NEAR(field.get<double>(), e.value, tolerance)
-        << e.object << "." << e.field << (e.index < 0 ? "" : "[" + std::to_string(e.index) + "]") << " in frame "
-        << e.frame;
+        << e.object << "." << e.field << (e.index < 0 ? "" : "[") << (e.index < 0 ? "" : std::to_string(e.index))
+        << (e.index < 0 ? "" : "]") << " in frame " << e.frame;
   }
 }
 
