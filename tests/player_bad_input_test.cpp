@@ -11,6 +11,8 @@ struct BadCase {
   const char* scene;
   const char* message;  // what follows "hyplay: PATH: " on the line
 };
+// gtest shows a case by its name, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 // Objects most cases build on.
 #define OBJECTS R"("objects": [{"name": "Cam", "class": "camera"}, {"name": "Box"}])"
@@ -153,6 +155,7 @@ struct BadRun {
   std::vector<std::string> args;  // "@" is replaced by the test directory
   std::string message;            // the whole line after "hyplay: ", "@" likewise
 };
+void PrintTo(const BadRun& r, std::ostream* os) { *os << r.name; }
 
 std::string Expand(std::string text, const std::string& dir) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
