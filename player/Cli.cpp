@@ -10,19 +10,20 @@
 
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
+#include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
 
 namespace {
 
-// "640x360" into width and height, each 1 to 16384; false otherwise.
+// "640x360" into width and height, each 1 to kMaxViewportSide; false otherwise.
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return false;
   const auto number = [](std::string_view piece, int& value) {
     const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    return ec == std::errc() && end == piece.data() + piece.size() && value >= 1 && value <= 16384;
+    return ec == std::errc() && end == piece.data() + piece.size() && value >= 1 && value <= kMaxViewportSide;
   };
   const std::string_view all(text);
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
@@ -102,7 +103,8 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   if (!size.empty()) {
     int width = 0, height = 0;
     if (!ParseSize(size, width, height)) {
-      err << "hyplay: --size: expected WxH such as 640x360, each 1 to 16384, found \"" << size << "\"\n";
+      err << "hyplay: --size: expected WxH such as 640x360, each 1 to " << kMaxViewportSide << ", found \""
+          << OneLine(size) << "\"\n";
       return kExitBadInput;
     }
     run.width = width;

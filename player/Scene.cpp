@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/SceneBehaviors.h"
 #include "player/SceneErrors.h"
@@ -19,15 +20,15 @@ namespace {
 void Build(const Json& root, HyContext& context, Scene& scene) {
   CheckKeys(root, "", {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "behaviors",
                        "links", "events"});
-  if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, 100000000);
+  if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, kMaxFrames);
   if (const Json* j = Find(root, "frame_time_ms")) {
     scene.frame_time_ms = Float(*j, "frame_time_ms");
     if (scene.frame_time_ms < 0.0f) Fail("frame_time_ms", "the frame time is negative");
   }
   if (const Json* j = Find(root, "viewport")) {
     if (!j->is_array() || j->size() != 2) Fail("viewport", "expected [width, height]");
-    scene.width = Integer((*j)[0], "viewport[0]", 1, 16384);
-    scene.height = Integer((*j)[1], "viewport[1]", 1, 16384);
+    scene.width = Integer((*j)[0], "viewport[0]", 1, kMaxViewportSide);
+    scene.height = Integer((*j)[1], "viewport[1]", 1, kMaxViewportSide);
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");

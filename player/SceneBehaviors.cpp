@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "player/Limits.h"
 #include "player/SceneJson.h"
 #include "player/SceneObjects.h"
 
@@ -93,7 +94,7 @@ class BehaviorLoader {
       event.place = place;
       const Json* frame = Find(e, "frame");
       if (!frame) Fail(Member(place, "frame"), "missing: the frame the event happens at");
-      event.frame = Integer(*frame, Member(place, "frame"), 0, 100000000);
+      event.frame = Integer(*frame, Member(place, "frame"), 0, kMaxFrames);
       bool any = false;
       if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
       if (const Json* j = Find(e, "deactivate")) event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;

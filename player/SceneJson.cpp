@@ -75,13 +75,15 @@ float Float(const Json& j, const std::string& place) {
 
 int Integer(const Json& j, const std::string& place, long long low, long long high) {
   if (!j.is_number_integer()) Fail(place, std::string("expected a whole number, found ") + TypeName(j));
-  const long long value = j.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(
-                                                       j.get<std::uint64_t>(), std::uint64_t{1} << 62))
-                                                 : j.get<long long>();
-  if (value < low || value > high)
+  // A whole number that is not negative is held unsigned, and may be beyond a long long.
+  const bool in_range = j.is_number_unsigned()
+                            ? high >= 0 && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
+                                  static_cast<long long>(j.get<std::uint64_t>()) >= low
+                            : j.get<long long>() >= low && j.get<long long>() <= high;
+  if (!in_range)
     Fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", found " + std::to_string(value));
-  return static_cast<int>(value);
+                    ", found " + j.dump());
+  return static_cast<int>(j.get<long long>());
 }
 
 LuVector Vector(const Json& j, const std::string& place) {

@@ -29,6 +29,11 @@ const BadCase kBadScenes[] = {
     {"MissingObjects", R"({"frames": 3})", "objects: missing"},
     {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})", "frame: unknown key"},
     {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
+    // 2^63: one beyond a long long, shown as given.
+    {"FramesBeyondALongLong", "{" OBJECTS R"(, "frames": 9223372036854775808})",
+     "frames: expected a whole number from 0 to 100000000, found 9223372036854775808"},
+    {"ViewportBeyondTheLimit", "{" OBJECTS R"(, "viewport": [16384, 100]})",
+     "viewport[0]: expected a whole number from 1 to 8192, found 16384"},
     {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
     {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})",
      "objects[0].class: unknown class \"lamp\""},
@@ -184,7 +189,10 @@ const BadRun kBadRuns[] = {
      "@/no/plot.svg: cannot write (No such file or directory)"},
     {"OutputIsADirectory", {"run", "@/scene.json", "--trace", "@"}, "@: is a directory"},
     {"BadSize", {"run", "@/scene.json", "--size", "640by360"},
-     "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"640by360\""},
+    // The one limit of viewports and pictures, checked even when nothing is drawn.
+    {"SizeBeyondTheLimit", {"run", "@/scene.json", "--size", "16384x100"},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"16384x100\""},
     {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
     {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
