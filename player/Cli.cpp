@@ -55,6 +55,7 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
 int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"hyplay: plays camera-block scenes headless or in a window, and lists the blocks of a plug-in"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "hyplay " HYPLAY_VERSION);
 
   RunOptions run;
   std::string size;
@@ -85,8 +86,16 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->check(CLI::IsMember({"text", "markdown", "json"}));
   blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: cameras.so beside hyplay)");
 
+  // Without this, a word that is no command reads as a command missing.
+  if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "run" && std::string_view(argv[1]) != "blocks") {
+    err << "hyplay: unknown command \"" << OneLine(argv[1]) << "\": expected run or blocks (see hyplay --help)\n";
+    return kExitBadInput;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return kExitOk;
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return kExitOk;

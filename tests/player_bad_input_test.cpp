@@ -194,6 +194,7 @@ const BadRun kBadRuns[] = {
     {"SizeBeyondTheLimit", {"run", "@/scene.json", "--size", "16384x100"},
      "--size: expected WxH such as 640x360, each 1 to 8192, found \"16384x100\""},
     {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
+    {"UnknownCommand", {"play", "x"}, "unknown command \"play\": expected run or blocks"},
     {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
     {"BlocksFromForeignModule", {"blocks", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},

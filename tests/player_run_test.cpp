@@ -177,4 +177,12 @@ TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"frames", "run.gif", "trace.jsonl"}));
 }
 
+TEST(PlayerCommandLine, VersionNamesTheProgramAndItsVersion) {
+  TempDir dir;
+  const HyplayResult result = RunHyplay({"--version"}, dir);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "hyplay " HY_PROJECT_VERSION "\n");
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
