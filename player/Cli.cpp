@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -27,6 +27,33 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   };
   const std::string_view all(text);
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
+}
+
+// The option's text must be a whole number from low to high; the message names what was given.
+CLI::Validator WholeNumber(long long low, long long high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high) return std::string();
+        return "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " +
+               OneLine(text);
+      },
+      "");
+}
+
+// The option's text must be a number of milliseconds a float holds, 0 or more.
+CLI::Validator Milliseconds() {
+  return CLI::Validator(
+      [](std::string& text) {
+        double value = 0.0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && value >= 0.0 &&
+            value <= std::numeric_limits<float>::max())
+          return std::string();
+        return "expected milliseconds from 0 to 3.4e38, found " + OneLine(text);
+      },
+      "");
 }
 
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
@@ -62,14 +89,14 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
   CLI::App* run_command = app.add_subcommand("run", "Run a scene");
   run_command->add_option("scene", run.scene, "Scene file (JSON)")->required();
   run_command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber(0, kMaxFrames));
   run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(Milliseconds());
   run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
   run_command->add_option("--out", run.out_dir,
                           "Directory for PNG frames (without --png-every: the last frame only)");
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
-                               ->check(CLI::PositiveNumber);
+                               ->check(WholeNumber(1, kMaxFrames));
   run_command->add_option("--gif", run.gif, "Write an animated GIF");
   run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)");
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths");
@@ -118,10 +145,6 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     run.width = width;
     run.height = height;
-  }
-  if (run.frame_time_ms && !std::isfinite(*run.frame_time_ms)) {
-    err << "hyplay: --frame-time: the frame time is not finite\n";
-    return kExitBadInput;
   }
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
