@@ -44,7 +44,10 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
                    std::string& error) {
   scene.path = path;
   try {
-    scene.document = Json::parse(text.begin(), text.end());
+    scene.document = Parse(text);
+  } catch (const SceneFailure& f) {
+    error = SceneFailureLine(path, f);
+    return false;
   } catch (const Json::parse_error& e) {
     error = SyntaxErrorLine(path, text, e);
     return false;

@@ -35,6 +35,8 @@ const BadCase kBadScenes[] = {
     {"ViewportBeyondTheLimit", "{" OBJECTS R"(, "viewport": [16384, 100]})",
      "viewport[0]: expected a whole number from 1 to 8192, found 16384"},
     {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
+    {"KeyGivenTwice", R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "A", "name": "B"}]})",
+     "objects[1].name: the key \"name\" is given twice"},
     {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})",
      "objects[0].class: unknown class \"lamp\""},
     {"DuplicateName", R"({"objects": [{"name": "Cam"}, {"name": "Cam"}]})",
