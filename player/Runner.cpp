@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/BlankFrames.h"
 #include "player/GlContext.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
@@ -102,6 +103,7 @@ class SceneRun {
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
       context_.RunFrame(scene_.frame_time_ms);
+      blank_frames_.Add(context_.RenderContext().GetActiveCamera());
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
     }
@@ -306,7 +308,7 @@ class SceneRun {
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
-         << (logged_ == 1 ? " host error" : " host errors") << wrote << "\n";
+         << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote << "\n";
   }
 
   const RunOptions& options_;
@@ -315,6 +317,7 @@ class SceneRun {
   ProgressLine progress_;
   int status_ = kExitOk;
   int logged_ = 0;  // lines the host logged
+  BlankFrames blank_frames_;
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
