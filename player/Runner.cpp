@@ -20,6 +20,7 @@
 #include "player/Plot.h"
 #include "player/Plugins.h"
 #include "player/Record.h"
+#include "player/RepeatedLines.h"
 #include "player/Scene.h"
 #include "player/Trace.h"
 #include "player/Window.h"
@@ -42,9 +43,10 @@ std::string PngName(const std::string& dir, int frame) {
   return (std::filesystem::path(dir) / name).string();
 }
 
+// "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
 
@@ -84,10 +86,12 @@ class ProgressLine {
 class SceneRun {
  public:
   SceneRun(const RunOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), progress_(err) {
+      : options_(options), out_(out), err_(err), progress_(err), host_errors_([this](const std::string& line) {
+          progress_.Clear();
+          err_ << "hyplay: " << line << "\n";
+        }) {
     context_.Log().SetSink([this](const std::string& line) {
-      progress_.Clear();
-      err_ << "hyplay: " << line << "\n";
+      host_errors_.Add(line);
       ++logged_;
     });
   }
@@ -108,6 +112,7 @@ class SceneRun {
       KeepPace();
     }
     progress_.Clear();
+    host_errors_.Flush();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
@@ -116,6 +121,7 @@ class SceneRun {
 
  private:
   bool Fail(int status, const std::string& message) {
+    host_errors_.Flush();
     progress_.Clear();
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
@@ -317,6 +323,7 @@ class SceneRun {
   ProgressLine progress_;
   int status_ = kExitOk;
   int logged_ = 0;  // lines the host logged
+  RepeatedLines host_errors_;  // the host's lines, repeats collapsed
   BlankFrames blank_frames_;
 
   // Declared in the order they are needed, so they go in the reverse order:

@@ -1,8 +1,41 @@
-// The summary line a run ends with: frames that could show nothing counted
-// with their reason.
+// The summary line a run ends with, and the host's errors as the run shows
+// them: units kept at any scale, repeats collapsed, frames that could show
+// nothing counted with their reason.
 #include "tests/player_support.h"
 
 namespace {
+
+class PlayerSummary : public ::testing::Test {
+ protected:
+  HyplayResult Run(const std::string& scene, const std::vector<std::string>& extra = {}) {
+    WriteFile(dir / "scene.json", scene);
+    std::vector<std::string> args{"run", dir / "scene.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHyplay(args, dir);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PlayerSummary, KeepsItsUnitsForAnyFrameTime) {
+  // 3 frames of 1e30 ms are 3e27 s of scene time.
+  const HyplayResult result =
+      Run(R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 3})", {"--frame-time", "1e30"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(": 3 frames of 1e+30 ms (3e+27 s of scene time) in "), std::string::npos) << result.out;
+}
+
+TEST_F(PlayerSummary, CollapsesRepeatedHostErrorsIntoOneLine) {
+  // A dolly of 3e38 every frame: the first move lands on 3e38, each of the
+  // other five would pass the largest float and is refused.
+  const HyplayResult result = Run(R"({"objects": [{"name": "Cam", "class": "target_camera"}], "frames": 6,
+      "behaviors": [{"id": "d", "block": "Dolly", "owner": "Cam", "params": {"Translation Value": "3e38"}}],
+      "links": [{"from": "d/Out", "to": "d/In", "delay": 1}],
+      "events": [{"frame": 0, "activate": "d/In"}]})");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "hyplay: Cam: Translate refused: the value is not finite; the last good one is kept (5 times)\n");
+  EXPECT_NE(result.out.find("; 5 host errors"), std::string::npos) << result.out;
+}
 
 struct BlankCase {
   const char* name;
