@@ -91,6 +91,7 @@ struct Scene {
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;  // by frame; file order within a frame
+  std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
 
   // Adds an instance under its id; false, adding nothing, when the id is taken.
   bool AddBehavior(const std::string& id, HyBehavior* behavior);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "player/Limits.h"
@@ -310,6 +311,22 @@ void LoadSceneBehaviors(const Json& behaviors, HyContext& context, Scene& scene)
 
 void LoadSceneLinks(const Json& links, HyContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadLinks(links);
+}
+
+std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& scene) {
+  static constexpr struct {
+    std::string_view block, output;
+  } kLoops[] = {{"Vertigo", "Loop Out"}, {"Camera Orbit", "Out"}};
+  std::set<std::string> linked;  // "id/Output" of every link's start
+  if (links)
+    for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
+  std::vector<std::string> warnings;
+  for (const auto& [id, behavior] : scene.behaviors)
+    for (const auto& loop : kLoops)
+      if (behavior->Prototype().GetName() == loop.block && !linked.count(id + "/" + std::string(loop.output)))
+        warnings.push_back(std::string(loop.block) + " " + id + " fires " + std::string(loop.output) +
+                           ", which nothing links back");
+  return warnings;
 }
 
 void LoadSceneEvents(const Json& events, HyContext& context, Scene& scene) {
