@@ -7,12 +7,12 @@
 #include "CatalogueRow.h"
 #include "hy2/HyTypes.h"
 
-
 inline constexpr char kCategoryBasic[] = "Cameras/Basic";
 inline constexpr char kCategoryFx[] = "Cameras/FX";
 inline constexpr char kCategoryMontage[] = "Cameras/Montage";
 inline constexpr char kCategoryMovement[] = "Cameras/Movement";
 
+// clang-format off
 inline constexpr CatalogueRow kCatalogue[] = {
     {kDollyName, "Keeps the projection plane at the same position while translating the camera on its Z local axis.",
      kCategoryBasic, {0xB98B83BB, 0x87787878}, 0x10000, HYCID_TARGETCAMERA, false, CreateDolly},
@@ -45,3 +45,4 @@ inline constexpr CatalogueRow kCatalogue[] = {
     {kJoystickCameraOrbitName, "Makes a Camera orbit round a 3D Entity using Joystick.",
      kCategoryMovement, {0x400F0E6F, 0x72822162}, 0x10000, HYCID_CAMERA, true, CreateJoystickCameraOrbit},
 };
+// clang-format on

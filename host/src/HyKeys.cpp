@@ -12,6 +12,7 @@ struct KeyName {
 };
 
 // One row per key; the first name of a code is the one the host prints.
+// clang-format off
 constexpr KeyName kKeys[] = {
     {"Escape", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
     {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"-", 0x0C},
@@ -36,6 +37,7 @@ constexpr KeyName kKeys[] = {
     // Other names authors use for the same keys.
     {"Page Up", 0xC9}, {"Page Down", 0xD1}, {"Return", 0x1C}, {"Esc", 0x01},
 };
+// clang-format on
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 inline constexpr char kCategoryRigs[] = "Cameras/Rigs";
 
+// clang-format off
 inline constexpr CatalogueRow kRigsCatalogue[] = {
     {kBlendToCameraName, "Blends the picture from the active camera to this camera, then makes it the active one.",
      kCategoryRigs, {0x6A1F0C22, 0x3B7E5A03}, 0x10000, HYCID_CAMERA, false, CreateBlendToCamera},
@@ -20,3 +21,4 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
     {kCameraPathName, "Moves a 3D Entity at a constant speed along a smooth path through the children of an entity.",
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
 };
+// clang-format on
