@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-FdStream::Buffer::Buffer() : data(64 * 1024) { setp(data.data(), data.data() + data.size()); }
+FdStream::Buffer::Buffer() : data(std::size_t{64} * 1024) { setp(data.data(), data.data() + data.size()); }
 
 bool FdStream::Buffer::Drain() {
   for (const char* p = pbase(); p < pptr() && error == 0;) {

@@ -112,7 +112,7 @@ bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::s
     error = OneLine(path) + ": cannot read the scene file";
     return false;
   }
-  const auto fail = [&](std::string message) {
+  const auto fail = [&](const std::string& message) {
     if (fd != STDIN_FILENO) ::close(fd);
     error = OneLine(path) + ": " + message;
     return false;

@@ -86,6 +86,9 @@ struct SceneEvent {
   std::optional<SceneMove> move;
 };
 
+// clang-tidy 14 follows the JSON document's destructor into code that only
+// throws on a corrupt document.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Scene {
   std::string path;
   nlohmann::ordered_json document;  // the file as read, for recording

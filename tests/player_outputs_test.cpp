@@ -48,7 +48,7 @@ struct Destination {
 struct Reader {
   std::thread thread;
   std::string text;
-  void Start(std::function<int()> open) {
+  void Start(const std::function<int()>& open) {
     thread = std::thread([this, open] { text = ReadAll(open()); });
   }
   std::string Join() {
@@ -60,7 +60,7 @@ struct Reader {
 struct Fifo : Destination {
   Reader reader;
   std::string Make(const TempDir& dir) override {
-    const std::string path = dir / "fifo";
+    std::string path = dir / "fifo";
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
     reader.Start([path] { return ::open(path.c_str(), O_RDONLY); });
     return path;

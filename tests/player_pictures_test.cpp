@@ -19,7 +19,7 @@ Mean MeanColour(const RgbaImage& image) {
   Mean sum{};
   for (std::size_t i = 0; i < image.pixels.size(); i += 4)
     for (std::size_t c = 0; c < 3; ++c) sum[c] += image.pixels[i + c];
-  const double count = static_cast<double>(image.pixels.size() / 4);
+  const double count = static_cast<double>(image.pixels.size()) / 4.0;
   for (double& s : sum) s /= count;
   return sum;
 }

@@ -88,6 +88,7 @@ inline std::vector<std::string> ChildEnvironment(bool openGl) {
 
 inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;

@@ -1,5 +1,7 @@
 // Pieces of the player that runs cannot show exactly: float texts in the
 // trace, recorded input replayed as scene events, outputs that appear whole.
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +29,7 @@ TEST(PlayerJsonFloat, ReadsBackToTheSameFloat) {
   for (const float v : values) {
     const std::string text = JsonFloat(v);
     const float back = std::strtof(text.c_str(), nullptr);
-    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(v)) << text;  // the same bits
     EXPECT_NO_THROW(nlohmann::json::parse(text)) << text;  // valid JSON, "1e-05" style included
   }
   // Shortest form: no digits beyond what the float needs.

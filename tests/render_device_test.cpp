@@ -190,7 +190,7 @@ class RenderPrimitives : public RenderDevice {
     ASSERT_TRUE(data && indices);
     int i = 0;
     for (const auto& p : points) {
-      float* v = data->Positions + 4 * i;
+      float* v = data->Positions + std::ptrdiff_t{4} * i;
       v[0] = p[0], v[1] = p[1], v[2] = z, v[3] = 1.0f;
       data->Colors[i] = argb;
       indices[i] = static_cast<std::uint16_t>(i);
@@ -351,7 +351,7 @@ TEST_F(RenderPrimitives, SceneAndOverlayStayInsideTheViewport) {
         const float corners[4][2] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
         std::uint16_t* indices = rc->GetDrawPrimitiveIndices(4);
         for (int i = 0; i < 4; ++i) {
-          float* v = data->Positions + 4 * i;
+          float* v = data->Positions + std::ptrdiff_t{4} * i;
           v[0] = corners[i][0], v[1] = corners[i][1], v[2] = 0.0f, v[3] = 1.0f;
           data->Colors[i] = 0xFFFF0000u;
           indices[i] = static_cast<std::uint16_t>(i);
@@ -373,7 +373,7 @@ void DrawWorldQuad(HyRenderContext* rc, void*) {
   std::uint16_t* indices = rc->GetDrawPrimitiveIndices(4);
   const float corners[4][2] = {{-1, 0}, {1, 0}, {1, 2}, {-1, 2}};
   for (int i = 0; i < 4; ++i) {
-    float* v = data->Positions + 4 * i;
+    float* v = data->Positions + std::ptrdiff_t{4} * i;
     v[0] = corners[i][0], v[1] = corners[i][1], v[2] = 10.0f, v[3] = 1.0f;
     data->Colors[i] = 0xFF00FF00u;
     indices[i] = static_cast<std::uint16_t>(i);

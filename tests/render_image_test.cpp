@@ -107,7 +107,7 @@ TEST_F(RenderImage, GifReadsBackFrameByFrame) {
     ASSERT_NE(image.ImageDesc.ColorMap, nullptr);  // a palette of its own
     for (int i = 0; i < 7 * 5; ++i) {
       const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
-      const std::uint8_t* want = frames[f]->pixels.data() + 4 * i;
+      const std::uint8_t* want = frames[f]->pixels.data() + std::ptrdiff_t{4} * i;
       EXPECT_NEAR(c.Red, want[0], 1) << "pixel " << i;
       EXPECT_NEAR(c.Green, want[1], 1) << "pixel " << i;
       EXPECT_NEAR(c.Blue, want[2], 1) << "pixel " << i;

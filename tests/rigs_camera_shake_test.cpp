@@ -2,8 +2,9 @@
 // its strength decays, its exact removal at the end (alone and on top of
 // another move), its determinism and frame-rate independence, a restart, and
 // what happens without an owner or parameters.
+#include <bit>
+#include <cstdint>
 #include <cmath>
-#include <cstring>
 
 #include "tests/support/HostFixture.h"
 
@@ -15,7 +16,10 @@ void ExpectNear(const LuVector& a, const LuVector& b, float tolerance) {
   EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-bool SameBits(const HyQuat& a, const HyQuat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(const HyQuat& a, const HyQuat& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
 
 class CameraShake : public RigsFixture {
  protected:

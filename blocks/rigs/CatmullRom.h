@@ -87,7 +87,7 @@ class ArcLengthTable {
 
   ArcLengthTable(const CatmullRom& spline, std::span<float> lengths) : spline_(spline), lengths_(lengths) {
     const int segments = spline.SegmentCount();
-    lengths_ = lengths_.first(static_cast<std::size_t>(segments * kSamples + 1));
+    lengths_ = lengths_.first(static_cast<std::size_t>(segments) * kSamples + 1);
     lengths_[0] = 0.0f;
     std::size_t k = 0;
     for (int i = 0; i < segments; ++i) {
