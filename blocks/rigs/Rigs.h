@@ -9,3 +9,5 @@ inline constexpr char kBlendToCameraName[] = "Blend To Camera";
 int CreateBlendToCamera(HyBehaviorPrototype** prototype);
 inline constexpr char kFollowName[] = "Follow";
 int CreateFollow(HyBehaviorPrototype** prototype);
+inline constexpr char kFrameEntityName[] = "Frame Entity";
+int CreateFrameEntity(HyBehaviorPrototype** prototype);

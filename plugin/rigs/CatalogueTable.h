@@ -13,4 +13,6 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      kCategoryRigs, {0x6A1F0C22, 0x3B7E5A03}, 0x10000, HYCID_CAMERA, false, CreateBlendToCamera},
     {kFollowName, "Keeps a 3D Entity at an offset from a target, with damping, aimed at the target.", kCategoryRigs,
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
+    {kFrameEntityName, "Moves a camera along its line of sight until an entity fills the view with a margin, aimed at it.",
+     kCategoryRigs, {0x6A1F0C41, 0x3B7E5A41}, 0x10000, HYCID_CAMERA, false, CreateFrameEntity},
 };
