@@ -11,3 +11,5 @@ inline constexpr char kFollowName[] = "Follow";
 int CreateFollow(HyBehaviorPrototype** prototype);
 inline constexpr char kFrameEntityName[] = "Frame Entity";
 int CreateFrameEntity(HyBehaviorPrototype** prototype);
+inline constexpr char kCameraCollisionName[] = "Camera Collision";
+int CreateCameraCollision(HyBehaviorPrototype** prototype);

@@ -15,4 +15,6 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
     {kFrameEntityName, "Moves a camera along its line of sight until an entity fills the view with a margin, aimed at it.",
      kCategoryRigs, {0x6A1F0C41, 0x3B7E5A41}, 0x10000, HYCID_CAMERA, false, CreateFrameEntity},
+    {kCameraCollisionName, "Keeps the view from a target to a camera clear: moves the camera in before what is in the way.",
+     kCategoryRigs, {0x6A1F0C42, 0x3B7E5A42}, 0x10000, HYCID_CAMERA, false, CreateCameraCollision},
 };
