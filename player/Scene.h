@@ -97,6 +97,9 @@ struct Scene {
   std::vector<SceneEvent> events;  // by frame; file order within a frame
   std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
   SceneModels models;              // what the entities' "model"s draw
+  // What the loader found questionable but played, one line each
+  // ("PATH: PLACE: PROBLEM"); the player shows them as warnings.
+  std::vector<std::string> warnings;
 
   // The scene's id of an instance, or empty for one it did not make.
   std::string_view IdOf(const HyBehavior& behavior) const;
