@@ -124,23 +124,38 @@ TEST_F(Collision, TheTargetTheCameraAndWhatIsBelowThemArePassedThrough) {
   EXPECT_NEAR(Z(), -(6.5f - 0.2f), 1e-5f);
 }
 
-TEST_F(Collision, InTheFrameLoopItMustRunAfterWhatMovesItsCamera) {
-  // A rigid Follow places the camera 10 behind the ball every frame; the
-  // instances run in the order they were created.
-  const auto makeFollow = [this] {
+TEST_F(Collision, InTheFrameLoopThePictureIsMovedInAndThePlacementKept) {
+  // A damped Follow holds the camera at its goal 10 behind the still ball;
+  // the instances run in the order they were created.
+  const auto makeFollow = [this](std::string_view damping) {
     HyBehavior& follow = Make("Follow", cam);
     SetParam(follow, "Target", "Ball");
     SetParam(follow, "Offset", "0,0,-10");
-    SetParam(follow, "Damping (s)", "0");
+    SetParam(follow, "Damping (s)", damping);
     Activate(follow, "On");
   };
-  makeFollow();
-  MakeCollision();
-  host.RunFrame(20.0f);
-  EXPECT_NEAR(Z(), -4.3f, 1e-5f);  // the collision ran last: before the wall
-  makeFollow();                    // a second follow, created after it, puts the camera back
-  host.RunFrame(20.0f);
-  EXPECT_NEAR(Z(), -10.0f, 1e-5f);
+  host.RenderContext().SetActiveCamera(cam);
+  const auto drawnZ = [this] {
+    HyViewPose pose;
+    EXPECT_TRUE(host.RenderContext().GetLastView(&pose));
+    return pose.position.z;
+  };
+  makeFollow("0.3");
+  MakeCollision("0.1");
+  host.RunFrame(10.0f);
+  EXPECT_NEAR(drawnZ(), -4.3f, 1e-5f);  // drawn from before the wall
+  EXPECT_FLOAT_EQ(Z(), -10.0f);         // and put back where the follow placed it
+  // The way back out has the collision's time constant alone, the follow's
+  // own never entering: after 0.1 s the gap is 5.7 / e.
+  MoveWallAside();
+  for (int frame = 0; frame < 10; ++frame) host.RunFrame(10.0f);
+  EXPECT_NEAR(drawnZ(), -(10.0f - 5.7f / std::exp(1.0f)), 1e-4f);
+
+  // A second follow, created after the collision, places the camera after it: the wall is ignored.
+  wall->SetPosition({0, 0, -5});
+  makeFollow("0");
+  host.RunFrame(10.0f);
+  EXPECT_NEAR(drawnZ(), -10.0f, 1e-5f);
 }
 
 TEST_F(Collision, OffMissingValuesAndNoOwner) {

@@ -8,8 +8,12 @@
 // It works on the camera as the frame has placed it so far, so it must run
 // after the blocks that move its camera: the host calls instances in the
 // order they were created, so create it after them (the player warns of a
-// scene that does not). A camera nobody places again stays where it was
-// placed last: the block keeps that position, not the one it moved it to.
+// scene that does not). The camera stands moved in for the frame's picture;
+// once the frame is drawn it goes back to where it was placed, so the blocks
+// that place it start from their own placement next frame (a damped Follow
+// keeps its own time constant). Without a render context, or when nothing
+// is drawn, it stays moved in, and a camera nobody places again is taken to
+// stand where it was placed last, not where this block moved it.
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +69,17 @@ float ClearDistance(const HyScene* scene, const Hy3dEntity& target, const HyCame
   HyRayHit hit;
   if (!scene->RayCast(from, direction, wanted + std::max(radius, 0.0f), HyRayFilter{skip}, &hit)) return wanted;
   return std::clamp(hit.distance - radius, 0.0f, wanted);
+}
+
+// After the frame is drawn: the camera goes back to where it was placed,
+// unless a block after this one moved it since.
+void PutBack(HyRenderContext* /*render*/, void* argument) {
+  const HyBehavior& behavior = *static_cast<const HyBehavior*>(argument);
+  HyCamera* owner = AsCamera(behavior.GetTarget());
+  LuVector placed, held;
+  behavior.GetLocalParameterValue(kPlacedPosition, &placed);
+  behavior.GetLocalParameterValue(kHeldPosition, &held);
+  if (owner && Same(owner->GetWorldPosition(), held)) owner->SetPosition(placed);
 }
 
 int CameraCollision(const HyBehaviorContext& context) {
@@ -124,6 +139,7 @@ int CameraCollision(const HyBehaviorContext& context) {
   behavior->SetLocalParameterValue(kHeldPosition, &held);
   behavior->SetLocalParameterValue(kDistance, &distance);
   SetHolding(*behavior, 1);
+  if (context.CurrentRenderContext) context.CurrentRenderContext->AddPostRenderCallback(PutBack, behavior, 1);
   return HYBR_ACTIVATENEXTFRAME;
 }
 
