@@ -95,7 +95,7 @@ struct Scene {
   int height = 360;
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
-  std::vector<SceneEvent> events;  // by frame; file order within a frame
+  std::vector<SceneEvent> events;                              // by frame; file order within a frame
   std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
   SceneModels models;              // what the entities' "model"s draw
   // What the loader found questionable but played, one line each ("PLACE:

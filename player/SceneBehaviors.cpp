@@ -74,10 +74,10 @@ class BehaviorLoader {
       const auto later = std::find_if(behaviors.begin() + static_cast<std::ptrdiff_t>(i) + 1, behaviors.end(),
                                       [camera](const auto& b) { return b.second->GetTarget() == camera; });
       if (later == behaviors.end()) continue;
-      scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) +
-                                " (Camera Collision) runs before " + Quote(later->first) + " on the same camera " +
-                                Quote(camera->GetName()) +
-                                ", so it does not see where that one moves it; list it after the blocks that move its camera");
+      scene_.warnings.push_back(
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Collision) runs before " +
+          Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          ", so it does not see where that one moves it; list it after the blocks that move its camera");
     }
   }
 
@@ -96,7 +96,8 @@ class BehaviorLoader {
       HyBehavior& source = Behavior(from_id, Member(place, "from"));
       HyBehavior& target = Behavior(to_id, Member(place, "to"));
       const int output = source.FindOutput(output_name);
-      if (output < 0) Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
+      if (output < 0)
+        Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
       const int input = target.FindInput(input_name);
       if (input < 0) Fail(Member(place, "to"), "behavior " + Quote(to_id) + " has no input " + Quote(input_name));
       int delay = 0;
@@ -111,8 +112,9 @@ class BehaviorLoader {
     for (std::size_t i = 0; i < events.size(); ++i) {
       const std::string place = Item("events", i);
       const Json& e = events[i];
-      CheckKeys(e, place, {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set",
-                           "message", "move"});
+      CheckKeys(
+          e, place,
+          {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set", "message", "move"});
       SceneEvent event;
       event.place = place;
       const Json* frame = Find(e, "frame");
@@ -120,7 +122,8 @@ class BehaviorLoader {
       event.frame = Integer(*frame, Member(place, "frame"), 0, kMaxFrames);
       bool any = false;
       if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
-      if (const Json* j = Find(e, "deactivate")) event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
+      if (const Json* j = Find(e, "deactivate"))
+        event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
       if (const Json* j = Find(e, "keys_down")) event.keys_down = KeyList(*j, Member(place, "keys_down")), any = true;
       if (const Json* j = Find(e, "keys_up")) event.keys_up = KeyList(*j, Member(place, "keys_up")), any = true;
       if (const Json* j = Find(e, "mouse")) {
@@ -158,8 +161,9 @@ class BehaviorLoader {
       if (const Json* j = Find(e, "move"))
         event.move = LoadSceneMove(*j, Member(place, "move"), context_.Scene()), any = true;
       if (!any)
-        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
-                    "message or move");
+        Fail(place,
+             "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
+             "message or move");
       scene_.events.push_back(std::move(event));
     }
     std::stable_sort(scene_.events.begin(), scene_.events.end(),
@@ -186,7 +190,8 @@ class BehaviorLoader {
           const int local = behavior.FindLocal(name);
           if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
             Fail(value_place, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
-          Fail(value_place, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
+          Fail(value_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
         }
         values.push_back(Value(value, value_place, behavior, false, index));
         named.insert(name);
@@ -194,8 +199,7 @@ class BehaviorLoader {
     }
     if (const Json* settings = Find(b, "settings")) {
       const std::string settings_place = Member(place, "settings");
-      if (!settings->is_object())
-        Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
+      if (!settings->is_object()) Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
       for (const auto& [name, value] : settings->items()) {
         const std::string value_place = Entry(settings_place, name);
         const int index = SettingIndex(behavior, name);
@@ -225,8 +229,8 @@ class BehaviorLoader {
           value.index = SettingIndex(behavior, name);
         }
         if (value.index < 0)
-          Fail(item_place, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " +
-                               Quote(name));
+          Fail(item_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " + Quote(name));
         values.push_back(value);
         named.insert(name);
       }
@@ -316,7 +320,8 @@ class BehaviorLoader {
       if (!buttons->is_array()) Fail(buttons_place, "expected the list of buttons held, such as [1]");
       std::uint32_t bits = 0;
       for (std::size_t i = 0; i < buttons->size(); ++i)
-        bits |= std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
+        bits |=
+            std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
       joystick.buttons = bits;
     }
     if (!joystick.axes && !joystick.buttons) Fail(place, "give \"axes\", \"buttons\" or both");

@@ -57,7 +57,7 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   ExpectNear({0, 1, 5}, p);  // kept in place
   parent->LookAt({10, 0, 10}, nullptr, true);
   child->GetPosition(&p);
-  ExpectNear({0, 1, 5}, p);  // turning with keep-children keeps it too
+  ExpectNear({0, 1, 5}, p);                             // turning with keep-children keeps it too
   EXPECT_EQ(parent->SetParent(child), HY_ERR_REFUSED);  // a cycle
 }
 
@@ -68,7 +68,7 @@ TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
   LuVector forward, up;
   camera->GetAxes(&forward, &up, nullptr);
   ExpectNear({0, 0, 1}, forward);
-  ExpectNear({0, 1, 0}, up);  // already facing: nothing turns
+  ExpectNear({0, 1, 0}, up);     // already facing: nothing turns
   camera->LookAt({10, 0, -10});  // a quarter turn right, about the up axis
   camera->GetAxes(&forward, &up, nullptr);
   ExpectNear({1, 0, 0}, forward);
@@ -286,7 +286,7 @@ TEST_F(RayCasts, TheNearestBoxWithinTheDistance) {
   Hy3dEntity* far = Box("Far", {0, 0, 20});
   Hy3dEntity* near = Box("Near", {0, 0, 10}, 2.0f);
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 5}), near);  // any length of direction
-  EXPECT_FLOAT_EQ(hit.distance, 9.0f);           // Near's face at 10 - 2 / 2
+  EXPECT_FLOAT_EQ(hit.distance, 9.0f);          // Near's face at 10 - 2 / 2
   ExpectNear({0, 0, 9}, hit.point);
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 8.5f), nullptr);  // short of it
   EXPECT_EQ(Cast({0, 0, 15}, {0, 0, 1}), far);           // past Near: Far's face at 19.5
@@ -337,13 +337,13 @@ TEST_F(RayCasts, AModelsTrianglesStandInForItsBox) {
   model->SetLocalTriangles(corners);
   model->SetPosition({0, 0, 10});
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), model);
-  EXPECT_FLOAT_EQ(hit.distance, 13.0f);                    // the triangle, not the box's face at 10
-  EXPECT_EQ(Cast({0, 0, 20}, {0, 0, -1}), model);          // from behind: both faces meet
+  EXPECT_FLOAT_EQ(hit.distance, 13.0f);            // the triangle, not the box's face at 10
+  EXPECT_EQ(Cast({0, 0, 20}, {0, 0, -1}), model);  // from behind: both faces meet
   EXPECT_FLOAT_EQ(hit.distance, 7.0f);
-  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), nullptr);    // in the box, beside the triangle
-  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 12.0f), nullptr);   // the box is within reach, the triangle is not
+  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), nullptr);   // in the box, beside the triangle
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 12.0f), nullptr);  // the box is within reach, the triangle is not
   model->SetLocalTriangles({});
-  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), model);      // none: the box again
+  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), model);  // none: the box again
   EXPECT_FLOAT_EQ(hit.distance, 10.0f);
 }
 

@@ -40,7 +40,7 @@ class Collision : public RigsFixture {
 TEST_F(Collision, TheCameraMovesInToTheRadiusBeforeWhatIsInTheWay) {
   const struct {
     const char* what;
-    float wallZ;     // the wall's centre; its near face is 0.5 nearer the ball
+    float wallZ;  // the wall's centre; its near face is 0.5 nearer the ball
     const char* radius;
     float expectZ;
   } cases[] = {

@@ -33,8 +33,8 @@ constexpr BlockParameter kInParameters[] = {
 };
 // The camera as the block left it, kept in the instance.
 constexpr BlockParameter kLocals[] = {
-    {"Holding", HYP_BOOL, nullptr},          // the camera stands nearer than it was placed
-    {"Distance", HYP_FLOAT, nullptr},        // from the target, while holding
+    {"Holding", HYP_BOOL, nullptr},            // the camera stands nearer than it was placed
+    {"Distance", HYP_FLOAT, nullptr},          // from the target, while holding
     {"Placed Position", HYP_VECTOR, nullptr},  // where the blocks before this one put the camera
     {"Held Position", HYP_VECTOR, nullptr},    // where this block moved it to
 };
@@ -121,8 +121,8 @@ int CameraCollision(const HyBehaviorContext& context) {
   float distance = wanted;
   if (wanted > 0.0f) {
     const LuVector direction = (placed - from) * (1.0f / wanted);
-    distance = ClearDistance(context.Context ? &context.Context->GetScene() : nullptr, *target, *owner, from,
-                             direction, wanted, radius);
+    distance = ClearDistance(context.Context ? &context.Context->GetScene() : nullptr, *target, *owner, from, direction,
+                             wanted, radius);
     // In at once, back out with the time constant.
     float last = distance;
     behavior->GetLocalParameterValue(kDistance, &last);
@@ -143,8 +143,8 @@ int CameraCollision(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kCameraCollisionName, kInputs, kOutputs, kLocals, kInParameters, {},
-                                    CameraCollision, true};
+constexpr BlockPrototype kPrototype{kCameraCollisionName, kInputs, kOutputs,        kLocals,
+                                    kInParameters,        {},      CameraCollision, true};
 
 }  // namespace
 

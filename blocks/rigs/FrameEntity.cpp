@@ -23,13 +23,10 @@ constexpr BlockParameter kInParameters[] = {
 };
 // The framing under way, kept in the instance.
 constexpr BlockParameter kLocals[] = {
-    {"Framing", HYP_BOOL, nullptr},
-    {"Elapsed (ms)", HYP_FLOAT, nullptr},
-    {"Start Position", HYP_VECTOR, nullptr},
-    {"Goal Position", HYP_VECTOR, nullptr},
+    {"Framing", HYP_BOOL, nullptr},          {"Elapsed (ms)", HYP_FLOAT, nullptr},
+    {"Start Position", HYP_VECTOR, nullptr}, {"Goal Position", HYP_VECTOR, nullptr},
     {"Start Aim", HYP_VECTOR, nullptr},  // the point the camera looked at, as far off as the centre
-    {"Centre", HYP_VECTOR, nullptr},
-    {"Start Zoom", HYP_FLOAT, nullptr},
+    {"Centre", HYP_VECTOR, nullptr},         {"Start Zoom", HYP_FLOAT, nullptr},
     {"Goal Zoom", HYP_FLOAT, nullptr},
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
@@ -127,7 +124,8 @@ void Place(const HyBehavior& behavior, HyCamera& owner, float weight) {
   behavior.GetLocalParameterValue(kGoalZoom, &goalZoom);
   owner.SetPosition(start + (goal - start) * weight);
   owner.LookAt(aim + (centre - aim) * weight);
-  if (owner.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC) owner.SetOrthographicZoom(zoom + (goalZoom - zoom) * weight);
+  if (owner.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC)
+    owner.SetOrthographicZoom(zoom + (goalZoom - zoom) * weight);
 }
 
 int FrameEntity(const HyBehaviorContext& context) {
@@ -167,8 +165,7 @@ int FrameEntity(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kFrameEntityName, kInputs, kOutputs, kLocals, kInParameters, {}, FrameEntity,
-                                    true};
+constexpr BlockPrototype kPrototype{kFrameEntityName, kInputs, kOutputs, kLocals, kInParameters, {}, FrameEntity, true};
 
 }  // namespace
 

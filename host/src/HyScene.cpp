@@ -126,8 +126,8 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
   const glm::vec3 o = ToGlm(origin);
   const glm::vec3 d = ToGlm(direction);
   const float length = glm::length(d);
-  if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) || !(length > 0.0f) || !std::isfinite(length) || !std::isfinite(maxDistance) ||
-      maxDistance < 0.0f)
+  if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) || !(length > 0.0f) || !std::isfinite(length) ||
+      !std::isfinite(maxDistance) || maxDistance < 0.0f)
     return false;
   const glm::vec3 unit = d / length;
   Hy3dEntity* nearest = nullptr;

@@ -162,7 +162,7 @@ class HY_API Hy3dEntity : public HyBeObject {
   HyQuat rotation_;    // in the parent's frame
   float size_ = 1.0f;
   LuColor color_{0.7f, 0.7f, 0.7f, 1.0f};
-  LuVector box_min_, box_max_;  // the local box when own_box_
+  LuVector box_min_, box_max_;           // the local box when own_box_
   std::span<const LuVector> triangles_;  // the caller's storage
   bool own_box_ = false;
 };
@@ -196,7 +196,7 @@ class HY_API HyCamera : public Hy3dEntity {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  float fov_ = 0.8726646f;  // 50 degrees
+  float fov_ = 0.8726646f;    // 50 degrees
   float near_ = 0.1f;
   float far_ = 200.0f;
   int projection_ = HY_PROJECTION_PERSPECTIVE;
