@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -147,7 +148,7 @@ class ModelBuilder {
         {static_cast<float>(up.x), static_cast<float>(up.y), static_cast<float>(up.z)}, &root_);
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
-    ModelPart part{entity, {}};
+    ModelPart part{entity, {}, {}};
     glm::dvec3 lo(1), hi(-1);  // empty
     if (node.mesh >= 0) {
       if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size())
@@ -472,6 +473,10 @@ class ModelBuilder {
       primitive.indices[k + 2] = reverse ? at(1) : at(2);
     }
     triangles_ += order.size() / 3;
+    for (const std::uint32_t v : primitive.indices) {
+      const std::size_t at = 3 * static_cast<std::size_t>(v);
+      part.triangles.push_back({primitive.positions[at], primitive.positions[at + 1], primitive.positions[at + 2]});
+    }
 
     // The part's box from the accessor's min and max (from the vertices where those are missing).
     const tinygltf::Accessor& accessor = asset_.accessors[static_cast<std::size_t>(position->second)];
@@ -564,10 +569,14 @@ std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3d
   }
   const auto first_texture = static_cast<int>(models.textures.size());
   for (ModelTexture& t : added.textures) models.textures.push_back(std::move(t));
+  // The parts' triangles stay where they are in models from here on, moves of
+  // models.parts included (a part moves without throwing, so never by copy).
+  static_assert(std::is_nothrow_move_constructible_v<ModelPart>);
   for (ModelPart& part : added.parts) {
     for (ModelPrimitive& p : part.primitives)
       if (p.texture >= 0) p.texture += first_texture;
     models.parts.push_back(std::move(part));
+    models.parts.back().entity->SetLocalTriangles(models.parts.back().triangles);
   }
   return {};
 }

@@ -48,8 +48,12 @@ struct ModelPrimitive {
 
 // A node's mesh, drawn in the frame of the entity made for the node.
 struct ModelPart {
-  const Hy3dEntity* entity = nullptr;
+  Hy3dEntity* entity = nullptr;
   std::vector<ModelPrimitive> primitives;
+  // Every primitive's triangles, three corners each in the part's frame: the
+  // storage the entity's local triangles (the host's ray casts) refer to. A
+  // part moved keeps it in place, as a vector's buffer moves with it.
+  std::vector<LuVector> triangles;
 };
 
 // Everything a scene's models draw.
@@ -65,7 +69,8 @@ struct ModelOptions {
 
 // Loads the asset at path below entity (which should stand at the origin,
 // unturned: what is made is placed in its frame), making its entities in
-// scene and adding what it draws to models. Returns an empty string, or
+// scene and adding what it draws to models; each part's entity is given the
+// part's triangles, so models must outlive the ray casts of scene. Returns an empty string, or
 // why the asset is refused in one line (nothing then draws; entities made
 // before the refusal stay in the scene).
 std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,

@@ -223,7 +223,7 @@ class SceneRun {
     if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes))
       return Fail(kExitBadInput, error);
     for (const std::string& warning : scene_.warnings)
-      err_ << "hyplay: " << OneLine(options_.scene + ": " + warning) << "\n";
+      err_ << "hyplay: warning: " << OneLine(options_.scene + ": " + warning) << "\n";
     if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
     if (options_.width) scene_.width = *options_.width;
     if (options_.height) scene_.height = *options_.height;

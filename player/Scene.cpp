@@ -44,7 +44,8 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
   if (const Json* j = Find(root, "events")) LoadSceneEvents(*j, context, scene);
-  scene.warnings = UnlinkedLoopWarnings(Find(root, "links"), scene);
+  for (std::string& warning : UnlinkedLoopWarnings(Find(root, "links"), scene))
+    scene.warnings.push_back(std::move(warning));
 }
 
 // Parses the text and builds the scene; the error may quote the author's text as it stands.

@@ -99,9 +99,11 @@ struct Scene {
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;                              // by frame; file order within a frame
-  std::vector<SceneTrack> tracks;     // applied every frame after the events, before the behaviours
-  SceneModels models;                 // what the entities' "model"s draw
-  std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
+  std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
+  SceneModels models;              // what the entities' "model"s draw
+  // What the loader found questionable but played, one line each ("PLACE:
+  // PROBLEM"); the player shows each once as a warning with the scene's path.
+  std::vector<std::string> warnings;
 
   // Adds an instance under its id; false, adding nothing, when the id is taken.
   bool AddBehavior(const std::string& id, HyBehavior* behavior);

@@ -15,6 +15,9 @@ using namespace scene_json;
 
 namespace {
 
+// The block that must run after those that move its camera.
+constexpr std::string_view kCameraCollision = "Camera Collision";
+
 // Builds into the scene given, looking instances up by their id in scene.behaviors.
 class BehaviorLoader {
  public:
@@ -45,6 +48,7 @@ class BehaviorLoader {
       if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
       scene_.AddBehavior(id, behavior);
     }
+    WarnOfEarlyCollisions();
     // Values come after every instance exists, so "from" may name a later one.
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
       const std::string place = Item("behaviors", i);
@@ -56,6 +60,24 @@ class BehaviorLoader {
       }
       // As the authoring side does when an author edits settings.
       if (settings_edited) context_.SendMessage(*behavior, HYMSG_SETTINGSEDITED);
+    }
+  }
+
+  // One warning for each Camera Collision that another instance on the same
+  // camera follows, naming the first of those.
+  void WarnOfEarlyCollisions() {
+    const auto& behaviors = scene_.behaviors;
+    for (std::size_t i = 0; i < behaviors.size(); ++i) {
+      const HyBehavior& collision = *behaviors[i].second;
+      HyBeObject* camera = collision.GetTarget();
+      if (!camera || collision.Prototype().GetName() != kCameraCollision) continue;
+      const auto later = std::find_if(behaviors.begin() + static_cast<std::ptrdiff_t>(i) + 1, behaviors.end(),
+                                      [camera](const auto& b) { return b.second->GetTarget() == camera; });
+      if (later == behaviors.end()) continue;
+      scene_.warnings.push_back(
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Collision) runs before " +
+          Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          ", so it does not see where that one moves it; list it after the blocks that move its camera");
     }
   }
 

@@ -14,7 +14,10 @@
 
 // Creates the "behaviors" in the context, in file order, into scene.behaviors;
 // then gives each its values, so "from" may name a later one, and sends
-// message 13 to each given a setting.
+// message 13 to each given a setting. A Camera Collision created before
+// another instance on its camera adds a warning: the host calls instances in
+// the order they were created, so the collision would not see where the
+// later one moves the camera.
 void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyContext& context, Scene& scene);
 // Links the outputs and inputs the "links" name.
 void LoadSceneLinks(const nlohmann::ordered_json& links, HyContext& context, Scene& scene);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "hy2/Hy2.h"
@@ -255,4 +257,116 @@ TEST(EntityBoxes, LocalAndWorldBoxes) {
   ASSERT_TRUE(root->GetWorldBox(&lo, &hi));
   ExpectNear({6, -0.5f, -0.5f}, lo);
   ExpectNear({10.5f, 1, 1.5f}, hi);
+}
+
+// Ray casts: the nearest box met, a box turned with its entity, entities
+// passed through (the filter's, those below them, cameras), a model's
+// triangles in place of its box, and arguments refused.
+class RayCasts : public ::testing::Test {
+ protected:
+  Hy3dEntity* Box(const char* name, const LuVector& at, float size = 1.0f) {
+    Hy3dEntity* entity = scene.CreateEntity(name);
+    entity->SetPosition(at);
+    entity->SetSize(size);
+    return entity;
+  }
+  // Casts from origin along direction within max; the entity met, or null.
+  const Hy3dEntity* Cast(const LuVector& origin, const LuVector& direction, float max = 100.0f,
+                         std::span<const Hy3dEntity* const> skip = {}) {
+    hit = HyRayHit{};
+    return scene.RayCast(origin, direction, max, HyRayFilter{skip}, &hit) ? hit.entity : nullptr;
+  }
+
+  HyLog log;
+  HyScene scene{&log};
+  HyRayHit hit;
+};
+
+TEST_F(RayCasts, TheNearestBoxWithinTheDistance) {
+  Hy3dEntity* far = Box("Far", {0, 0, 20});
+  Hy3dEntity* near = Box("Near", {0, 0, 10}, 2.0f);
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 5}), near);  // any length of direction
+  EXPECT_FLOAT_EQ(hit.distance, 9.0f);          // Near's face at 10 - 2 / 2
+  ExpectNear({0, 0, 9}, hit.point);
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 8.5f), nullptr);  // short of it
+  EXPECT_EQ(Cast({0, 0, 15}, {0, 0, 1}), far);           // past Near: Far's face at 19.5
+  EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+  EXPECT_EQ(Cast({0, 0, 10.5f}, {0, 0, 1}), near);  // from inside: met where it starts
+  EXPECT_FLOAT_EQ(hit.distance, 0.0f);
+  EXPECT_EQ(Cast({0, 5, 0}, {0, 0, 1}), nullptr);  // above both
+}
+
+TEST_F(RayCasts, ABoxTurnsWithItsEntity) {
+  // A plank 4 long along its own Z, turned to face +X at (0, 0, 5): in the
+  // world it reaches x -2 to 2 and z 4.5 to 5.5. Unturned, it would reach z 3.
+  Hy3dEntity* plank = scene.CreateEntity("Plank");
+  plank->SetLocalBox({-0.5f, -0.5f, -2}, {0.5f, 0.5f, 2});
+  plank->SetPosition({0, 0, 5});
+  plank->SetOrientation({1, 0, 0}, {0, 1, 0});
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), plank);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+  EXPECT_EQ(Cast({1.9f, 0, 0}, {0, 0, 1}), plank);  // within its turned length
+  EXPECT_EQ(Cast({2.1f, 0, 0}, {0, 0, 1}), nullptr);
+  // Along the diagonal from (-3, 0, 2): x = -3 + t / sqrt 2 reaches -2 at t = sqrt 2 (z 3, short
+  // of the plank's face at 4.5), z reaches 4.5 at t = 2.5 sqrt 2 (x -0.5): met there.
+  EXPECT_EQ(Cast({-3, 0, 2}, {1, 0, 1}), plank);
+  EXPECT_NEAR(hit.distance, 2.5f * std::sqrt(2.0f), 1e-5f);
+}
+
+TEST_F(RayCasts, TheFilterPassesThroughItsEntitiesAndThoseBelowThem) {
+  Hy3dEntity* target = Box("Target", {0, 0, 5});
+  Hy3dEntity* held = Box("Held", {0, 0, 7});
+  held->SetParent(target);
+  HyCamera* camera = scene.CreateCamera("Camera");  // no box of its own: never met
+  camera->SetPosition({0, 0, 3});
+  Hy3dEntity* wall = Box("Wall", {0, 0, 10});
+  const Hy3dEntity* skip[] = {target};
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), target);
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100.0f, skip), wall);  // through Target and Held
+  EXPECT_FLOAT_EQ(hit.distance, 9.5f);
+  const Hy3dEntity* skipHeld[] = {held};
+  EXPECT_EQ(Cast({0, 0, 6}, {0, 0, 1}, 100.0f, skipHeld), wall);  // from inside Target, through Held
+}
+
+TEST_F(RayCasts, AModelsTrianglesStandInForItsBox) {
+  // The box reaches z 0 to 4 in the entity's frame, its one triangle stands at
+  // z 3 with corners (-1,-1), (1,-1), (0,1); the entity at (0, 0, 10).
+  Hy3dEntity* model = scene.CreateEntity("Model");
+  model->SetLocalBox({-1, -1, 0}, {1, 1, 4});
+  const LuVector corners[] = {{-1, -1, 3}, {1, -1, 3}, {0, 1, 3}, {5, 5, 5}};  // the fourth is left over
+  model->SetLocalTriangles(corners);
+  model->SetPosition({0, 0, 10});
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), model);
+  EXPECT_FLOAT_EQ(hit.distance, 13.0f);            // the triangle, not the box's face at 10
+  EXPECT_EQ(Cast({0, 0, 20}, {0, 0, -1}), model);  // from behind: both faces meet
+  EXPECT_FLOAT_EQ(hit.distance, 7.0f);
+  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), nullptr);   // in the box, beside the triangle
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 12.0f), nullptr);  // the box is within reach, the triangle is not
+  model->SetLocalTriangles({});
+  EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), model);  // none: the box again
+  EXPECT_FLOAT_EQ(hit.distance, 10.0f);
+}
+
+TEST_F(RayCasts, ArgumentsThatAreNotFiniteOrNoDirectionMeetNothing) {
+  Box("Box", {0, 0, 5});
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    LuVector origin, direction;
+    float max;
+  } cases[] = {
+      {.what = "no direction", .origin = {0, 0, 0}, .direction = {0, 0, 0}, .max = 100},
+      {.what = "origin NaN", .origin = {nan, 0, 0}, .direction = {0, 0, 1}, .max = 100},
+      {.what = "direction infinite", .origin = {0, 0, 0}, .direction = {0, 0, inf}, .max = 100},
+      {.what = "distance negative", .origin = {0, 0, 0}, .direction = {0, 0, 1}, .max = -1},
+      {.what = "distance infinite", .origin = {0, 0, 0}, .direction = {0, 0, 1}, .max = inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HyRayHit untouched{nullptr, -7.0f, {}};
+    EXPECT_FALSE(scene.RayCast(c.origin, c.direction, c.max, {}, &untouched));
+    EXPECT_FLOAT_EQ(untouched.distance, -7.0f);
+  }
+  EXPECT_TRUE(scene.RayCast({0, 0, 0}, {0, 0, 1}, 100.0f, {}, nullptr));  // a null hit: only the answer
 }

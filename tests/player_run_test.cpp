@@ -1,6 +1,9 @@
 // End-to-end runs of the example scenes through the hyplay binary, with the
 // trace checked against values derived from the blocks' rules.
+#include <array>
 #include <cmath>
+#include <iostream>
+#include <set>
 
 #include "tests/player_support.h"
 
@@ -184,3 +187,90 @@ TEST(PlayerCommandLine, VersionNamesTheProgramAndItsVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rig blocks the built modules declare, by name.
+std::set<std::string> DeclaredBlocks(const TempDir& dir) {
+  const HyplayResult listed = RunHyplay({"blocks", "--format", "json"}, dir);
+  const nlohmann::json listing = nlohmann::json::parse(listed.out);
+  std::set<std::string> names;
+  for (const auto& plugin : listing["plugins"])
+    for (const auto& block : plugin["blocks"]) names.insert(block["name"].get<std::string>());
+  return names;
+}
+
+// The scene without the behaviours of blocks no module declares, and the
+// events' triggers of those; the names of the blocks left out.
+std::vector<std::string> KeepDeclared(nlohmann::ordered_json& scene, const std::set<std::string>& declared) {
+  std::vector<std::string> left_out;
+  std::set<std::string> ids;
+  auto& behaviors = scene["behaviors"];
+  for (auto b = behaviors.begin(); b != behaviors.end();) {
+    if (declared.count((*b)["block"].get<std::string>())) {
+      ++b;
+      continue;
+    }
+    left_out.push_back((*b)["block"]);
+    ids.insert((*b)["id"].get<std::string>());
+    b = behaviors.erase(b);
+  }
+  for (auto& event : scene["events"]) {
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (const auto& trigger :
+         event["activate"].is_array() ? event["activate"] : nlohmann::ordered_json::array({event["activate"]}))
+      if (!ids.count(trigger.get<std::string>().substr(0, trigger.get<std::string>().find('/'))))
+        kept.push_back(trigger);
+    event["activate"] = kept;
+  }
+  return left_out;
+}
+
+}  // namespace
+
+// The rigs example plays headless with every rig block, or, before all seven
+// are built, with those that are (the others' behaviours and triggers left
+// out, and their checks with them).
+TEST_F(PlayerRun, RigsFollowsCollidesFramesAndBlends) {
+  nlohmann::ordered_json scene = nlohmann::ordered_json::parse(ReadFile(ExamplePath("rigs.json")));
+  const std::vector<std::string> left_out = KeepDeclared(scene, DeclaredBlocks(dir));
+  const bool all = left_out.empty();
+  if (!all) std::cout << "[   NOTE   ] rigs.json played without " << nlohmann::json(left_out).dump() << "\n";
+  WriteFile(dir / "rigs.json", scene.dump());
+  const std::string trace_path = dir / "trace.jsonl";
+  const HyplayResult result = RunHyplay({"run", dir / "rigs.json", "--frames", "300", "--trace", trace_path}, dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "no warnings, no host errors";
+  const TraceLines trace = ReadTrace(trace_path);
+
+  // Before the Wall the chase camera stands at the follow's height 2.5; with
+  // the Ball under the Wall (bottom at 3.5 - 4 / 2 = 1.5) it is kept below it,
+  // nearer the Ball than the follow put it.
+  const auto position = [&](int frame, const char* object) {
+    const nlohmann::json p = ObjectAt(trace, frame, object)["position"];
+    return std::array<double, 3>{p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
+  };
+  const auto distance = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  if (!all) {  // the shake moves it on top; without it, exactly the follow's height
+    EXPECT_NEAR(position(100, "Chase")[1], 2.5, 1e-4);
+  }
+  EXPECT_LT(position(130, "Chase")[1], 1.5);
+  EXPECT_LT(distance(position(130, "Chase"), position(130, "Ball")),
+            distance(position(100, "Chase"), position(100, "Ball")));
+
+  // Framer ends framing the Gate: its box with its posts spans x 4 to 8, y
+  // -0.25 to 2, z 21.5 to 22.5, so the sphere's radius is sqrt(4^2 + 2.25^2 +
+  // 1^2) / 2; 20% margin; fov 50 degrees in 16:9, so v = 2 atan(tan 25 * 9 / 16) binds.
+  const double radius = std::sqrt(16.0 + 2.25 * 2.25 + 1.0) / 2.0;
+  const double vertical = 2.0 * std::atan(std::tan(25.0 * kPi / 180.0) * 9.0 / 16.0);
+  EXPECT_NEAR(distance(position(255, "Framer"), {6, 0.875, 22}), radius * 1.2 / std::sin(vertical / 2.0), 1e-3);
+  EXPECT_EQ(FiredFrames(trace, "frame", "Out").size(), 1u);
+  // The blend to it ends 1 s after it starts: Framer is active from then on.
+  EXPECT_EQ(ActiveCameraAt(trace, 255), "Framer");
+  if (all) {
+    EXPECT_EQ(ActiveCameraAt(trace, 299), "Rider");
+    EXPECT_EQ(FiredFrames(trace, "shake", "Out").size(), 1u);
+  }
+}

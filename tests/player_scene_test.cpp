@@ -142,3 +142,63 @@ TEST_F(PlayerScene, LoopBlocksWithoutTheirLinkBackAreWarnedOf) {
 }
 
 }  // namespace
+
+// A Camera Collision listed before another instance on its camera would run
+// before it (instances run in the order they are listed): the loader warns,
+// once for each such collision, naming the first instance after it.
+TEST(PlayerWarnings, ACollisionBeforeAnotherBlockOnItsCameraIsWarnedOf) {
+  const std::string objects = R"("objects": [{"name": "Cam", "class": "camera"}, {"name": "Other", "class": "camera"},
+                                              {"name": "Ball", "class": "entity"}])";
+  const struct {
+    const char* what;
+    const char* behaviors;
+    const char* warning;  // empty: none
+  } cases[] = {
+      {.what = "after the follow",
+       .behaviors = R"([{"id": "follow", "block": "Follow", "owner": "Cam"},
+                        {"id": "collide", "block": "Camera Collision", "owner": "Cam"}])",
+       .warning = ""},
+      {.what = "before the follow",
+       .behaviors = R"([{"id": "collide", "block": "Camera Collision", "owner": "Cam"},
+                        {"id": "zoom", "block": "Set FOV", "owner": "Other"},
+                        {"id": "follow", "block": "Follow", "owner": "Cam"},
+                        {"id": "path", "block": "Follow", "owner": "Cam"}])",
+       .warning = "behaviors[0]: \"collide\" (Camera Collision) runs before \"follow\" on the same camera "
+                  "\"Cam\", so it does not see where that one moves it; list it after the blocks that move its camera"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HyContext context;
+    std::vector<LoadedPlugin> loaded;
+    std::string error;
+    ASSERT_TRUE(LoadPlugins(
+        {std::string(HY_BINARY_DIR) + "/bin/camera-rigs.so", std::string(HY_BINARY_DIR) + "/bin/cameras.so"}, context,
+        loaded, error))
+        << error;
+    Scene loadedScene;
+    ASSERT_TRUE(LoadSceneText("scene.json", "{" + objects + R"(, "behaviors": )" + c.behaviors + "}", context,
+                              loadedScene, error))
+        << error;
+    if (*c.warning) {
+      ASSERT_EQ(loadedScene.warnings.size(), 1u);
+      EXPECT_EQ(loadedScene.warnings[0], c.warning);
+    } else {
+      EXPECT_TRUE(loadedScene.warnings.empty());
+    }
+    loaded.clear();  // before the context goes
+  }
+}
+
+// The player shows the warning on stderr, once, and plays the scene.
+TEST(PlayerWarnings, TheRunShowsTheLoadersWarningsOnce) {
+  TempDir dir;
+  WriteFile(dir / "scene.json", R"({"frames": 3, "objects": [{"name": "Cam", "class": "camera"}, {"name": "Ball"}],
+    "behaviors": [{"id": "collide", "block": "Camera Collision", "owner": "Cam", "params": {"Target": "Ball"}},
+                  {"id": "follow", "block": "Follow", "owner": "Cam", "params": {"Target": "Ball"}}]})");
+  const HyplayResult result = RunHyplay({"run", dir / "scene.json"}, dir);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "hyplay: warning: " + (dir / "scene.json") +
+                            ": behaviors[0]: \"collide\" (Camera Collision) runs before \"follow\" on the same camera "
+                            "\"Cam\", so it does not see where that one moves it; list it after the blocks that move "
+                            "its camera\n");
+}

@@ -259,6 +259,20 @@ TEST_F(RenderModels, AnAssetKeepsItsRightItsFrontAndItsFaces) {
   EXPECT_EQ(FindPixels(behind, [](const Rgb& p) { return p.b > p.r + 60 && p.b > p.g + 60; }).count, 0);
 }
 
+// The parts' triangles go to their entities for the host's ray casts: a ray
+// along -Z in front of the signpost meets the nose's front face.
+TEST_F(RenderModels, APartsEntityHoldsItsTrianglesForRayCasts) {
+  std::string error;
+  ASSERT_TRUE(Load(SceneWithModel("models/signpost.gltf"), error)) << error;
+  const auto* body = static_cast<Hy3dEntity*>(host().Scene().Find("M/Body"));
+  EXPECT_EQ(body->GetLocalTriangles().size(), 36u);                                              // a cube: 12 triangles
+  EXPECT_TRUE(static_cast<Hy3dEntity*>(host().Scene().Find("M"))->GetLocalTriangles().empty());  // no mesh
+  HyRayHit hit;
+  ASSERT_TRUE(host().Scene().RayCast({0, 0.5f, 5}, {0, 0, -1}, 10.0f, {}, &hit));
+  EXPECT_EQ(hit.entity, host().Scene().Find("M/Nose"));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-5f);  // the nose reaches z 0.75 + 0.25
+}
+
 TEST_F(RenderModels, ScenesRefuseModelsWhereTheyCannotGo) {
   const struct {
     const char* objects;

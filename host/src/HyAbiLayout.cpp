@@ -198,7 +198,7 @@ struct HyAbiLayout {
   HY_PIN(HyBeObject, log_, 40);
   HY_PIN(HyBeObject, class_id_, 48);
   // Hy3dEntity
-  HY_PIN_SIZE(Hy3dEntity, 168, 8);
+  HY_PIN_SIZE(Hy3dEntity, 184, 8);
   HY_PIN(Hy3dEntity, parent_, 56);
   HY_PIN(Hy3dEntity, children_, 64);
   HY_PIN(Hy3dEntity, position_, 88);
@@ -207,17 +207,18 @@ struct HyAbiLayout {
   HY_PIN(Hy3dEntity, color_, 120);
   HY_PIN(Hy3dEntity, box_min_, 136);
   HY_PIN(Hy3dEntity, box_max_, 148);
-  HY_PIN(Hy3dEntity, own_box_, 160);
+  HY_PIN(Hy3dEntity, triangles_, 160);
+  HY_PIN(Hy3dEntity, own_box_, 176);
   // HyCamera
-  HY_PIN_SIZE(HyCamera, 184, 8);
-  HY_PIN(HyCamera, fov_, 164);
-  HY_PIN(HyCamera, near_, 168);
-  HY_PIN(HyCamera, far_, 172);
-  HY_PIN(HyCamera, projection_, 176);
-  HY_PIN(HyCamera, ortho_zoom_, 180);
+  HY_PIN_SIZE(HyCamera, 200, 8);
+  HY_PIN(HyCamera, fov_, 180);
+  HY_PIN(HyCamera, near_, 184);
+  HY_PIN(HyCamera, far_, 188);
+  HY_PIN(HyCamera, projection_, 192);
+  HY_PIN(HyCamera, ortho_zoom_, 196);
   // HyTargetCamera
-  HY_PIN_SIZE(HyTargetCamera, 192, 8);
-  HY_PIN(HyTargetCamera, target_, 184);
+  HY_PIN_SIZE(HyTargetCamera, 208, 8);
+  HY_PIN(HyTargetCamera, target_, 200);
   // HyViewRect
   HY_PIN_SIZE(HyViewRect, 16, 4);
   HY_PIN(HyViewRect, left, 0);
@@ -263,6 +264,14 @@ struct HyAbiLayout {
   HY_PIN(HyScene, objects_, 8);
   HY_PIN(HyScene, by_name_, 32);
   HY_PIN(HyScene, target_cameras_, 88);
+  // HyRayFilter
+  HY_PIN_SIZE(HyRayFilter, 16, 8);
+  HY_PIN(HyRayFilter, skip, 0);
+  // HyRayHit
+  HY_PIN_SIZE(HyRayHit, 24, 8);
+  HY_PIN(HyRayHit, entity, 0);
+  HY_PIN(HyRayHit, distance, 8);
+  HY_PIN(HyRayHit, point, 12);
   // HyContext
   HY_PIN_SIZE(HyContext, 1072, 8);
   HY_PIN(HyContext, log_, 0);

@@ -16,8 +16,12 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      {0x6A1F0C21, 0x3B7E5A02}, 0x10000, HYCID_3DENTITY, false, CreateFollow},
     {kSmoothLookAtName, "Turns a 3D Entity towards a target along the shortest rotation, with damping.", kCategoryRigs,
      {0x6A1F0C23, 0x7D40B1E3}, 0x10000, HYCID_3DENTITY, false, CreateSmoothLookAt},
+    {kFrameEntityName, "Moves a camera along its line of sight until an entity fills the view with a margin, aimed at it.",
+     kCategoryRigs, {0x6A1F0C41, 0x3B7E5A41}, 0x10000, HYCID_CAMERA, false, CreateFrameEntity},
     {kCameraShakeName, "Shakes the camera in position and rotation with a decaying noise, then puts it back.",
      kCategoryRigs, {0x6A1F0C25, 0x2E9C4F65}, 0x10000, HYCID_CAMERA, false, CreateCameraShake},
+    {kCameraCollisionName, "Keeps the view from a target to a camera clear: moves the camera in before what is in the way.",
+     kCategoryRigs, {0x6A1F0C42, 0x3B7E5A42}, 0x10000, HYCID_CAMERA, false, CreateCameraCollision},
     {kCameraPathName, "Moves a 3D Entity at a constant speed along a smooth path through the children of an entity.",
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
 };

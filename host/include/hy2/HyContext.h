@@ -39,6 +39,8 @@ class HY_API HyContext {
   // [load, block] The context's manager of that identifier, or null when it has none.
   // Inline: an orbit asks for the input manager every frame.
   HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_.GetGuid() ? &input_ : nullptr; }
+  // [block] The scene, for its queries (HyScene::RayCast); the context owns it.
+  const HyScene& GetScene() const { return scene_; }
 
   // --- What the host and its tools use (not for calls from a block) ---
   HyInputManager& Input() { return input_; }

@@ -8,6 +8,7 @@
 // The scene (HyScene) creates and owns every object; blocks only refer to them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,13 @@ class HY_API Hy3dEntity : public HyBeObject {
   bool GetLocalBox(LuVector* min, LuVector* max) const;
   // The world's box around the local boxes of the entity and every entity below it.
   bool GetWorldBox(LuVector* min, LuVector* max) const;
+  // A model's triangles in the entity's own frame, three corners each (a
+  // corner left over is ignored), for the scene's ray casts. The storage is
+  // the caller's (the player's model data), never copied: it must stay in
+  // place while the entity holds it. An empty span sets none; ray casts then
+  // meet the local box.
+  void SetLocalTriangles(std::span<const LuVector> corners) { triangles_ = corners; }
+  std::span<const LuVector> GetLocalTriangles() const { return triangles_; }
 
   // World transform: rotation and position of the entity's frame. An entity
   // at the top of the scene (every camera an orbit moves) answers inline.
@@ -154,7 +162,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   HyQuat rotation_;    // in the parent's frame
   float size_ = 1.0f;
   LuColor color_{0.7f, 0.7f, 0.7f, 1.0f};
-  LuVector box_min_, box_max_;  // the local box when own_box_
+  LuVector box_min_, box_max_;           // the local box when own_box_
+  std::span<const LuVector> triangles_;  // the caller's storage
   bool own_box_ = false;
 };
 

@@ -1,9 +1,11 @@
-// The scene: every object the host has, by name. All of it is what the host
-// and its tools use; a block reaches objects through its target, its
-// parameters and the render context.
+// The scene: every object the host has, by name, and the queries blocks ask
+// of it. A block reaches objects through its target, its parameters and the
+// render context, and the scene itself through HyContext::GetScene for its
+// queries (RayCast); the rest is what the host and its tools use.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +15,18 @@
 #include "hy2/HyObjects.h"
 
 class HyLog;
+
+// What a ray cast passes through: each entity listed and every entity below it.
+struct HyRayFilter {
+  std::span<const Hy3dEntity* const> skip;
+};
+
+// The first thing a ray meets.
+struct HyRayHit {
+  Hy3dEntity* entity = nullptr;
+  float distance = 0.0f;  // world units from the origin along the ray
+  LuVector point;         // in the world
+};
 
 class HY_API HyScene {
  public:
@@ -26,6 +40,15 @@ class HY_API HyScene {
 
   HyBeObject* Find(std::string_view name) const;
   const std::vector<std::unique_ptr<HyBeObject>>& Objects() const { return objects_; }
+
+  // [block] The nearest entity a ray from origin along direction (any
+  // length but 0) meets within maxDistance world units, filling hit when it
+  // is not null. A ray meets an entity's triangles where a model set them,
+  // else its local box turned with the entity (one it starts inside at
+  // distance 0); cameras and the filter's entities are passed through.
+  // False, hit untouched, when it meets none or an argument is not finite.
+  bool RayCast(const LuVector& origin, const LuVector& direction, float maxDistance, const HyRayFilter& filter,
+               HyRayHit* hit) const;
 
   // Turns every target camera that has a target entity to face it.
   void AimTargetCameras();

@@ -1,0 +1,172 @@
+// Frame Entity: on "In", moves the camera that owns the block along its line
+// of sight to the centre of an entity's world bounding sphere (the sphere
+// about its box with its children: the box's centre and half diagonal) until
+// the sphere fits both fields of view with the margin, and aims it at the
+// centre, eased over "Duration (ms)"; then fires "Out". An orthographic
+// camera stays where it is and changes its zoom instead. The goal is taken
+// when "In" arrives: an entity that moves on is framed where it stood then.
+#include <algorithm>
+#include <cmath>
+
+#include "BlockPrototype.h"
+#include "hy2/Hy2.h"
+#include "rigs/Rigs.h"
+
+namespace {
+
+constexpr const char* kInputs[] = {kIn};
+constexpr const char* kOutputs[] = {kOut};
+constexpr BlockParameter kInParameters[] = {
+    {"Entity", HYP_3DENTITY, nullptr},
+    {"Margin (%)", HYP_PERCENTAGE, "10"},  // of the sphere's radius, on every side
+    {"Duration (ms)", HYP_FLOAT, "500"},   // 0: at once
+};
+// The framing under way, kept in the instance.
+constexpr BlockParameter kLocals[] = {
+    {"Framing", HYP_BOOL, nullptr},          {"Elapsed (ms)", HYP_FLOAT, nullptr},
+    {"Start Position", HYP_VECTOR, nullptr}, {"Goal Position", HYP_VECTOR, nullptr},
+    {"Start Aim", HYP_VECTOR, nullptr},  // the point the camera looked at, as far off as the centre
+    {"Centre", HYP_VECTOR, nullptr},         {"Start Zoom", HYP_FLOAT, nullptr},
+    {"Goal Zoom", HYP_FLOAT, nullptr},
+};
+constexpr int kInputIn = PositionOf(kInputs, kIn);
+constexpr int kOutputOut = PositionOf(kOutputs, kOut);
+constexpr int kEntity = PositionOf(kInParameters, "Entity");
+constexpr int kMargin = PositionOf(kInParameters, "Margin (%)");
+constexpr int kDuration = PositionOf(kInParameters, "Duration (ms)");
+constexpr int kFraming = PositionOf(kLocals, "Framing");
+constexpr int kElapsed = PositionOf(kLocals, "Elapsed (ms)");
+constexpr int kStartPosition = PositionOf(kLocals, "Start Position");
+constexpr int kGoalPosition = PositionOf(kLocals, "Goal Position");
+constexpr int kStartAim = PositionOf(kLocals, "Start Aim");
+constexpr int kCentre = PositionOf(kLocals, "Centre");
+constexpr int kStartZoom = PositionOf(kLocals, "Start Zoom");
+constexpr int kGoalZoom = PositionOf(kLocals, "Goal Zoom");
+
+// Without a render context, or with a viewport of no area, the picture is taken to be 16:9.
+constexpr float kFallbackAspect = 16.0f / 9.0f;
+
+float Length(const LuVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// Width over height of the picture the camera is drawn into.
+float AspectOf(const HyRenderContext* render) {
+  if (!render) return kFallbackAspect;
+  HyViewRect rect;
+  render->GetViewRect(rect);
+  const float aspect = (rect.right - rect.left) / (rect.bottom - rect.top);
+  return std::isfinite(aspect) && aspect > 0.0f ? aspect : kFallbackAspect;
+}
+
+// The distance from the sphere's centre at which a sphere of radius r (the
+// margin included) fits both fields of view: r / sin(min(h, v) / 2), with the
+// horizontal h the camera's and the vertical v = 2 atan(tan(h / 2) / aspect).
+float FramingDistance(float radius, float horizontalFov, float aspect) {
+  const float vertical = 2.0f * std::atan(std::tan(0.5f * horizontalFov) / aspect);
+  return radius / std::sin(0.5f * std::min(horizontalFov, vertical));
+}
+
+// The orthographic zoom at which the sphere fits the view: the view spans
+// 1 / zoom across and 1 / (zoom aspect) up, so the narrower of the two
+// takes the diameter 2r.
+float FramingZoom(float radius, float aspect) { return 1.0f / (2.0f * radius * std::max(1.0f, aspect)); }
+
+void SetFraming(HyBehavior& behavior, int framing) { behavior.SetLocalParameterValue(kFraming, &framing); }
+
+// Takes the goal from the entity's sphere; false when the entity has no box
+// (no size, no model) and there is nothing to frame.
+bool Start(HyBehavior& behavior, HyCamera& owner, const Hy3dEntity& entity, const HyRenderContext* render) {
+  LuVector lo, hi;
+  if (!entity.GetWorldBox(&lo, &hi)) return false;
+  const LuVector centre = (lo + hi) * 0.5f;
+  const float radius = 0.5f * Length(hi - lo);
+  if (!(radius > 0.0f)) return false;
+  float margin = 0.1f;  // a fraction: "10" percent
+  behavior.GetInputParameterValue(kMargin, &margin);
+
+  const LuVector position = owner.GetWorldPosition();
+  LuVector forward;
+  owner.GetAxes(&forward, nullptr, nullptr);
+  // The line of sight to the centre; the camera's own when it stands on the centre.
+  const LuVector toCentre = centre - position;
+  const float distance = Length(toCentre);
+  const LuVector sight = distance > 1e-6f ? toCentre * (1.0f / distance) : forward;
+  const float aspect = AspectOf(render);
+  const float framed = radius * (1.0f + margin);
+  const bool orthographic = owner.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC;
+  const LuVector goal =
+      orthographic ? position : centre - sight * FramingDistance(framed, owner.GetFieldOfView(), aspect);
+  const float zoom = owner.GetOrthographicZoom();
+  const float goalZoom = orthographic ? FramingZoom(framed, aspect) : zoom;
+  const LuVector aim = position + forward * distance;
+
+  const float zero = 0.0f;
+  behavior.SetLocalParameterValue(kElapsed, &zero);
+  behavior.SetLocalParameterValue(kStartPosition, &position);
+  behavior.SetLocalParameterValue(kGoalPosition, &goal);
+  behavior.SetLocalParameterValue(kStartAim, &aim);
+  behavior.SetLocalParameterValue(kCentre, &centre);
+  behavior.SetLocalParameterValue(kStartZoom, &zoom);
+  behavior.SetLocalParameterValue(kGoalZoom, &goalZoom);
+  SetFraming(behavior, 1);
+  return true;
+}
+
+// Places the camera at weight (0 where it started, 1 framed): the position
+// and zoom in between, aimed at the point between where it looked and the centre.
+void Place(const HyBehavior& behavior, HyCamera& owner, float weight) {
+  LuVector start, goal, aim, centre;
+  float zoom = 0.0f, goalZoom = 0.0f;
+  behavior.GetLocalParameterValue(kStartPosition, &start);
+  behavior.GetLocalParameterValue(kGoalPosition, &goal);
+  behavior.GetLocalParameterValue(kStartAim, &aim);
+  behavior.GetLocalParameterValue(kCentre, &centre);
+  behavior.GetLocalParameterValue(kStartZoom, &zoom);
+  behavior.GetLocalParameterValue(kGoalZoom, &goalZoom);
+  owner.SetPosition(start + (goal - start) * weight);
+  owner.LookAt(aim + (centre - aim) * weight);
+  if (owner.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC)
+    owner.SetOrthographicZoom(zoom + (goalZoom - zoom) * weight);
+}
+
+int FrameEntity(const HyBehaviorContext& context) {
+  HyBehavior* behavior = context.Behavior;
+  HyCamera* owner = AsCamera(behavior->GetTarget());
+  if (!owner) return HYERR_NOTARGET;
+
+  float duration = 500.0f;  // ms
+  behavior->GetInputParameterValue(kDuration, &duration);
+  float elapsed = 0.0f;
+  if (behavior->IsInputActive(kInputIn)) {
+    behavior->ActivateInput(kInputIn, false);
+    const Hy3dEntity* entity = AsEntity(behavior->GetInputParameterObject(kEntity));
+    if (!entity) return HYERR_NOINPUTOBJECT;
+    if (!Start(*behavior, *owner, *entity, context.CurrentRenderContext)) {
+      SetFraming(*behavior, 0);
+      behavior->ActivateOutput(kOutputOut);
+      return HYBR_OK;
+    }
+  } else {
+    int framing = 0;
+    behavior->GetLocalParameterValue(kFraming, &framing);
+    if (!framing) return HYBR_OK;
+    behavior->GetLocalParameterValue(kElapsed, &elapsed);
+    elapsed += context.DeltaTime;
+    behavior->SetLocalParameterValue(kElapsed, &elapsed);
+  }
+  // Duration 0 (or less): framed at once.
+  if (!(elapsed < duration)) {
+    Place(*behavior, *owner, 1.0f);
+    SetFraming(*behavior, 0);
+    behavior->ActivateOutput(kOutputOut);
+    return HYBR_OK;
+  }
+  const float t = elapsed / duration;
+  Place(*behavior, *owner, t * t * (3.0f - 2.0f * t));  // smoothstep: at rest at both ends
+  return HYBR_ACTIVATENEXTFRAME;
+}
+
+constexpr BlockPrototype kPrototype{kFrameEntityName, kInputs, kOutputs, kLocals, kInParameters, {}, FrameEntity, true};
+
+}  // namespace
+
+int CreateFrameEntity(HyBehaviorPrototype** prototype) { return BuildPrototype(prototype, kPrototype); }
