@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+#include <optional>
+
 #include "hy2/HyRender.h"
 #include "player/Image.h"
 
@@ -51,4 +53,7 @@ class GlDevice final : public HyRenderDevice {
   // primitives given in world coordinates; valid only after a DrawScene with a camera.
   std::array<float, 16> view_{}, projection_{};
   bool have_camera_ = false;
+  // Whether the driver reads back top row first (GL_MESA_pack_invert); asked
+  // of the context at the first read-back.
+  mutable std::optional<bool> pack_invert_;
 };
