@@ -80,9 +80,9 @@ void BM_OrbitFrameFloor(benchmark::State& state) {
   for (auto _ : state) {
     dh = Wrap(dh + step, kFullTurn);
     dv = Wrap(dv + verticalStep, kFullTurn);
-    const OrbitHalfAngles half = HalfAnglesOf(dh + h0, dv + v0);
-    position = r0 * DirectionOf(half);
-    if (!FacingTheCentre(rotation, half, rotation)) BenchFail("the floor's orbit came near the vertical");
+    const OrbitAngles angles = OrbitAnglesOf(dh + h0, dv + v0);
+    position = r0 * angles.Direction();
+    if (!FacingTheCentre(rotation, angles, rotation)) BenchFail("the floor's orbit came near the vertical");
     benchmark::DoNotOptimize(rotation);
     benchmark::DoNotOptimize(position);
   }

@@ -6,20 +6,22 @@
 #include "hy2/HyObjects.h"
 #include "hy2/LuMath.h"
 
-// sin and cos of H / 2 and V / 2 (angles as OrbitCore.h defines them).
-struct OrbitHalfAngles {
+// The sines and cosines of H / 2 and V / 2 (angles as OrbitCore.h defines
+// them), and those of H and V taken from them.
+struct OrbitAngles {
+  float sinHalfH, cosHalfH, sinHalfV, cosHalfV;
   float sinH, cosH, sinV, cosV;
+
+  // The unit direction from the centre to the camera.
+  LuVector Direction() const { return {sinV * cosH, cosV, sinV * sinH}; }
 };
 
-OrbitHalfAngles HalfAnglesOf(float h, float v);
-
-// The unit direction from the centre to the camera: (sin V cos H, cos V, sin V sin H).
-LuVector DirectionOf(const OrbitHalfAngles& half);
+OrbitAngles OrbitAnglesOf(float h, float v);
 
 // The rotation Hy3dEntity::LookAt turns rotation to for a camera standing in
-// DirectionOf(half) from the point it looks at: the forward axis towards the
+// angles.Direction() from the point it looks at: the forward axis towards the
 // point, the roll kept against the world vertical, the up axis's sense kept
 // over a pole. False where LookAt has no horizon to keep the roll against
 // (the current or the new forward axis within its near-vertical bound): the
 // caller then calls LookAt.
-bool FacingTheCentre(const HyQuat& rotation, const OrbitHalfAngles& half, HyQuat& facing);
+bool FacingTheCentre(const HyQuat& rotation, const OrbitAngles& angles, HyQuat& facing);

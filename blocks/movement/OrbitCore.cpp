@@ -171,7 +171,7 @@ float ClampToLimits(float x, float lower, float upper) {
 // referential's frame (the roll is kept against the world vertical), at or
 // beyond the point, where LookAt would not turn it (a point on the camera),
 // and near the vertical.
-void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref, const OrbitHalfAngles& half,
+void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref, const OrbitAngles& angles,
          const LuVector& position, float r) {
   if (Hy3dEntity* aimedAt = AimingEntityOf(camera)) {
     aimedAt->SetPosition(target, ref, true);
@@ -179,7 +179,7 @@ void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref, const 
   }
   const float squared = Dot(position, position);  // not finite: LookAt refuses as it does
   const bool turnable = !ref && r > 0.0f && std::isfinite(squared) && r * r > 1e-12f * std::max(1.0f, squared);
-  if (HyQuat facing; turnable && FacingTheCentre(camera.GetRotation(), half, facing)) {
+  if (HyQuat facing; turnable && FacingTheCentre(camera.GetRotation(), angles, facing)) {
     camera.SetRotation(facing);
   } else {
     camera.LookAt(target, ref, false);
@@ -392,10 +392,10 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   const float h = rotation.x + initial.x;
   const float v = rotation.y + initial.y;
   const float r = rotation.z + initial.z;
-  const OrbitHalfAngles half = HalfAnglesOf(h, v);
-  const LuVector position = target + r * DirectionOf(half);
+  const OrbitAngles angles = OrbitAnglesOf(h, v);
+  const LuVector position = target + r * angles.Direction();
   camera->SetPosition(position, ref, false);
-  Aim(*camera, target, ref, half, position, r);
+  Aim(*camera, target, ref, angles, position, r);
 
   if (stopping != 0 && rotation.x == 0.0f && rotation.y == 0.0f) {
     behavior.ActivateOutput(kOrbitExitOff);
