@@ -43,8 +43,7 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
   }
 }
 
-// Flattened with the engine and its driver: see docs/performance.md.
-[[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) {
+int MouseCameraOrbit(const HyBehaviorContext& context) {
   return RunOrbit(context, MouseOrbitDriver);
 }
 
