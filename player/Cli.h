@@ -1,4 +1,4 @@
-// The hyplay command line: `hyplay run SCENE ...` and `hyplay blocks ...`.
+// The hyplay command line: `hyplay run SCENE ...`, `hyplay graph SCENE ...` and `hyplay blocks ...`.
 #pragma once
 
 #include <ostream>

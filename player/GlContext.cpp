@@ -7,8 +7,15 @@
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "player/XWindowWatch.h"
+
+#include "player/Limits.h"
 
 namespace {
 
@@ -32,11 +39,39 @@ bool HasExtension(const char* list, const char* name) {
 // A framebuffer size GL can take: positive and within what GL guarantees to
 // allocate on any implementation we run on.
 std::string CheckSize(int width, int height) {
-  constexpr int kMaxSide = 8192;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-    return "image size " + std::to_string(width) + "x" + std::to_string(height) +
-           " is out of range (1 to 8192 pixels a side)";
+  if (width < 1 || height < 1 || width > kMaxViewportSide || height > kMaxViewportSide)
+    return "image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range (1 to " +
+           std::to_string(kMaxViewportSide) + " pixels a side)";
   return {};
+}
+
+// The video drivers SDL may pick on its own: every one built in but those that
+// show nothing, since a window nobody can see is no window. Wayland is tried
+// only where a compositor could be found (libwayland prints a complaint of its
+// own when it has nowhere to look).
+std::string VisibleVideoDrivers() {
+  constexpr std::string_view kInvisible[] = {"offscreen", "dummy", "evdev"};
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool waylandReachable = (runtimeDir && *runtimeDir) || (wayland && wayland[0] == '/');
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (std::find(std::begin(kInvisible), std::end(kInvisible), name) != std::end(kInvisible)) continue;
+    if (name == "wayland" && !waylandReachable) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+// Why no video driver started, for a user who chose none.
+std::string NoDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  const std::string x = display && *display ? "the X display \"" + std::string(display) + "\" cannot be reached"
+                                            : "DISPLAY is not set";
+  return "cannot open a window: no display to show it on (" + x +
+         " and there is no Wayland display; run without --window to play headless)";
 }
 
 }  // namespace
@@ -140,6 +175,7 @@ WindowGlContext::~WindowGlContext() { Destroy(); }
 void WindowGlContext::Destroy() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
+  StopWatchingXWindow();
   if (sdl_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   context_ = nullptr;
   window_ = nullptr;
@@ -149,7 +185,16 @@ void WindowGlContext::Destroy() {
 std::string WindowGlContext::Create(int width, int height) {
   Destroy();
   if (std::string error = CheckSize(width, height); !error.empty()) return error;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot open a window: ") + SDL_GetError();
+  // A video driver the user names in SDL_VIDEODRIVER is theirs to choose.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool userChose = chosen && *chosen;
+  if (!userChose) {
+    const std::string drivers = VisibleVideoDrivers();
+    if (drivers.empty()) return NoDisplay();  // an empty hint would let SDL pick any driver
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return userChose ? std::string("cannot open a window: ") + SDL_GetError() : NoDisplay();
   sdl_video_ = true;
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -158,12 +203,13 @@ std::string WindowGlContext::Create(int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string error = std::string("cannot open a window: ") + SDL_GetError();
     Destroy();
     return error;
   }
+  WatchXWindow(window_);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     std::string error = std::string("cannot create the window's OpenGL context: ") + SDL_GetError();
@@ -172,13 +218,21 @@ std::string WindowGlContext::Create(int width, int height) {
   }
   // The player paces frames itself; waiting for the display would add to it.
   SDL_GL_SetSwapInterval(0);
-  width_ = width;
-  height_ = height;
+  FollowSize();
   return {};
 }
 
 void WindowGlContext::MakeCurrent() {
   if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
+bool WindowGlContext::FollowSize() {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (width < 1 || height < 1 || (width == width_ && height == height_)) return false;  // minimised: keep the last
+  width_ = width;
+  height_ = height;
+  return true;
 }
 
 void WindowGlContext::Present() {

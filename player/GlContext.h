@@ -1,6 +1,7 @@
 // Where OpenGL draws: an off-screen EGL context for headless runs, or an SDL
 // window with its own context. Either gives a compatibility-profile context
-// whose framebuffer is width x height pixels with a depth buffer.
+// whose framebuffer has a depth buffer: width x height pixels off screen, the
+// window's drawable size (which follows the window's size) on screen.
 #pragma once
 
 #include <string>
@@ -15,6 +16,9 @@ class GlContext {
   virtual void MakeCurrent() = 0;
   // Shows the finished frame (a window swaps its buffers; headless does nothing).
   virtual void Present() = 0;
+  // Takes the framebuffer's size again; true when it changed (a window was
+  // resized, or moved to a screen of another pixel density).
+  virtual bool FollowSize() { return false; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -47,7 +51,8 @@ class HeadlessGlContext final : public GlContext {
 
 struct SDL_Window;
 
-// An SDL window of the given size (not resizable) with an OpenGL context.
+// A resizable SDL window of the given size with an OpenGL context; on a
+// high-density screen its drawable has more pixels than the size asked for.
 class WindowGlContext final : public GlContext {
  public:
   explicit WindowGlContext(std::string title) : title_(std::move(title)) {}
@@ -58,6 +63,7 @@ class WindowGlContext final : public GlContext {
   std::string Create(int width, int height) override;
   void MakeCurrent() override;
   void Present() override;
+  bool FollowSize() override;
   SDL_Window* Window() const { return window_; }
 
  private:

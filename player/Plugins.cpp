@@ -3,7 +3,7 @@
 bool LoadPlugins(const std::vector<std::string>& paths, HyContext& context, std::vector<LoadedPlugin>& plugins,
                  std::string& error) {
   std::vector<std::string> wanted = paths;
-  if (wanted.empty()) wanted.push_back(HyDefaultPluginPath());
+  if (wanted.empty()) wanted = HyDefaultPluginPaths();
   for (const std::string& path : wanted) {
     LoadedPlugin loaded;
     loaded.path = path;

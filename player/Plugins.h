@@ -15,7 +15,7 @@ struct LoadedPlugin {
   int count = 0;
 };
 
-// Loads each module (none given: the one built beside the executable) into
+// Loads each module (none given: every module built beside the executable) into
 // the context. On failure returns false with one line naming the module and
 // the problem. The plug-ins must be destroyed before the context.
 bool LoadPlugins(const std::vector<std::string>& paths, HyContext& context, std::vector<LoadedPlugin>& plugins,

@@ -1,6 +1,9 @@
 #include "player/Runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,10 +11,15 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/FdStream.h"
+#include "player/BlankFrames.h"
 #include "player/GlContext.h"
+#include "player/GifSchedule.h"
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
 #include "player/Messages.h"
@@ -19,7 +27,9 @@
 #include "player/Plot.h"
 #include "player/Plugins.h"
 #include "player/Record.h"
+#include "player/RepeatedLines.h"
 #include "player/Scene.h"
+#include "player/StopSignals.h"
 #include "player/Trace.h"
 #include "player/Window.h"
 
@@ -28,8 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// GIF frames are kept at about this interval when no --png-every is given (ms).
-constexpr float kGifIntervalMs = 40.0f;
 // A headless run shows its progress once it has taken this long, then updates
 // the line at most this often.
 constexpr auto kProgressAfter = std::chrono::milliseconds(500);
@@ -41,9 +49,42 @@ std::string PngName(const std::string& dir, int frame) {
   return (std::filesystem::path(dir) / name).string();
 }
 
+// The picture at width x height, each pixel the nearest of the source; the
+// picture itself when it has that size already. scaled holds a new one.
+const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaImage& scaled) {
+  if (image.width == width && image.height == height) return image;
+  scaled.width = width;
+  scaled.height = height;
+  scaled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  std::uint8_t* out = scaled.pixels.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, out += 4)
+      std::copy_n(image.At(static_cast<int>(static_cast<long long>(x) * image.width / width),
+                           static_cast<int>(static_cast<long long>(y) * image.height / height)),
+                  4, out);
+  return scaled;
+}
+
+// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
+bool IsPngName(const std::string& name) {
+  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
+  const std::string digits = name.substr(6, name.size() - 10);
+  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
+         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The pictures an earlier run left in dir, so they are not mixed with this run's.
+void RemoveOldPictures(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+      std::filesystem::remove(entry.path(), ec);
+}
+
+// "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
 
@@ -75,7 +116,7 @@ class ProgressLine {
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
-// frame, apply the scene's events and the window's input, run the
+// frame, apply the scene's events, the window's input and the tracks, run the
 // behaviours, write the frame's pictures and keep to the frame rate; at the
 // end, write the outputs and the summary. A step that fails writes its line
 // to err, sets the exit status and returns false; the run then stops, and the
@@ -83,57 +124,104 @@ class ProgressLine {
 class SceneRun {
  public:
   SceneRun(const RunOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), progress_(err) {
+      : options_(options), out_(out), err_(err), progress_(err), host_errors_([this](const std::string& line) {
+          progress_.Clear();
+          err_ << "hyplay: " << line << "\n";
+        }) {
     context_.Log().SetSink([this](const std::string& line) {
-      progress_.Clear();
-      err_ << "hyplay: " << line << "\n";
+      host_errors_.Add(line);
       ++logged_;
     });
   }
 
   int Play() {
-    if (!Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
+    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
+    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     StartScene();
     const auto started = Clock::now();
     progress_.Start(started);
     deadline_ = started;
     for (; unlimited_ || frame_ < frames_; ++frame_) {
-      // The scene's events first, then the window's input, as a replay applies them.
+      // The scene's events first, then the window's input, as a replay applies
+      // them; the tracks last, just before the behaviours.
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
+      ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       context_.RunFrame(scene_.frame_time_ms);
+      blank_frames_.Add(context_.RenderContext().GetActiveCamera());
+      if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
+      if (StopSignal()) return Stopped();
     }
     progress_.Clear();
+    host_errors_.Flush();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (StopSignal()) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
  private:
+  // A stop signal ends the run at the end of a frame with nothing written.
+  int Stopped() {
+    progress_.Clear();
+    files_.Discard();
+    const int signal_number = StopSignal();
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
+         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    return 128 + signal_number;
+  }
+
   bool Fail(int status, const std::string& message) {
+    host_errors_.Flush();
+    if (StopSignal()) {  // whatever failed was cut short by the signal
+      status_ = Stopped();
+      return false;
+    }
     progress_.Clear();
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
     return false;
   }
 
-  // Reserves destination in the outputs; temp is the file to write instead.
-  bool Reserve(const std::string& destination, std::string& temp) {
+  // Reserves destination in the outputs; fd is the file to write.
+  bool Reserve(const std::string& destination, int& fd) {
     std::string error;
-    temp = files_.Add(destination, error);
-    return !temp.empty() || Fail(kExitBadInput, error);
+    fd = files_.Add(destination, error);
+    return fd >= 0 || Fail(kExitBadInput, error);
   }
 
   // --- Set-up ---
+
+  // No two outputs on one file, none on the scene.
+  bool CheckOutputs() {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
+    for (const auto& [option, path] : outputs) {
+      if (path.empty()) continue;
+      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
+      for (const auto& [owner, other] : taken) {
+        if (identity != other || identity.character_device) continue;
+        if (other == taken.front().second)
+          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
+        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
+      }
+      taken.emplace_back(option, identity);
+    }
+    return true;
+  }
 
   // The plug-ins, then the scene with the command line's overrides.
   bool Load() {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
-    if (!LoadScene(options_.scene, context_, scene_, error)) return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes)) return Fail(kExitBadInput, error);
+    for (const std::string& warning : scene_.warnings)
+      err_ << "hyplay: " << OneLine(options_.scene + ": " + warning) << "\n";
     if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
     if (options_.width) scene_.width = *options_.width;
     if (options_.height) scene_.height = *options_.height;
@@ -157,14 +245,11 @@ class SceneRun {
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
   bool ReserveOutputs() {
-    if (!options_.trace.empty()) {
-      std::string temp;
-      if (!Reserve(options_.trace, temp)) return false;
-      trace_stream_.open(temp, std::ios::binary);
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
-    }
-    if (!options_.plot.empty() && !Reserve(options_.plot, plot_temp_)) return false;
-    if (!options_.record.empty() && !Reserve(options_.record, record_temp_)) return false;
+    int trace = -1;
+    if (!options_.trace.empty() && !Reserve(options_.trace, trace)) return false;
+    trace_stream_.Attach(trace);
+    if (!options_.plot.empty() && !Reserve(options_.plot, plot_fd_)) return false;
+    if (!options_.record.empty() && !Reserve(options_.record, record_fd_)) return false;
     return true;
   }
 
@@ -175,33 +260,44 @@ class SceneRun {
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
     if (!error.empty()) return Fail(kExitFailure, error);
-    device_ = std::make_unique<GlDevice>(scene_.width, scene_.height);
+    device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
-    if (options_.window) pump_ = std::make_unique<InputPump>();
+    device_->SetModels(&scene_.models);
+    if (!options_.window) return true;
+    pump_ = std::make_unique<InputPump>();
+    for (const auto& behavior : context_.Behaviors())
+      if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
     return true;
   }
 
   bool OpenGif() {
-    gif_every_ = options_.png_every ? *options_.png_every
-                                    : std::max(1, static_cast<int>(std::lround(
-                                                      kGifIntervalMs / std::max(scene_.frame_time_ms, 1.0f))));
     if (options_.gif.empty()) return true;
-    const std::string error = gif_.Open(options_.gif, scene_.width, scene_.height,
-                                        scene_.frame_time_ms * static_cast<float>(gif_every_));
+    gif_width_ = gl_->Width();
+    gif_height_ = gl_->Height();
+    gif_schedule_ = options_.gif_every
+                        ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
+                        : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps), scene_.frame_time_ms);
+    gif_schedule_.ShownFor(options_.gif_delay_ms);
+    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
   // The viewport, the active camera and the observers; then the scene becomes
   // the active one and starts from its beginning.
   void StartScene() {
-    context_.RenderContext().SetViewRect(
-        {0.0f, 0.0f, static_cast<float>(scene_.width), static_cast<float>(scene_.height)});
+    FitViewport();
     context_.RenderContext().SetActiveCamera(scene_.active_camera);
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) observers_.Add(&plot_);
     if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
+  }
+
+  // The viewport fills the framebuffer: the window's drawable, or the scene's size.
+  void FitViewport() {
+    const int width = gl_ ? gl_->Width() : scene_.width, height = gl_ ? gl_->Height() : scene_.height;
+    context_.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
   }
 
   // --- Every frame ---
@@ -213,11 +309,19 @@ class SceneRun {
       ApplySceneEvent(scene_.events[next_event_], scene_, context_);
   }
 
-  // The window's input since the last frame, recorded as events. False once
-  // the window is closed.
+  // The window's input since the last frame, recorded as events, and its
+  // size. False once the window is closed.
   bool ApplyWindowInput() {
     changes_.clear();
+    // An instance runs this frame with an input on, or after asking for the next frame.
+    pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
+      return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+    }));
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
+    if (gl_->FollowSize()) {
+      device_->SetSize(gl_->Width(), gl_->Height());
+      FitViewport();
+    }
     AppendInputEvents(context_.FrameNumber(), changes_, recorded_);
     return true;
   }
@@ -226,12 +330,14 @@ class SceneRun {
   bool ShowFrame() {
     const bool png =
         pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = gif_.IsOpen() && frame_ % gif_every_ == 0;
+    const bool gif_frame = gif_.IsOpen() && gif_schedule_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
       if (png && !WritePngFrame()) return false;
       if (gif_frame) {
-        const std::string error = gif_.AddFrame(image_);
+        // A resized window's frames are scaled to the size the GIF started with.
+        const std::string error =
+            gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_), gif_schedule_.DelayMs(frame_));
         if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
@@ -240,9 +346,11 @@ class SceneRun {
   }
 
   bool WritePngFrame() {
-    std::string temp;
-    if (!Reserve(PngName(options_.out_dir, frame_), temp)) return false;
-    const std::string error = WritePng(temp, image_);
+    const std::string name = PngName(options_.out_dir, frame_);
+    int fd = -1;
+    if (!Reserve(name, fd)) return false;
+    std::string error = WritePng(fd, name, image_);
+    if (error.empty()) files_.Close(fd, error);
     if (!error.empty()) return Fail(kExitBadInput, error);
     ++pngs_;
     return true;
@@ -265,31 +373,29 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      trace_stream_.close();
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (pngs_) RemoveOldPictures(options_.out_dir);
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }
 
   bool WritePlot() {
-    std::ofstream svg(plot_temp_, std::ios::binary);
+    FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    svg.close();
-    return svg || Fail(kExitBadInput, options_.plot + ": cannot write");
+    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
   }
 
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
     const Json document = RecordedScene(scene_, frame_, std::move(recorded_));
-    std::ofstream file(record_temp_, std::ios::binary);
+    FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    file.close();
-    return file || Fail(kExitBadInput, options_.record + ": cannot write");
+    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors
@@ -302,11 +408,14 @@ class SceneRun {
     if (!options_.record.empty()) add(options_.record);
     if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
-    out_ << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
+    // The summary keeps out of an output written to standard output.
+    const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
-         << (logged_ == 1 ? " host error" : " host errors") << wrote << "\n";
+         << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote << "\n";
   }
 
   const RunOptions& options_;
@@ -315,6 +424,8 @@ class SceneRun {
   ProgressLine progress_;
   int status_ = kExitOk;
   int logged_ = 0;  // lines the host logged
+  RepeatedLines host_errors_;  // the host's lines, repeats collapsed
+  BlankFrames blank_frames_;
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
@@ -326,14 +437,17 @@ class SceneRun {
   int frames_ = 0;
   bool pictures_ = false;  // PNGs go to options_.out_dir
   OutputFiles files_;
-  std::ofstream trace_stream_;
-  std::string plot_temp_, record_temp_;
+  FdStream trace_stream_;
+  int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;
+  std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
-  int gif_every_ = 1;  // a GIF frame every this many frames
-  TraceWriter trace_{trace_stream_, context_, scene_};
+  GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
+  int gif_width_ = 0, gif_height_ = 0;
+  RgbaImage gif_image_;  // a frame scaled to the GIF's size
+  TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
 

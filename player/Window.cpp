@@ -52,6 +52,9 @@ constexpr KeyMapping kKeys[] = {
 
 constexpr int kEscape = 0x01;
 
+// The blocks that read the mouse.
+constexpr std::string_view kMouseBlocks[] = {"Mouse Camera Orbit"};
+
 // An SDL axis (-32768..32767) as -1..1.
 float Axis(Sint16 value) { return std::max(-1.0f, static_cast<float>(value) / 32767.0f); }
 
@@ -63,18 +66,40 @@ int ScancodeToDik(int sdlScancode) {
   return 0;
 }
 
-InputPump::InputPump(bool relativeMouse) {
+bool BlockReadsMouse(std::string_view blockName) {
+  return std::find(std::begin(kMouseBlocks), std::end(kMouseBlocks), blockName) != std::end(kMouseBlocks);
+}
+
+InputPump::InputPump(bool window) : window_(window) {
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
     sdl_controller_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   // Attached controllers arrive as device-added events on the first Poll.
-  if (relativeMouse) SDL_SetRelativeMouseMode(SDL_TRUE);
 }
 
 InputPump::~InputPump() {
   for (Pad& pad : pads_)
     if (pad.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
-  SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (captured_ && window_) SDL_SetRelativeMouseMode(SDL_FALSE);
   if (sdl_controller_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void InputPump::SetMouseWanted(bool wanted) {
+  if (!wanted) freed_ = false;  // the next block to read the mouse captures it again
+  wanted_ = wanted;
+  UpdateCapture();
+}
+
+void InputPump::FreeMouse() {
+  clicked_ = false;
+  freed_ = wanted_;
+  UpdateCapture();
+}
+
+void InputPump::UpdateCapture() {
+  const bool capture = clicked_ || (wanted_ && !freed_);
+  if (capture == captured_) return;
+  if (window_) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+  captured_ = capture;
 }
 
 int InputPump::Slot(int instance) const {
@@ -135,24 +160,39 @@ bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
         if (event.key.repeat) break;
         const int dik = ScancodeToDik(event.key.keysym.scancode);
         if (dik == kEscape) {
-          if (event.type == SDL_KEYDOWN) running = false;
+          // The first Esc frees a captured mouse; Esc with the mouse free quits.
+          if (event.type == SDL_KEYUP) break;
+          if (captured_) FreeMouse();
+          else running = false;
           break;
         }
         key(dik, event.type == SDL_KEYDOWN);
         break;
       }
       case SDL_WINDOWEVENT:
+        // Asked to close (SDL sends SDL_QUIT after it only for the last window).
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
         // Keys released while another window has the focus never reach us:
-        // let go of every held key rather than leave one stuck down.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        // let go of every held key rather than leave one stuck down. The
+        // mouse is freed as well.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           for (int dik = 0; dik < HyInputManager::kKeyCount; ++dik) key(dik, false);
+          FreeMouse();
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        clicked_ = true;
+        freed_ = false;
+        UpdateCapture();
         break;
       case SDL_MOUSEMOTION:
+        if (!captured_) break;
         motion.x += static_cast<float>(event.motion.xrel);
         motion.y += static_cast<float>(event.motion.yrel);
         moved = true;
         break;
       case SDL_MOUSEWHEEL: {
+        if (!captured_) break;
         // 120 a notch, positive away from the user.
         float notches = event.wheel.preciseY;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "hy2/HyInput.h"
@@ -29,21 +30,33 @@ struct InputChange {
 // The DirectInput scan code of an SDL scancode, or 0 for a key without one.
 int ScancodeToDik(int sdlScancode);
 
+// Whether the block of this name reads the mouse, so that the window captures
+// the mouse while an instance of it is active.
+bool BlockReadsMouse(std::string_view blockName);
+
 class InputPump {
  public:
-  // Opens the game controllers already attached and, with relativeMouse,
-  // captures the mouse in relative mode so motion keeps coming at the window's edge.
-  // Requires SDL's video subsystem (a window) to be initialised.
-  explicit InputPump(bool relativeMouse = true);
+  // Opens the game controllers already attached. With a window (SDL's video
+  // subsystem initialised), capturing the mouse puts it in relative mode, so
+  // motion keeps coming at the window's edge; without one, capture is only
+  // tracked.
+  explicit InputPump(bool window = true);
   ~InputPump();
   InputPump(const InputPump&) = delete;
   InputPump& operator=(const InputPump&) = delete;
 
+  // Whether a block of the scene reads the mouse now. The mouse is captured
+  // while one does, and after a click in the window; Esc or the window losing
+  // the focus frees it, until a click or until a block starts reading it again.
+  void SetMouseWanted(bool wanted);
+  bool MouseCaptured() const { return captured_; }
+
   // Handles every pending event, applying it to input. The changes of this
   // call are appended to changes (null: not reported): key presses and
   // releases in order, then at most one mouse change, then one change per
-  // joystick whose state moved. Returns false when the user asked to quit
-  // (Esc or closing the window); Esc itself is not passed on as a key.
+  // joystick whose state moved. The mouse moves the scene only while it is
+  // captured. Returns false when the user asked to quit (Esc with the mouse
+  // free, or closing the window); Esc itself is not passed on as a key.
   bool Poll(HyInputManager& input, std::vector<InputChange>* changes);
 
  private:
@@ -54,6 +67,9 @@ class InputPump {
     std::uint32_t buttons = 0;
   };
 
+  void FreeMouse();
+  // Captures or frees the mouse as wanted_, clicked_ and freed_ say.
+  void UpdateCapture();
   void OpenController(int deviceIndex);
   void CloseController(int instance);
   int Slot(int instance) const;
@@ -61,4 +77,9 @@ class InputPump {
   std::array<Pad, HyInputManager::kJoystickCount> pads_{};
   std::array<bool, HyInputManager::kKeyCount> held_{};
   bool sdl_controller_ = false;  // this object initialised the controller subsystem
+  bool window_ = true;
+  bool captured_ = false;
+  bool wanted_ = false;   // a block reads the mouse
+  bool clicked_ = false;  // captured by a click, not yet freed
+  bool freed_ = false;    // freed by the user while a block reads it
 };

@@ -3,22 +3,10 @@
 // declaration; nothing else about a declaration lives anywhere else.
 #pragma once
 
-#include <cstdint>
-
 #include "Blocks.h"
-#include "hy2/HyDeclaration.h"
+#include "CatalogueRow.h"
 #include "hy2/HyTypes.h"
 
-struct CatalogueRow {
-  const char* name;
-  const char* description;
-  const char* category;
-  HyGUID guid;
-  std::uint32_t version;
-  int compatibleClass;     // class id of the objects the block may sit on
-  bool needsInputManager;  // the orbit blocks read devices through it
-  HyCreationFunction create;
-};
 
 inline constexpr char kCategoryBasic[] = "Cameras/Basic";
 inline constexpr char kCategoryFx[] = "Cameras/FX";

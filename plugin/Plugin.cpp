@@ -34,24 +34,6 @@ int ExitInstance(HyContext* context) {
   return 0;
 }
 
-// A new declaration filled from its catalogue row, or null when the host
-// cannot create one.
-HyObjectDeclaration* Declare(const CatalogueRow& row) {
-  HyObjectDeclaration* declaration = CreateHyObjectDeclaration(row.name);
-  if (!declaration) return nullptr;
-  declaration->SetDescription(row.description);
-  declaration->SetCategory(row.category);
-  declaration->SetType(HYDECL_BEHAVIOR);
-  declaration->SetGuid(row.guid);
-  declaration->SetAuthorGuid(kAuthorGuid);
-  declaration->SetAuthorName(kAuthorName);
-  declaration->SetVersion(row.version);
-  declaration->SetCreationFunction(row.create);
-  declaration->SetCompatibleClassId(row.compatibleClass);
-  if (row.needsInputManager) declaration->NeedManager(HY_INPUT_MANAGER_GUID);
-  return declaration;
-}
-
 // Turns off per-thread attach and detach notifications for this module as
 // soon as it is loaded.
 __attribute__((constructor)) void OnLoad() {
@@ -83,10 +65,7 @@ __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index
 // the rest are still appended, so one failed allocation costs one block, not
 // the catalogue.
 __attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
-  if (!declarations) return;
-  for (const CatalogueRow& row : kCatalogue) {
-    if (HyObjectDeclaration* declaration = Declare(row)) HyStoreDeclaration(declarations, declaration);
-  }
+  RegisterCatalogue(kCatalogue, {kAuthorGuid, kAuthorName}, declarations);
 }
 
 }  // extern "C"

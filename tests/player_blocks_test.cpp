@@ -35,16 +35,13 @@ TEST_F(PlayerBlocks, ReferenceInDocsIsCurrent) {
       << "docs/blocks.md is out of date; regenerate it with: hyplay blocks --format markdown > docs/blocks.md";
 }
 
-// The JSON listing matches the declarations and prototypes of the module
-// loaded here, field by field: the player prints what the module declares.
-TEST_F(PlayerBlocks, JsonMatchesTheModulesOwnDeclarations) {
-  const Json listing = Json::parse(Blocks("json"));
+// Checks one module's listing against the declarations and prototypes it
+// gives a host of its own, field by field.
+void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
   HyContext host;
   HyPlugin plugin;
   std::string error;
-  ASSERT_TRUE(plugin.Load(std::string(HY_BINARY_DIR) + "/bin/cameras.so", host, error)) << error;
-  ASSERT_EQ(listing["plugins"].size(), 1u);
-  const Json& blocks = listing["plugins"][0]["blocks"];
+  ASSERT_TRUE(plugin.Load(module, host, error)) << error;
   ASSERT_EQ(blocks.size(), static_cast<std::size_t>(host.Declarations().Size()));
   const auto type_name = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
   const auto check_params = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared,
@@ -81,6 +78,18 @@ TEST_F(PlayerBlocks, JsonMatchesTheModulesOwnDeclarations) {
     check_params(b["output_parameters"], p->OutParameters(), false, name);
     check_params(b["locals"], p->Locals(), false, name);
     check_params(b["settings"], p->Locals(), true, name);
+  }
+}
+
+// The JSON listing matches what each module declares: the player prints it as is.
+TEST_F(PlayerBlocks, JsonMatchesTheModulesOwnDeclarations) {
+  const Json listing = Json::parse(Blocks("json"));
+  // Every module built beside hyplay, the camera module first.
+  const char* modules[] = {"cameras.so", "camera-rigs.so"};
+  ASSERT_EQ(listing["plugins"].size(), std::size(modules));
+  for (std::size_t m = 0; m < std::size(modules); ++m) {
+    SCOPED_TRACE(modules[m]);
+    ExpectListedAsDeclared(listing["plugins"][m]["blocks"], std::string(HY_BINARY_DIR) + "/bin/" + modules[m]);
   }
 }
 

@@ -1,6 +1,9 @@
-// The window with a real keyboard: under an X server (Xvfb when no display is
-// set) hyplay opens its window, xdotool holds a key, the orbit camera turns in
-// the trace, and the recording of that run replays headless to the same trace.
+// The window as a desktop program: under an X server (Xvfb when no display is
+// set) hyplay opens its window and xdotool drives it (a held key turns the
+// orbit camera, and the recording of that run, which also moves objects by a
+// track and a "move" event, replays headless to the same trace); without any
+// display it refuses to start.
+#include <png.h>
 #include <signal.h>
 
 #include <chrono>
@@ -58,6 +61,103 @@ class XDisplay {
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// The environment of a child with entries replaced: "NAME=value" sets, "NAME" removes.
+std::vector<std::string> EditedEnvironment(const std::vector<std::string>& edits) {
+  std::vector<std::string> env = ChildEnvironment(true);
+  for (const std::string& edit : edits) {
+    const std::string name = edit.substr(0, edit.find('='));
+    std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+    if (edit.find('=') != std::string::npos) env.push_back(edit);
+  }
+  return env;
+}
+
+// A hyplay run in the background, its output and errors into a log file.
+class Player {
+ public:
+  Player(const std::vector<std::string>& args, const std::string& log, std::vector<std::string> env) : log_(log) {
+    const std::string program = HyplayPath();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), Pointers(env).data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Player() { Wait(0); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The exit status once the run ends within the limit; -1 when it is still
+  // running (it is then stopped, so no test can hang) or did not exit normally.
+  int Wait(int seconds) {
+    for (int waited = 0; Running(); ++waited) {
+      if (waited >= seconds * 10) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return status_;
+  }
+  bool Running() {
+    int status = 0;
+    if (pid_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return pid_ != 0;
+  }
+  std::string Log() const { return ReadFile(log_); }
+
+ private:
+  std::string log_;
+  pid_t pid_ = 0;
+  int status_ = -1;
+};
+
+// An X display number with no server: no socket and no lock file for it.
+std::string UnusedDisplay() {
+  for (int n = 200;; ++n)
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+        !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      return ":" + std::to_string(n);
+}
+
+// Without a display hyplay says so in one line and exits 1 at once; it never
+// plays in a window nobody can see (SDL's off-screen driver would run). An
+// empty runtime directory stands for a machine with no Wayland compositor.
+TEST(PlayerWindow, WithoutADisplayTheRunStopsWithOneLine) {
+  TempDir dir;
+  WriteFile(dir / "scene.json", R"({"objects": [{"name": "Cam", "class": "camera"}]})");
+  std::filesystem::create_directory(dir / "runtime");
+  struct Case {
+    const char* what;
+    std::string display;  // an environment edit
+  } cases[] = {{.what = "DISPLAY unset", .display = "DISPLAY"},
+               {.what = "DISPLAY unreachable", .display = "DISPLAY=" + UnusedDisplay()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player player({"run", dir / "scene.json", "--window", "--frames", "5", "--trace", dir / "t.jsonl"},
+                  dir / "log", EditedEnvironment({c.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                                  "XDG_RUNTIME_DIR=" + (dir / "runtime")}));
+    EXPECT_EQ(player.Wait(30), 1) << player.Log();
+    const std::string log = player.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind("hyplay: cannot open a window: no display", 0), 0u) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.jsonl"));
+  }
+  // A video driver the user names is theirs: the off-screen one runs.
+  Player offscreen({"run", dir / "scene.json", "--window", "--frames", "5"}, dir / "log",
+                   EditedEnvironment({"DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
+  EXPECT_EQ(offscreen.Wait(30), 0) << offscreen.Log();
+}
+
 // Output of a shell command, first line.
 std::string ShellLine(const std::string& command) {
   std::string line;
@@ -77,41 +177,27 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   TempDir dir;
   WriteFile(dir / "scene.json", R"({"frame_time_ms": 20,
     "objects": [{"name": "Keys", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0]},
-                {"name": "Hub", "size": 2}],
+                {"name": "Hub", "size": 2}, {"name": "Ball"}],
+    "tracks": [{"object": "Ball", "interpolation": "smooth", "keys": [[0, [0, 0, 0]], [40, [0, 3, 0]]],
+                "look_at": [[0, "Keys"]]}],
     "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Keys",
                    "params": {"Target Position": "0,0,0"}, "settings": {"Returns": "FALSE"}}],
-    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+    "events": [{"frame": 0, "activate": "orbit/On"}, {"frame": 5, "move": {"object": "Hub", "position": [0, -1, 0]}}]})");
 
-  // The window runs until Esc; its output goes to files in the directory.
-  const std::string program = HyplayPath(), scene = dir / "scene.json", live = dir / "live.jsonl",
-                    recording = dir / "recording.json", log = dir / "window.log";
-  const char* argv[] = {program.c_str(), "run", scene.c_str(), "--window", "--trace", live.c_str(),
-                        "--record", recording.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  std::vector<std::string> env = ChildEnvironment(true);
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), Pointers(env).data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
+  // The window runs until Esc; its output goes to a log file in the directory.
+  const std::string scene = dir / "scene.json", live = dir / "live.jsonl", recording = dir / "recording.json";
+  Player player({"run", scene, "--window", "--trace", live, "--record", recording}, dir / "window.log",
+                ChildEnvironment(true));
   const std::string window = ShellLine("timeout 30 xdotool search --sync --name '^hyplay' 2>/dev/null");
   bool driven = !window.empty();
   if (driven) {
     driven = Shell("xdotool windowfocus --sync " + window) && Shell("xdotool keydown Right") &&
              Shell("sleep 0.6") && Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
   }
-  // Esc ends the run; a run that does not end is stopped so the test cannot hang.
-  int status = -1;
-  for (int waited = 0; waited < 300 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(driven) << "could not drive the window: " << ReadFile(log);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+  // Esc ends the run.
+  const int status = player.Wait(30);
+  ASSERT_TRUE(driven) << "could not drive the window: " << player.Log();
+  ASSERT_EQ(status, 0) << player.Log();
 
   // The held key turned the camera: with "Returns" FALSE it stays turned.
   const TraceLines trace = ReadTrace(live);
@@ -128,6 +214,126 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   const HyplayResult replay = RunHyplay({"run", recording, "--trace", dir / "replay.jsonl"}, dir);
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_TRUE(ReadFile(live) == ReadFile(dir / "replay.jsonl")) << "the replay's trace differs from the run's";
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG file as 8-bit RGB rows, top row first; empty when it cannot be read.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<png_byte> rgb;
+  const png_byte* At(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+Picture ReadPicture(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  return picture;
+}
+
+// A window test: an X display with xdotool and a scene whose camera, a little
+// above the ground grid, looks at the middle of a red box.
+class PlayerWindowDriven : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (display_.Name().empty()) GTEST_SKIP() << "no X display and no Xvfb";
+    if (!Shell("command -v xdotool > /dev/null 2>&1")) GTEST_SKIP() << "no xdotool";
+    WriteFile(dir / "scene.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+      "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
+                  {"name": "Box", "size": 2, "color": [1, 0, 0]}]})");
+  }
+
+  // The window's id, once it is mapped (empty when it never shows).
+  static std::string WindowId() {
+    return ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
+  }
+  // Gives the window the keyboard (there is no window manager to do it) and presses Esc.
+  static bool PressEscape(const std::string& window) {
+    return Shell("xdotool windowfocus --sync " + window + " key Escape");
+  }
+
+  XDisplay display_;
+  TempDir dir;
+};
+
+// A resized window draws into its whole new drawable: the PNGs take its size
+// and the viewport fills it, so the box stays in the middle. The GIF keeps the
+// size it started with, its later frames scaled to it.
+TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
+  Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
+                 dir / "run.gif"},
+                dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 0.5")) << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  std::vector<std::string> pngs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "png")) pngs.push_back(entry.path());
+  std::sort(pngs.begin(), pngs.end());
+  ASSERT_GE(pngs.size(), 2u);
+  const Picture first = ReadPicture(pngs.front()), last = ReadPicture(pngs.back());
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 180);
+  ASSERT_EQ(last.width, 480);
+  ASSERT_EQ(last.height, 270);
+  // The middle of the new size is the red box, not the clear colour (0.10,
+  // 0.11, 0.13) a viewport left at 320x180 in the corner would leave there.
+  const png_byte* middle = last.At(240, 135);
+  EXPECT_GT(middle[0], 100);
+  EXPECT_LT(middle[1], 40);
+  // The GIF's screen: width and height, 16-bit little-endian, after "GIF89a".
+  const std::string gif = ReadFile(dir / "run.gif");
+  ASSERT_GT(gif.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(gif[6]) | static_cast<unsigned char>(gif[7]) << 8, 320);
+  EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 180);
+}
+
+// With a Mouse Camera Orbit running the window holds the mouse: the first Esc
+// only frees it, the second ends the run.
+TEST_F(PlayerWindowDriven, EscFreesTheMouseAMouseOrbitHoldsThenEnds) {
+  WriteFile(dir / "mouse.json", R"({"frame_time_ms": 20,
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]}],
+    "behaviors": [{"id": "orbit", "block": "Mouse Camera Orbit", "owner": "Cam"}],
+    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+  Player player({"run", dir / "mouse.json", "--window"}, dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(player.Running()) << "the first Esc ended the run: " << player.Log();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
+// A window the window system destroys ends the run as closing it does: exit
+// 0 with every output written, and no X error ending the process.
+TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {
+  const std::string trace = dir / "t.jsonl", recording = dir / "recording.json";
+  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording, "--out",
+                 dir / "png", "--png-every", "5"},
+                dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Shell("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool windowclose " + window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+  EXPECT_EQ(player.Log().find("X Error"), std::string::npos) << player.Log();
+  const TraceLines lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty());
+  // The recording holds the frames the trace shows: the last one's number plus one.
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(recording));
+  EXPECT_EQ(recorded["frames"], lines.back()["frame"].get<int>() + 1);
+  EXPECT_FALSE(std::filesystem::is_empty(dir / "png"));
 }
 
 }  // namespace

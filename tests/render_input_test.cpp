@@ -17,7 +17,7 @@ class RenderInput : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    pump = std::make_unique<InputPump>(false);  // no window: no relative mouse mode
+    pump = std::make_unique<InputPump>(false);  // no window: capture is only tracked
   }
   void TearDown() override {
     pump.reset();
@@ -34,6 +34,19 @@ class RenderInput : public ::testing::Test {
   void Push(Uint32 type) {
     SDL_Event e{};
     e.type = type;
+    SDL_PushEvent(&e);
+  }
+  void Move(int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+  }
+  void FocusLost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
   }
   // One frame of the pump; returns whether the run goes on.
@@ -84,10 +97,7 @@ TEST_F(RenderInput, KeysArePressedAndReleasedOnce) {
   EXPECT_EQ(changes[0].kind, Kind::KeyUp);
 
   // Losing the focus lets go of what is still held (its release would go elsewhere).
-  SDL_Event focus{};
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  SDL_PushEvent(&focus);
+  FocusLost();
   ASSERT_TRUE(Poll());
   EXPECT_FALSE(input.IsKeyDown(42));
   ASSERT_EQ(changes.size(), 1u);
@@ -104,9 +114,16 @@ TEST_F(RenderInput, EscapeAndClosingQuit) {
   EXPECT_TRUE(Poll());
   Push(SDL_QUIT);
   EXPECT_FALSE(Poll());
+  // The window asked to close: SDL sends no SDL_QUIT when it is not the last one.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(Poll());
 }
 
 TEST_F(RenderInput, MouseMotionAndWheelAddUpOverTheFrame) {
+  pump->SetMouseWanted(true);
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.xrel = 3;
@@ -134,6 +151,60 @@ TEST_F(RenderInput, MouseMotionAndWheelAddUpOverTheFrame) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].kind, Kind::Mouse);
   EXPECT_EQ(changes[0].motion, (LuVector{7, -1, 60}));
+}
+
+// The mouse is captured while a block reads it or after a click, and only a
+// captured mouse moves the scene. Esc frees it first and quits only once it is
+// free; losing the focus frees it too.
+TEST_F(RenderInput, MouseIsCapturedWhileWantedOrClickedAndEscFreesItFirst) {
+  // Free: motion over the window is not the scene's.
+  Move(5, 0);
+  ASSERT_TRUE(Poll());
+  EXPECT_FALSE(pump->MouseCaptured());
+  EXPECT_TRUE(changes.empty());
+
+  // A block reads it: captured; the first Esc frees it without quitting, and it
+  // stays free while that block goes on reading; the second Esc quits.
+  pump->SetMouseWanted(true);
+  EXPECT_TRUE(pump->MouseCaptured());
+  Move(5, 0);
+  ASSERT_TRUE(Poll());
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].motion, (LuVector{5, 0, 0}));
+  Key(SDL_SCANCODE_ESCAPE, true);
+  Key(SDL_SCANCODE_ESCAPE, false);
+  EXPECT_TRUE(Poll());
+  EXPECT_TRUE(changes.empty());  // Esc is the player's
+  pump->SetMouseWanted(true);
+  EXPECT_FALSE(pump->MouseCaptured());
+  Key(SDL_SCANCODE_ESCAPE, true);
+  EXPECT_FALSE(Poll());
+  Key(SDL_SCANCODE_ESCAPE, false);
+  ASSERT_TRUE(Poll());
+
+  // A click captures it again; losing the focus frees it.
+  Push(SDL_MOUSEBUTTONDOWN);
+  ASSERT_TRUE(Poll());
+  EXPECT_TRUE(pump->MouseCaptured());
+  FocusLost();
+  ASSERT_TRUE(Poll());
+  EXPECT_FALSE(pump->MouseCaptured());
+
+  // A block that stops reading and starts again captures it anew.
+  pump->SetMouseWanted(false);
+  pump->SetMouseWanted(true);
+  EXPECT_TRUE(pump->MouseCaptured());
+  pump->SetMouseWanted(false);
+  EXPECT_FALSE(pump->MouseCaptured());
+
+  // A click captures it without any block; it stays until the user frees it.
+  Push(SDL_MOUSEBUTTONDOWN);
+  ASSERT_TRUE(Poll());
+  pump->SetMouseWanted(false);
+  EXPECT_TRUE(pump->MouseCaptured());
+  Key(SDL_SCANCODE_ESCAPE, true);
+  EXPECT_TRUE(Poll());
+  EXPECT_FALSE(pump->MouseCaptured());
 }
 
 TEST_F(RenderInput, ControllerAxesAndButtonsReachTheJoystick) {

@@ -96,9 +96,9 @@ struct HyAbiLayout {
   HY_PIN(HyObjectDeclaration, creation_, 152);
   HY_PIN(HyObjectDeclaration, compatible_class_, 160);
   HY_PIN(HyObjectDeclaration, managers_, 168);
-  // XArray<HyObjectDeclaration*>
+  // HyDeclarationArray (XArray<HyObjectDeclaration*>)
   HY_PIN_SIZE(HyDeclarationArray, 24, 8);
-  HY_PIN(XArray<HyObjectDeclaration*>, items_, 0);
+  HY_PIN(HyDeclarationArray, items_, 0);
   // HyParameterDeclaration
   HY_PIN_SIZE(HyParameterDeclaration, 88, 8);
   HY_PIN(HyParameterDeclaration, name, 0);
@@ -198,23 +198,26 @@ struct HyAbiLayout {
   HY_PIN(HyBeObject, log_, 40);
   HY_PIN(HyBeObject, class_id_, 48);
   // Hy3dEntity
-  HY_PIN_SIZE(Hy3dEntity, 136, 8);
+  HY_PIN_SIZE(Hy3dEntity, 168, 8);
   HY_PIN(Hy3dEntity, parent_, 56);
   HY_PIN(Hy3dEntity, children_, 64);
   HY_PIN(Hy3dEntity, position_, 88);
   HY_PIN(Hy3dEntity, rotation_, 100);
   HY_PIN(Hy3dEntity, size_, 116);
   HY_PIN(Hy3dEntity, color_, 120);
+  HY_PIN(Hy3dEntity, box_min_, 136);
+  HY_PIN(Hy3dEntity, box_max_, 148);
+  HY_PIN(Hy3dEntity, own_box_, 160);
   // HyCamera
-  HY_PIN_SIZE(HyCamera, 160, 8);
-  HY_PIN(HyCamera, fov_, 136);
-  HY_PIN(HyCamera, near_, 140);
-  HY_PIN(HyCamera, far_, 144);
-  HY_PIN(HyCamera, projection_, 148);
-  HY_PIN(HyCamera, ortho_zoom_, 152);
+  HY_PIN_SIZE(HyCamera, 184, 8);
+  HY_PIN(HyCamera, fov_, 164);
+  HY_PIN(HyCamera, near_, 168);
+  HY_PIN(HyCamera, far_, 172);
+  HY_PIN(HyCamera, projection_, 176);
+  HY_PIN(HyCamera, ortho_zoom_, 180);
   // HyTargetCamera
-  HY_PIN_SIZE(HyTargetCamera, 168, 8);
-  HY_PIN(HyTargetCamera, target_, 160);
+  HY_PIN_SIZE(HyTargetCamera, 192, 8);
+  HY_PIN(HyTargetCamera, target_, 184);
   // HyViewRect
   HY_PIN_SIZE(HyViewRect, 16, 4);
   HY_PIN(HyViewRect, left, 0);
@@ -239,7 +242,7 @@ struct HyAbiLayout {
   HY_PIN(HyRecordingDevice, scene_camera_, 96);
   HY_PIN(HyRecordingDevice, frames_, 104);
   // HyRenderContext
-  HY_PIN_SIZE(HyRenderContext, 192, 8);
+  HY_PIN_SIZE(HyRenderContext, 256, 8);
   HY_PIN(HyRenderContext, device_, 0);
   HY_PIN(HyRenderContext, active_camera_, 8);
   HY_PIN(HyRenderContext, view_rect_, 16);
@@ -249,6 +252,11 @@ struct HyAbiLayout {
   HY_PIN(HyRenderContext, colors_, 104);
   HY_PIN(HyRenderContext, indices_, 128);
   HY_PIN(HyRenderContext, data_, 152);
+  HY_PIN(HyRenderContext, view_camera_, 192);
+  HY_PIN(HyRenderContext, view_owner_, 200);
+  HY_PIN(HyRenderContext, frame_view_, 208);
+  HY_PIN(HyRenderContext, drawn_view_, 209);
+  HY_PIN(HyRenderContext, last_view_, 212);
   // HyScene
   HY_PIN_SIZE(HyScene, 112, 8);
   HY_PIN(HyScene, log_, 0);
@@ -256,18 +264,24 @@ struct HyAbiLayout {
   HY_PIN(HyScene, by_name_, 32);
   HY_PIN(HyScene, target_cameras_, 88);
   // HyContext
-  HY_PIN_SIZE(HyContext, 1008, 8);
+  HY_PIN_SIZE(HyContext, 1072, 8);
   HY_PIN(HyContext, log_, 0);
   HY_PIN(HyContext, parameters_, 56);
   HY_PIN(HyContext, input_, 80);
   HY_PIN(HyContext, scene_, 432);
   HY_PIN(HyContext, recording_, 544);
   HY_PIN(HyContext, render_, 656);
-  HY_PIN(HyContext, declarations_, 848);
-  HY_PIN(HyContext, prototypes_, 872);
-  HY_PIN(HyContext, behaviors_, 920);
-  HY_PIN(HyContext, pending_, 944);
-  HY_PIN(HyContext, queue_, 968);
-  HY_PIN(HyContext, frame_, 992);
-  HY_PIN(HyContext, observer_, 1000);
+  HY_PIN(HyContext, declarations_, 912);
+  HY_PIN(HyContext, prototypes_, 936);
+  HY_PIN(HyContext, behaviors_, 984);
+  HY_PIN(HyContext, pending_, 1008);
+  HY_PIN(HyContext, queue_, 1032);
+  HY_PIN(HyContext, frame_, 1056);
+  HY_PIN(HyContext, observer_, 1064);
+  // HyViewPose
+  HY_PIN_SIZE(HyViewPose, 40, 4);
+  HY_PIN(HyViewPose, position, 0);
+  HY_PIN(HyViewPose, forward, 12);
+  HY_PIN(HyViewPose, up, 24);
+  HY_PIN(HyViewPose, fov, 36);
 };

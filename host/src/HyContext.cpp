@@ -77,15 +77,14 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
 }
 
 bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
-  std::string why;
-  if (!from || !to || !Owns(*from) || !Owns(*to)) why = "a link end is not a block of this host";
-  else if (output < 0 || output >= from->GetOutputCount()) why = "no output " + std::to_string(output);
-  else if (input < 0 || input >= to->GetInputCount()) why = "no input " + std::to_string(input);
-  else if (delay < 0 || delay > 1000) why = "a delay must be 0 to 1000 frames";
-  if (!why.empty()) {
-    if (error) *error = why;
+  const auto refuse = [error](std::string why) {
+    if (error) *error = std::move(why);
     return false;
-  }
+  };
+  if (!from || !to || !Owns(*from) || !Owns(*to)) return refuse("a link end is not a block of this host");
+  if (output < 0 || output >= from->GetOutputCount()) return refuse("no output " + std::to_string(output));
+  if (input < 0 || input >= to->GetInputCount()) return refuse("no input " + std::to_string(input));
+  if (delay < 0 || delay > 1000) return refuse("a delay must be 0 to 1000 frames");
   from->out_links_.push_back({from, output, to, input, delay});
   return true;
 }
@@ -179,6 +178,7 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   }
   const HyBehaviorFunction function = behavior.Prototype().GetFunction();
   context.Behavior = &behavior;
+  if (observer_) observer_->OnBlockStart(frame_, behavior);
   const int result = function ? function(context) : HYBR_OK;
   behavior.last_result_ = result;
   behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;

@@ -3,11 +3,16 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
 #include "HyModuleAbi.h"
 #include "hy2/HyContext.h"
+
+namespace {
+constexpr char kCameraModule[] = "cameras.so";
+}  // namespace
 
 HyPlugin::~HyPlugin() { Unload(); }
 
@@ -61,17 +66,33 @@ void HyPlugin::Unload() {
   context_ = nullptr;
 }
 
-std::string HyDefaultPluginPath() {
+std::string HyModuleDirectory() {
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return "cameras.so";
-  const std::string path(buffer, static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  // A build keeps the module beside the executable; an installed SDK keeps it
-  // in lib/hy2 (HY2_MODULE_DIR_FROM_BIN, relative to bin).
-  const std::string beside = directory + "/cameras.so";
-  const std::string installed =
-      std::filesystem::path(directory + "/" HY2_MODULE_DIR_FROM_BIN "/cameras.so").lexically_normal().string();
-  return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
+  if (length <= 0) return ".";
+  const std::filesystem::path directory = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)))
+                                              .parent_path();
+  // A build keeps the modules beside the executable; an installed SDK keeps
+  // them in lib/hy2 (HY2_MODULE_DIR_FROM_BIN, relative to bin).
+  const std::filesystem::path installed = (directory / HY2_MODULE_DIR_FROM_BIN).lexically_normal();
+  std::error_code ec;
+  const bool built = std::filesystem::exists(directory / kCameraModule, ec);
+  return !built && std::filesystem::exists(installed / kCameraModule, ec) ? installed.string() : directory.string();
+}
+
+std::string HyDefaultPluginPath() { return HyModuleDirectory() + "/" + kCameraModule; }
+
+std::vector<std::string> HyDefaultPluginPaths() {
+  const std::filesystem::path directory = HyModuleDirectory();
+  std::vector<std::string> others;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    const std::string name = entry.path().filename().string();
+    const bool module = name.size() > 3 && name.ends_with(".so") && !name.starts_with("lib");
+    if (module && name != kCameraModule && entry.is_regular_file(ec)) others.push_back(entry.path().string());
+  }
+  std::sort(others.begin(), others.end());
+  std::vector<std::string> paths{HyDefaultPluginPath()};
+  paths.insert(paths.end(), others.begin(), others.end());
+  return paths;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hy2/HyApi.h"
 #include "hy2/HyPluginInfo.h"
@@ -36,6 +37,12 @@ class HY_API HyPlugin {
   RegisterBehaviorDeclarationsFn register_ = nullptr;
 };
 
-// The camera module of the running executable: cameras.so beside it (a build)
-// or in the installed module directory (lib/hy2), else the path beside it.
+// Where the running executable's modules are: its own directory (a build), or
+// the installed module directory (lib/hy2) when that holds the camera module
+// and its own does not.
+HY_API std::string HyModuleDirectory();
+// The camera module (cameras.so) there.
 HY_API std::string HyDefaultPluginPath();
+// Every module there: the camera module first, then every other file named
+// NAME.so (libraries, lib*.so, are not modules) in name order.
+HY_API std::vector<std::string> HyDefaultPluginPaths();

@@ -1,6 +1,7 @@
 #include "hy2/HyRender.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "hy2/HyObjects.h"
 #include "hy2/HyScene.h"
@@ -138,8 +139,10 @@ bool HyRenderContext::DrawPrimitive(int type, const std::uint16_t* indices, int 
 void HyRenderContext::Render(const HyScene& scene) {
   if (device_) {
     device_->BeginFrame(view_rect_);
-    device_->DrawScene(scene, active_camera_, view_rect_);
+    device_->DrawScene(scene, frame_view_ ? view_camera_.get() : active_camera_, view_rect_);
   }
+  drawn_view_ = GetView(&last_view_);
+  frame_view_ = false;
   // Run this frame's callbacks from a copy: a callback may add callbacks for the
   // next frame. Temporary ones are dropped once run.
   running_.assign(callbacks_.begin(), callbacks_.end());
@@ -147,4 +150,31 @@ void HyRenderContext::Render(const HyScene& scene) {
   for (const Callback& c : running_) c.function(this, c.argument);
   running_.clear();
   if (device_) device_->EndFrame();
+}
+
+bool HyRenderContext::SetFrameView(const void* owner, const HyViewPose& pose, const HyCamera& lens) {
+  const auto finite = [](const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!HoldsView(owner) || !finite(pose.position) || !finite(pose.forward) || !finite(pose.up) ||
+      !std::isfinite(pose.fov))
+    return false;
+  if (!view_camera_) view_camera_ = std::make_unique<HyCamera>("view", nullptr);
+  HyCamera& view = *view_camera_;
+  if (view.SetPosition(pose.position) != HY_OK || view.SetOrientation(pose.forward, pose.up) != HY_OK ||
+      view.SetFieldOfView(pose.fov) != HY_OK)
+    return false;
+  view.SetNearClip(lens.GetNearClip());
+  view.SetFarClip(lens.GetFarClip());
+  view.SetProjectionMode(lens.GetProjectionMode());
+  view.SetOrthographicZoom(lens.GetOrthographicZoom());
+  frame_view_ = true;
+  return true;
+}
+
+bool HyRenderContext::GetView(HyViewPose* pose) const {
+  const HyCamera* camera = frame_view_ ? view_camera_.get() : active_camera_;
+  if (!camera || !pose) return false;
+  pose->position = camera->GetWorldPosition();
+  camera->GetAxes(&pose->forward, &pose->up, nullptr);
+  pose->fov = camera->GetFieldOfView();
+  return true;
 }

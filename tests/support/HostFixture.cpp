@@ -3,10 +3,17 @@
 #include <stdexcept>
 
 std::string PluginPath() { return HY_BINARY_DIR "/bin/cameras.so"; }
+std::string RigsPluginPath() { return HY_BINARY_DIR "/bin/camera-rigs.so"; }
 
 void HostFixture::SetUp() {
   std::string error;
   ASSERT_TRUE(plugin.Load(PluginPath(), host, error)) << error;
+}
+
+void RigsFixture::SetUp() {
+  HostFixture::SetUp();
+  std::string error;
+  ASSERT_TRUE(rigs.Load(RigsPluginPath(), host, error)) << error;
 }
 
 namespace {

@@ -14,8 +14,9 @@
 // Prints an identifier as (0x12D94EBA, 0x47057415) in test messages.
 void PrintTo(const HyGUID& guid, std::ostream* out);
 
-// Path of the plug-in module in the build tree.
+// Paths of the modules in the build tree: the camera blocks and the camera rigs.
 std::string PluginPath();
+std::string RigsPluginPath();
 
 class HostFixture : public ::testing::Test {
  protected:
@@ -48,4 +49,12 @@ class HostFixture : public ::testing::Test {
 
   HyContext host;
   HyPlugin plugin;
+};
+
+// The same host with the camera rigs module loaded too.
+class RigsFixture : public HostFixture {
+ protected:
+  void SetUp() override;
+
+  HyPlugin rigs;
 };

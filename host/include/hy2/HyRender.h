@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "hy2/HyApi.h"
+#include "hy2/LuMath.h"
 
 class HyCamera;
 class HyRenderContext;
@@ -39,6 +41,15 @@ inline constexpr int HYPRIM_TRIANGLEFAN = 6;
 // Vertex formats for GetDrawPrimitiveData, combined as flags.
 inline constexpr int HYDP_TRANSFORMED = 0x010;  // positions x, y, z, w in viewport pixels
 inline constexpr int HYDP_DIFFUSE = 0x200;      // one 32-bit ARGB colour per vertex
+
+// Where a frame is drawn from: a world position, the unit forward and up axes
+// and the horizontal field of view in radians.
+struct HyViewPose {
+  LuVector position;
+  LuVector forward{0.0f, 0.0f, 1.0f};
+  LuVector up{0.0f, 1.0f, 0.0f};
+  float fov = 0.0f;
+};
 
 struct HyViewRect {
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
@@ -137,6 +148,34 @@ class HY_API HyRenderContext {
   // [block] Attaches the viewpoint to a camera of the scene (null: none), from this frame's drawing on.
   void SetActiveCamera(HyCamera* camera) { active_camera_ = camera; }
 
+  // A view of a block's own (a blend between cameras, say) instead of the
+  // active camera's. One holder at a time: a later claim takes the view over,
+  // and the earlier holder's SetFrameView calls are refused from then on.
+  // [block] owner (the claiming block instance) holds the view from now on.
+  void ClaimView(const void* owner) { view_owner_ = owner; }
+  // [block] Whether owner holds the view; whether anyone does.
+  bool HoldsView(const void* owner) const { return owner && view_owner_ == owner; }
+  bool ViewClaimed() const { return view_owner_ != nullptr; }
+  // [block] The next frame is drawn from this pose, with lens's clipping planes,
+  // projection mode and zoom; the frame after it from the active camera again
+  // unless the holder sets it anew. False (nothing set) when owner does not
+  // hold the view, or a vector or the field of view is not finite.
+  bool SetFrameView(const void* owner, const HyViewPose& pose, const HyCamera& lens);
+  // [block] owner gives the view back (nothing happens when it does not hold it).
+  void ReleaseView(const void* owner) {
+    if (HoldsView(owner)) view_owner_ = nullptr;
+  }
+  // [any] The pose the next frame is drawn from (the view set for it, else the
+  // active camera's); false, pose untouched, when there is neither.
+  bool GetView(HyViewPose* pose) const;
+  // [any] The pose the last frame was drawn from; false, pose untouched,
+  // before any frame was drawn from one.
+  bool GetLastView(HyViewPose* pose) const {
+    if (!pose || !drawn_view_) return false;
+    *pose = last_view_;
+    return true;
+  }
+
   // [block, post-render] Adds a callback run after the scene is drawn. A
   // temporary one (temporary 1) runs once, after the next scene drawn, and is
   // dropped; a permanent one (0) runs every frame until removed. The argument
@@ -189,6 +228,11 @@ class HY_API HyRenderContext {
   std::vector<std::uint32_t> colors_;
   std::vector<std::uint16_t> indices_;
   HyDrawPrimitiveData data_;
+  std::unique_ptr<HyCamera> view_camera_;  // the pose set with SetFrameView; made on first use
+  const void* view_owner_ = nullptr;
+  bool frame_view_ = false;  // view_camera_ holds this frame's view
+  bool drawn_view_ = false;  // last_view_ holds the pose of a drawn frame
+  HyViewPose last_view_;
 };
 
 inline constexpr int HY_MAX_DRAW_VERTICES = 65536;

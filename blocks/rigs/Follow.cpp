@@ -1,0 +1,83 @@
+// Follow: keeps the entity that owns the block at an offset from a target
+// entity, closing the gap with a time constant, and aims it at the target.
+// Runs every frame from "On" until "Off".
+#include "BlockPrototype.h"
+#include "hy2/Hy2.h"
+#include "rigs/Rigs.h"
+#include "rigs/Smoothing.h"
+
+namespace {
+
+constexpr const char* kInputs[] = {kOn, kOff};
+constexpr const char* kOutputs[] = {kExitOn, kExitOff};
+constexpr BlockParameter kInParameters[] = {
+    {"Target", HYP_3DENTITY, nullptr},
+    {"Offset", HYP_VECTOR, "0,2,-6"},  // world units: above and behind
+    {"Offset In Target Frame", HYP_BOOL, "TRUE"},
+    {"Damping (s)", HYP_FLOAT, "0.3"},  // time constant; 0 is rigid
+    {"Look At Target", HYP_BOOL, "TRUE"},
+};
+constexpr int kInputOn = PositionOf(kInputs, kOn);
+constexpr int kInputOff = PositionOf(kInputs, kOff);
+constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
+constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
+constexpr int kTarget = PositionOf(kInParameters, "Target");
+constexpr int kOffset = PositionOf(kInParameters, "Offset");
+constexpr int kOffsetInTargetFrame = PositionOf(kInParameters, "Offset In Target Frame");
+constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
+constexpr int kLookAtTarget = PositionOf(kInParameters, "Look At Target");
+
+// Where the owner should stand: the target's position plus the offset, along
+// the target's own axes or the world's.
+LuVector Goal(const Hy3dEntity& target, const LuVector& offset, bool inTargetFrame) {
+  LuVector goal;
+  target.GetPosition(&goal);
+  if (!inTargetFrame) return goal + offset;
+  LuVector forward, up, right;
+  target.GetAxes(&forward, &up, &right);
+  return goal + right * offset.x + up * offset.y + forward * offset.z;
+}
+
+int Follow(const HyBehaviorContext& context) {
+  HyBehavior* behavior = context.Behavior;
+  Hy3dEntity* owner = AsEntity(behavior->GetTarget());
+  if (!owner) return HYERR_NOTARGET;
+
+  if (behavior->IsInputActive(kInputOff)) {
+    behavior->ActivateInput(kInputOff, false);
+    behavior->ActivateOutput(kOutputExitOff);
+    return HYBR_OK;
+  }
+  if (behavior->IsInputActive(kInputOn)) {
+    behavior->ActivateInput(kInputOn, false);
+    behavior->ActivateOutput(kOutputExitOn);
+  }
+
+  const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
+  if (!target) return HYERR_NOINPUTOBJECT;
+  LuVector offset(0.0f, 2.0f, -6.0f);
+  behavior->GetInputParameterValue(kOffset, &offset);
+  int inTargetFrame = 1;
+  behavior->GetInputParameterValue(kOffsetInTargetFrame, &inTargetFrame);
+  float damping = 0.3f;  // seconds
+  behavior->GetInputParameterValue(kDamping, &damping);
+  int lookAt = 1;
+  behavior->GetInputParameterValue(kLookAtTarget, &lookAt);
+
+  LuVector position;
+  owner->GetPosition(&position);
+  const LuVector goal = Goal(*target, offset, inTargetFrame != 0);
+  owner->SetPosition(position + (goal - position) * SmoothingShare(context.DeltaTime, damping));
+  if (lookAt != 0) {
+    LuVector aim;
+    target->GetPosition(&aim);
+    owner->LookAt(aim);
+  }
+  return HYBR_ACTIVATENEXTFRAME;
+}
+
+constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, {}, kInParameters, {}, Follow, true};
+
+}  // namespace
+
+int CreateFollow(HyBehaviorPrototype** prototype) { return BuildPrototype(prototype, kPrototype); }

@@ -1,0 +1,17 @@
+// The camera rigs module's blocks: each one's name (shown to authors, and the
+// name its prototype carries) and its creation function (0, or -6 when the
+// host yields no prototype). One entry per block, in catalogue order.
+#pragma once
+
+#include "hy2/HyBehavior.h"
+
+inline constexpr char kBlendToCameraName[] = "Blend To Camera";
+int CreateBlendToCamera(HyBehaviorPrototype** prototype);
+inline constexpr char kFollowName[] = "Follow";
+int CreateFollow(HyBehaviorPrototype** prototype);
+inline constexpr char kSmoothLookAtName[] = "Smooth Look At";
+int CreateSmoothLookAt(HyBehaviorPrototype** prototype);
+inline constexpr char kCameraShakeName[] = "Camera Shake";
+int CreateCameraShake(HyBehaviorPrototype** prototype);
+inline constexpr char kCameraPathName[] = "Camera Path";
+int CreateCameraPath(HyBehaviorPrototype** prototype);

@@ -1,0 +1,17 @@
+// Keeps an X error about the player's window from ending the process. Xlib's
+// default handler exits on any error, and once the window system destroys
+// the window (xdotool windowclose, a window manager killing it) every request
+// that names it fails. While the watch is on, such an error ends the run as
+// closing the window does (an SDL_QUIT event) and is otherwise ignored; any
+// other error goes to the handler that was there before.
+#pragma once
+
+struct SDL_Window;
+
+// Watches the window when SDL shows it through X11; elsewhere does nothing.
+void WatchXWindow(SDL_Window* window);
+// Waits for the errors of the requests made so far, then puts the previous
+// handler back. Call it once the window is destroyed and before SDL's video
+// subsystem quits: SDL puts Xlib's own handler back before it closes the
+// display, and its destroying a destroyed window would reach that handler.
+void StopWatchingXWindow();

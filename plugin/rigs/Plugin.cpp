@@ -1,0 +1,45 @@
+// The camera rigs module's face to the host: its three exports, its
+// description record and the registration of its catalogue. It registers no
+// parameter types, so its record has no init or exit function.
+#include <cstdint>
+
+#include "CatalogueRow.h"
+#include "hy2/Hy2.h"
+#include "rigs/CatalogueTable.h"
+
+namespace {
+
+constexpr HyGUID kPluginGuid{0x6A1F0C20, 0x3B7E5A01};
+constexpr HyGUID kAuthorGuid{0x48414C56, 0x4F52454E};
+constexpr char kAuthorName[] = "Halvoren";
+constexpr std::uint32_t kPluginVersion = 1;
+
+// The one description record; HyGetPluginInfo fills it anew on every call.
+HyPluginInfo g_info;
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+
+// Every index yields the same record.
+__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+  g_info.m_GUID = kPluginGuid;
+  g_info.SetExtension("");
+  g_info.m_Description = "Camera rigs";
+  g_info.m_Author = kAuthorName;
+  g_info.m_Summary = "Rigs";
+  g_info.m_Version = kPluginVersion;
+  g_info.m_InitInstanceFct = nullptr;
+  g_info.m_Type = HYPLUGIN_BEHAVIOR;
+  g_info.m_ExitInstanceFct = nullptr;
+  return &g_info;
+}
+
+// Appends one fresh declaration per catalogue row, in catalogue order.
+__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+  RegisterCatalogue(kRigsCatalogue, {kAuthorGuid, kAuthorName}, declarations);
+}
+
+}  // extern "C"

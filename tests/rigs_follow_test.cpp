@@ -1,0 +1,109 @@
+// Follow through the real rigs module and host: the goal in the target's frame
+// or the world's, the damping as a time constant in scene time, the aim, and
+// what happens without an owner or a target.
+#include <cmath>
+
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+class Follow : public RigsFixture {
+ protected:
+  void SetUp() override {
+    RigsFixture::SetUp();
+    ball = host.Scene().CreateEntity("Ball");
+    cam = host.Scene().CreateCamera("Cam");
+  }
+
+  HyBehavior& MakeFollow(std::string_view damping) {
+    HyBehavior& follow = Make("Follow", cam);
+    SetParam(follow, "Target", "Ball");
+    SetParam(follow, "Damping (s)", damping);
+    Activate(follow, "On");
+    return follow;
+  }
+
+  LuVector Position(const Hy3dEntity& entity) const {
+    LuVector p;
+    entity.GetPosition(&p);
+    return p;
+  }
+
+  Hy3dEntity* ball = nullptr;
+  HyCamera* cam = nullptr;
+};
+
+void ExpectNear(const LuVector& a, const LuVector& b, float tolerance) {
+  EXPECT_NEAR(a.x, b.x, tolerance);
+  EXPECT_NEAR(a.y, b.y, tolerance);
+  EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+TEST_F(Follow, RigidPlacesAtTheOffsetInTheTargetsFrameOrTheWorldsAndAims) {
+  ball->SetPosition({1, 0, 0});
+  ball->LookAt({2, 0, 0});  // the ball faces +X: its right is -Z, its back -X
+  struct Case {
+    const char* inTargetFrame;
+    LuVector expected;  // ball (1,0,0) + offset (0,2,-6) along its axes or the world's
+  } cases[] = {
+      {.inTargetFrame = "TRUE", .expected = {1 - 6, 2, 0}},
+      {.inTargetFrame = "FALSE", .expected = {1, 2, -6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inTargetFrame);
+    HyBehavior& follow = MakeFollow("0");
+    SetParam(follow, "Offset In Target Frame", c.inTargetFrame);
+    EXPECT_EQ(Call(follow, 20.0f), HYBR_ACTIVATENEXTFRAME);
+    EXPECT_TRUE(Fired(follow, "Exit On"));
+    ExpectNear(Position(*cam), c.expected, 1e-5f);
+    LuVector forward;
+    cam->GetAxes(&forward, nullptr, nullptr);
+    const LuVector towards = LuVector(1, 0, 0) - c.expected;
+    const float length = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
+    ExpectNear(forward, towards * (1.0f / length), 1e-5f);
+  }
+}
+
+TEST_F(Follow, AfterOneTimeConstantTheGapIsOneOverE) {
+  // Goal (0,2,-6) from a still ball at the origin; the camera starts 10 above it.
+  cam->SetPosition({0, 12, -6});
+  HyBehavior& follow = MakeFollow("0.3");
+  for (int frame = 0; frame < 30; ++frame) Call(follow, 10.0f);  // 30 x 10 ms = 0.3 s
+  // gap = 10 * (exp(-0.01 / 0.3))^30 = 10 / e
+  EXPECT_NEAR(Position(*cam).y - 2.0f, 10.0f / std::exp(1.0f), 1e-4f);
+}
+
+TEST_F(Follow, TheEndDoesNotDependOnTheFrameTime) {
+  const LuVector start{5, 0, 5};
+  LuVector ends[2];
+  const struct {
+    int frames;
+    float ms;
+  } runs[] = {{100, 10.0f}, {50, 20.0f}};
+  for (int r = 0; r < 2; ++r) {
+    cam->SetPosition(start);
+    HyBehavior& follow = MakeFollow("0.4");
+    for (int frame = 0; frame < runs[r].frames; ++frame) Call(follow, runs[r].ms);
+    ends[r] = Position(*cam);
+  }
+  ExpectNear(ends[0], ends[1], 1e-5f);
+}
+
+TEST_F(Follow, OffEndsWithoutMovingAndMissingObjectsAreReported) {
+  HyBehavior& follow = MakeFollow("0");
+  Activate(follow, "Off");
+  EXPECT_EQ(Call(follow), HYBR_OK);
+  EXPECT_TRUE(Fired(follow, "Exit Off"));
+  ExpectNear(Position(*cam), {0, 0, 0}, 0.0f);
+
+  HyBehavior& untargeted = MakeFollow("0");
+  Unset(untargeted, "Target");
+  EXPECT_EQ(Call(untargeted), HYERR_NOINPUTOBJECT);
+
+  HyBehavior& ownerless = Make("Follow", nullptr);
+  Activate(ownerless, "On");
+  EXPECT_EQ(Call(ownerless), HYERR_NOTARGET);
+  EXPECT_TRUE(IsOn(ownerless, "On"));  // nothing done before the owner check
+}
+
+}  // namespace
