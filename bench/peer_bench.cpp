@@ -18,8 +18,8 @@ namespace {
 void BM_OrbitPeerGlm(benchmark::State& state) {
   constexpr float kTwoPi = 6.2831855f;
   const glm::vec3 target(0.0f), up(0.0f, 1.0f, 0.0f);
-  const float radius = 10.198039f;                  // a camera at (0, 2, -10)
-  const float step = 1.7453293f * 20.0f * 0.001f;   // "Move Speed" 0:100 over a 20 ms frame
+  const float radius = 10.198039f;                 // a camera at (0, 2, -10)
+  const float step = 1.7453293f * 20.0f * 0.001f;  // "Move Speed" 0:100 over a 20 ms frame
   float h = -1.5707964f, v = 1.3734008f;
   glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
   glm::vec3 position(0.0f);

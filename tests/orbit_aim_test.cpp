@@ -14,34 +14,56 @@ constexpr int kLeft = 203, kRight = 205, kUp = 200, kDown = 208;
 
 struct AimCase {
   const char* name;
-  LuVector position;          // of the camera, in the world
-  LuVector facing;            // its forward axis at the start
-  LuVector upHint;            // and the up hint that rolls it
-  std::vector<int> keys;      // held every frame
+  LuVector position;      // of the camera, in the world
+  LuVector facing;        // its forward axis at the start
+  LuVector upHint;        // and the up hint that rolls it
+  std::vector<int> keys;  // held every frame
   const char* target = "0,0,0";
   bool rotatedParent = false;  // the camera below an entity turned about two axes
 };
 
 const AimCase kCases[] = {
-    {.name = "level, turning round", .position = {0, 2, -10}, .facing = {0, -2, 10}, .upHint = {0, 1, 0},
+    {.name = "level, turning round",
+     .position = {0, 2, -10},
+     .facing = {0, -2, 10},
+     .upHint = {0, 1, 0},
      .keys = {kRight}},
     // V grows by 0.035 a frame: from 1.37, the pole below at 52 frames, the one above at 142.
-    {.name = "level, over both poles", .position = {0, 2, -10}, .facing = {0, -2, 10}, .upHint = {0, 1, 0},
+    {.name = "level, over both poles",
+     .position = {0, 2, -10},
+     .facing = {0, -2, 10},
+     .upHint = {0, 1, 0},
      .keys = {kDown}},
-    {.name = "rolled, over the poles while turning", .position = {6, 3, 4}, .facing = {-6, -3, -4},
-     .upHint = {0.6f, 0.8f, 0}, .keys = {kDown, kRight}},
-    {.name = "upside down, over the pole above", .position = {-3, 1, 8}, .facing = {3, -1, -8},
-     .upHint = {0, -1, 0}, .keys = {kUp, kLeft}},
+    {.name = "rolled, over the poles while turning",
+     .position = {6, 3, 4},
+     .facing = {-6, -3, -4},
+     .upHint = {0.6f, 0.8f, 0},
+     .keys = {kDown, kRight}},
+    {.name = "upside down, over the pole above",
+     .position = {-3, 1, 8},
+     .facing = {3, -1, -8},
+     .upHint = {0, -1, 0},
+     .keys = {kUp, kLeft}},
     // The first frame turns it half a turn and more; LookAt's least turn decides the sense.
-    {.name = "facing away at the start", .position = {0, 0, -10}, .facing = {0.1f, 0.2f, -1},
-     .upHint = {0.3f, 1, 0}, .keys = {kRight, kUp}},
+    {.name = "facing away at the start",
+     .position = {0, 0, -10},
+     .facing = {0.1f, 0.2f, -1},
+     .upHint = {0.3f, 1, 0},
+     .keys = {kRight, kUp}},
     // Straight away, held still: the least turn is half a turn about the up axis.
-    {.name = "facing straight away", .position = {0, 0, -10}, .facing = {0, 0, -1}, .upHint = {0.5f, 1, 0},
-     .keys = {}},
-    {.name = "about a point off the origin", .position = {4, -5, 6}, .facing = {1, 0, 0}, .upHint = {0, 1, 0},
-     .keys = {kDown, kLeft}, .target = "1,-2,3"},
-    {.name = "below a turned parent", .position = {5, 5, -5}, .facing = {-1, -1, 1}, .upHint = {0, 1, 0},
-     .keys = {kDown, kRight}, .rotatedParent = true},
+    {.name = "facing straight away", .position = {0, 0, -10}, .facing = {0, 0, -1}, .upHint = {0.5f, 1, 0}, .keys = {}},
+    {.name = "about a point off the origin",
+     .position = {4, -5, 6},
+     .facing = {1, 0, 0},
+     .upHint = {0, 1, 0},
+     .keys = {kDown, kLeft},
+     .target = "1,-2,3"},
+    {.name = "below a turned parent",
+     .position = {5, 5, -5},
+     .facing = {-1, -1, 1},
+     .upHint = {0, 1, 0},
+     .keys = {kDown, kRight},
+     .rotatedParent = true},
 };
 
 class OrbitAim : public OrbitFixture {};

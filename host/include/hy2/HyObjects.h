@@ -97,8 +97,8 @@ class HY_API Hy3dEntity : public HyBeObject {
     // In world coordinates, at the top with nothing below it (every aim of an
     // orbit about a point in the world): stored here, without a call. The
     // test also fails for NaN and infinities.
-    const float squared = rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                          rotation.w * rotation.w;
+    const float squared =
+        rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
     if (!ref && !parent_ && children_.empty() && squared > 1.0f - kUnitRounding && squared < 1.0f + kUnitRounding) {
       rotation_ = rotation;
       return HY_OK;
@@ -212,7 +212,7 @@ class HY_API HyCamera : public Hy3dEntity {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  float fov_ = 0.8726646f;  // 50 degrees
+  float fov_ = 0.8726646f;    // 50 degrees
   float near_ = 0.1f;
   float far_ = 200.0f;
   int projection_ = HY_PROJECTION_PERSPECTIVE;
