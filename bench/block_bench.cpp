@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bench/BenchHost.h"
+#include "movement/OrbitAim.h"
 
 namespace {
 
@@ -53,50 +54,13 @@ BENCHMARK_CAPTURE(BM_OrbitFrame, joystick, Device::Joystick);
 // The floor of an orbit frame: what one frame computes, on plain floats. The
 // driver's step (a held key: one speed times the frame time), the two wraps
 // (fmod by the full turn in double, called only for an angle beyond a turn,
-// as the engine does), the sine and cosine
-// of both angles, the point on the sphere, and aiming the camera at the
-// target as the host aims it: the offset's length and horizontal length (two
-// square roots, one division), the forward and up axes of the current
-// orientation, the sense of the up axis carried by the least turn, the roll
-// kept against the level up (one square root), the orientation from the new
-// axes scaled alike (no division) and its normalisation (one square root).
-// Arc cosines run only at "On", when the start is measured, so a steady frame
-// has none.
-struct Vec {
-  float x, y, z;
-};
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-struct Quat {
-  float x, y, z, w;
-};
-
-Quat Normalized(const Quat& q) {
-  const float n = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  return {q.x * n, q.y * n, q.z * n, q.w * n};
-}
-
-// q's +Z and +Y axes: the camera's forward and up directions.
-Vec Forward(const Quat& q) {
-  return {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
-}
-Vec Up(const Quat& q) {
-  return {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x)};
-}
-
-// A positive multiple of the orientation whose axes, times scale, are right,
-// up and forward (the columns of a rotation times scale).
-Quat FromScaledAxes(Vec r, Vec u, Vec f, float scale) {
-  const float fx = r.x - u.y - f.z, fy = u.y - r.x - f.z, fz = f.z - r.x - u.y, fw = r.x + u.y + f.z;
-  if (fw >= fx && fw >= fy && fw >= fz) return {u.z - f.y, f.x - r.z, r.y - u.x, scale + fw};
-  if (fx >= fy && fx >= fz) return {scale + fx, r.y + u.x, f.x + r.z, u.z - f.y};
-  if (fy >= fz) return {r.y + u.x, scale + fy, u.z + f.y, f.x - r.z};
-  return {f.x + r.z, u.z + f.y, scale + fz, r.y - u.x};
-}
-
+// as the engine does), the sine and cosine of both half angles, the point on
+// the sphere, and the aim the engine takes from them: the engine's own
+// FacingTheCentre (the current forward and up axes, the roll kept with two
+// square roots that need not wait on the new angles, the sense of the up axis
+// against the least turn, the level orientation from the half angles and the
+// roll applied to it). Arc cosines run only at "On", when the start is
+// measured, so a steady frame has none.
 float Wrap(float radians, double turn) {
   const double angle = radians;
   return std::abs(angle) < turn ? radians : static_cast<float>(std::fmod(angle, turn));
@@ -107,39 +71,20 @@ void BM_OrbitFrameFloor(benchmark::State& state) {
   const float h0 = -1.5707964f, v0 = 1.3734008f, r0 = 10.198039f;  // a camera at (0, 2, -10)
   const float step = 1.7453293f * kFrameMs * 0.001f;               // "Move Speed" 0:100, in radians
   float dh = 0.0f, dv = 0.0f;
-  Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
-  float px = 0.0f, py = 0.0f, pz = 0.0f;
+  // The held key leaves dv as it is, but the engine reads it from its local
+  // every frame: read here from memory every frame too, or the compiler would
+  // take the sine and cosine of v once, out of the loop.
+  volatile float verticalStep = 0.0f;
+  HyQuat rotation;
+  LuVector position;
   for (auto _ : state) {
-    // The held key leaves dv at 0, but the engine reads it from its local every
-    // frame; opaque here too, or the compiler would take sin and cos of v once,
-    // out of the loop.
-    benchmark::DoNotOptimize(dv);
     dh = Wrap(dh + step, kFullTurn);
-    dv = Wrap(dv, kFullTurn);
-    const float h = dh + h0, v = dv + v0;
-    const float sinV = std::sin(v);
-    px = r0 * sinV * std::cos(h);
-    py = r0 * std::cos(v);
-    pz = r0 * sinV * std::sin(h);
-    // Aim at the origin, keeping the roll.
-    const float inverse = 1.0f / std::sqrt(px * px + py * py + pz * pz);
-    const float horizontal = std::sqrt(px * px + pz * pz) * inverse;
-    const Vec w{-px * inverse, -py * inverse, -pz * inverse};
-    const Vec f = Forward(rotation), u = Up(rotation);
-    const float cosine = Dot(f, w);
-    const Vec axis = Cross(f, w);
-    const Vec carried = (u * cosine + Cross(axis, u)) * (1.0f + cosine) + axis * Dot(axis, u);
-    const float upHeight = u.y, rightHeight = u.z * f.x - u.x * f.z;
-    const Vec level{-w.y * w.x, 1.0f - w.y * w.y, -w.y * w.z};
-    const Vec across{-w.z, 0.0f, w.x};
-    const float scale = std::sqrt(upHeight * upHeight + rightHeight * rightHeight) * horizontal;
-    Vec up = level * upHeight + across * rightHeight;
-    if (Dot(up, carried) < 0.0f) up = up * -1.0f;
-    rotation = Normalized(FromScaledAxes(Cross(up, w), up, w * scale, scale));
+    dv = Wrap(dv + verticalStep, kFullTurn);
+    const OrbitAngles angles = OrbitAnglesOf(dh + h0, dv + v0);
+    position = r0 * angles.Direction();
+    if (!FacingTheCentre(rotation, angles, rotation)) BenchFail("the floor's orbit came near the vertical");
     benchmark::DoNotOptimize(rotation);
-    benchmark::DoNotOptimize(px);
-    benchmark::DoNotOptimize(py);
-    benchmark::DoNotOptimize(pz);
+    benchmark::DoNotOptimize(position);
   }
 }
 BENCHMARK(BM_OrbitFrameFloor);

@@ -4,6 +4,8 @@
 // floor of clearing and reading back an empty frame of the same size.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,19 @@ constexpr int kHeight = 720;
 constexpr HyViewRect kViewport{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
 
 const char* TourPath() { return HY_SOURCE_DIR "/examples/tour.json"; }
+
+// llvmpipe's drawing threads in this process (named llvmpipe-N): it starts
+// one per core the process may run on, up to its limit, or LP_NUM_THREADS;
+// none on one core, where it draws on the calling thread.
+int LlvmpipeThreads() {
+  int threads = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with("llvmpipe-")) ++threads;
+  }
+  return threads;
+}
 
 // The tour loaded into a fresh host drawing into the device, started as `hyplay run` starts it.
 struct Tour {
@@ -72,6 +87,7 @@ void BM_TourFrame(benchmark::State& state) {
   for (std::size_t i = 4; i < image.pixels.size() && !drawn; ++i) drawn = image.pixels[i] != image.pixels[i % 4];
   if (!drawn) state.SkipWithError("the tour drew nothing");
   state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["llvmpipe_threads"] = LlvmpipeThreads();
 }
 BENCHMARK(BM_TourFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,11 +1,13 @@
 #include "player/GlDevice.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string_view>
 
 #include "hy2/HyObjects.h"
 #include "hy2/HyScene.h"
@@ -188,6 +190,18 @@ PixelRect ToGl(const HyViewRect& rect, int targetHeight) {
   return {left, targetHeight - bottom, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+// Whether the current context names the extension in its list.
+bool HasExtension(std::string_view name) {
+  const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!list) return false;
+  for (std::string_view rest = list; !rest.empty();) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (rest.substr(0, end) == name) return true;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return false;
+}
+
 bool Usable(const HyViewRect& rect) {
   return std::isfinite(rect.left) && std::isfinite(rect.top) && std::isfinite(rect.right) &&
          std::isfinite(rect.bottom) && rect.right - rect.left >= 1.0f && rect.bottom - rect.top >= 1.0f;
@@ -367,6 +381,14 @@ void GlDevice::ReadPixels(RgbaImage& image) const {
   const std::size_t row = static_cast<std::size_t>(width_) * 4;
   image.pixels.resize(row * static_cast<std::size_t>(height_));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (!pack_invert_) pack_invert_ = HasExtension("GL_MESA_pack_invert");
+  if (*pack_invert_) {
+    // The driver writes the rows top first: the same pixels, no pass to swap them.
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    return;
+  }
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   // OpenGL reads the bottom row first: swap the rows in place, top row first.
   std::uint8_t* const pixels = image.pixels.data();

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <optional>
+
 #include "hy2/HyRender.h"
 #include "player/Image.h"
 
@@ -66,4 +68,7 @@ class GlDevice final : public HyRenderDevice {
   std::array<float, 16> view_{}, projection_{};
   bool have_camera_ = false;
   std::unique_ptr<ModelDrawer> models_;
+  // Whether the driver reads back top row first (GL_MESA_pack_invert); asked
+  // of the context at the first read-back.
+  mutable std::optional<bool> pack_invert_;
 };

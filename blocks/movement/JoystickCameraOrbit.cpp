@@ -60,10 +60,7 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(zoomInButton), down(zoomOutButton));
 }
 
-// Flattened with the engine and its driver: see docs/performance.md.
-[[gnu::flatten]] int JoystickCameraOrbit(const HyBehaviorContext& context) {
-  return RunOrbit(context, JoystickOrbitDriver);
-}
+int JoystickCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, JoystickOrbitDriver); }
 
 constexpr OrbitPrototype kPrototype{.name = kJoystickCameraOrbitName,
                                     .settings = kJoystickSettings,

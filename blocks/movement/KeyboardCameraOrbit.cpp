@@ -52,10 +52,7 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   if (stopping == 0) StepZoom(rotation, behavior, frameTimeMs, limits, down(kKeyZoomIn), down(kKeyZoomOut));
 }
 
-// Flattened with the engine and its driver: see docs/performance.md.
-[[gnu::flatten]] int KeyboardCameraOrbit(const HyBehaviorContext& context) {
-  return RunOrbit(context, KeyboardOrbitDriver);
-}
+int KeyboardCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, KeyboardOrbitDriver); }
 
 constexpr OrbitPrototype kPrototype{.name = kKeyboardCameraOrbitName,
                                     .settings = kKeySettings,

@@ -43,8 +43,7 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
   }
 }
 
-// Flattened with the engine and its driver: see docs/performance.md.
-[[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
+int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
 
 // As the shared orbit callback, and on message 13 the block's shape follows
 // "Returns": "Resume" and "Exit Resume" are added or removed, between enabling

@@ -7,6 +7,7 @@
 
 #include "hy2/HyContext.h"
 #include "hy2/HyObjects.h"
+#include "movement/OrbitAim.h"
 
 namespace {
 
@@ -163,9 +164,21 @@ float ClampToLimits(float x, float lower, float upper) {
 
 // Turns the camera towards the target point, or, for a target camera with a
 // target entity, puts that entity on the point (its children stay in place).
-void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref) {
+// A camera r from the point in world coordinates turns as LookAt would turn
+// it, from the angles (FacingTheCentre); LookAt itself turns it in a
+// referential's frame (the roll is kept against the world vertical), at or
+// beyond the point, where LookAt would not turn it (a point on the camera),
+// and near the vertical.
+void Aim(HyCamera& camera, const LuVector& target, const Hy3dEntity* ref, const OrbitAngles& angles,
+         const LuVector& position, float r) {
   if (Hy3dEntity* aimedAt = AimingEntityOf(camera)) {
     aimedAt->SetPosition(target, ref, true);
+    return;
+  }
+  const float squared = Dot(position, position);  // not finite: LookAt refuses as it does
+  const bool turnable = !ref && r > 0.0f && std::isfinite(squared) && r * r > 1e-12f * std::max(1.0f, squared);
+  if (HyQuat facing; turnable && FacingTheCentre(camera.GetRotation(), angles, facing)) {
+    camera.SetRotation(facing);
   } else {
     camera.LookAt(target, ref, false);
   }
@@ -374,10 +387,10 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   const float h = rotation.x + initial.x;
   const float v = rotation.y + initial.y;
   const float r = rotation.z + initial.z;
-  const float sinV = std::sin(v);
-  const LuVector onSphere = sinV * std::cos(h) * axisX + std::cos(v) * axisY + sinV * std::sin(h) * axisZ;
-  camera->SetPosition(target + r * onSphere, ref, false);
-  Aim(*camera, target, ref);
+  const OrbitAngles angles = OrbitAnglesOf(h, v);
+  const LuVector position = target + r * angles.Direction();
+  camera->SetPosition(position, ref, false);
+  Aim(*camera, target, ref, angles, position, r);
 
   if (stopping != 0 && rotation.x == 0.0f && rotation.y == 0.0f) {
     behavior.ActivateOutput(kOrbitExitOff);

@@ -145,6 +145,22 @@ int Hy3dEntity::SetPositionThroughFrames(const LuVector& position, const Hy3dEnt
   return HY_OK;
 }
 
+int Hy3dEntity::SetRotationThroughFrames(const HyQuat& rotation, const Hy3dEntity* ref, bool keepChildren) {
+  const glm::quat q = ToGlm(rotation);
+  const float squared = glm::dot(q, q);
+  if (!(squared > 0.0f && squared <= std::numeric_limits<float>::max())) {
+    LogRefused("SetRotation");
+    return HY_ERR_REFUSED;
+  }
+  const glm::quat world = glm::normalize(FrameOf(ref).rotation * (q * (1.0f / std::sqrt(squared))));
+  if (!SetWorldRotation(ToHy(world), keepChildren)) return LogRefused("SetRotation"), HY_ERR_REFUSED;
+  return HY_OK;
+}
+
+HyQuat Hy3dEntity::RotationRelativeTo(const Hy3dEntity& ref) const {
+  return ToHy(FrameOf(&ref).RotationFromWorld(ToGlm(GetWorldRotation())));
+}
+
 int Hy3dEntity::Translate(const LuVector& displacement, const Hy3dEntity* ref, bool keepChildren) {
   const glm::vec3 world = ToGlm(GetWorldPosition()) + FrameOf(ref).DirectionToWorld(ToGlm(displacement));
   if (!Finite(world)) {

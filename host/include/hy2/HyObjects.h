@@ -86,6 +86,26 @@ class HY_API Hy3dEntity : public HyBeObject {
   // [block, post-render] The entity's unit axes (+Z direction, +Y up, +X
   // right) in ref's frame; any output may be null (not written).
   void GetAxes(LuVector* direction, LuVector* up, LuVector* right, const Hy3dEntity* ref = nullptr) const;
+  // [block, post-render] The entity's rotation in ref's frame, a unit quaternion.
+  HyQuat GetRotation(const Hy3dEntity* ref = nullptr) const {
+    return ref ? RotationRelativeTo(*ref) : GetWorldRotation();
+  }
+  // [block] Turns the entity to a rotation given in ref's frame. One of unit
+  // length within rounding is stored as it is, any other is normalised first;
+  // one that is not finite, of length 0, or whose squared length is beyond a
+  // float, is refused.
+  int SetRotation(const HyQuat& rotation, const Hy3dEntity* ref = nullptr, bool keepChildren = false) {
+    // In world coordinates, at the top with nothing below it (every aim of an
+    // orbit about a point in the world): stored here, without a call. The
+    // test also fails for NaN and infinities.
+    const float squared =
+        rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    if (!ref && !parent_ && children_.empty() && squared > 1.0f - kUnitRounding && squared < 1.0f + kUnitRounding) {
+      rotation_ = rotation;
+      return HY_OK;
+    }
+    return SetRotationThroughFrames(rotation, ref, keepChildren);
+  }
 
   // --- What the host and its tools use (not for calls from a block) ---
 
@@ -155,6 +175,11 @@ class HY_API Hy3dEntity : public HyBeObject {
   }
   bool SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren);
   int SetPositionThroughFrames(const LuVector& position, const Hy3dEntity* ref, bool keepChildren);
+  int SetRotationThroughFrames(const HyQuat& rotation, const Hy3dEntity* ref, bool keepChildren);
+  HyQuat RotationRelativeTo(const Hy3dEntity& ref) const;
+  // How far a squared length may stray from 1 for a quaternion built of unit
+  // factors in floats (a few roundings) to count as unit.
+  static constexpr float kUnitRounding = 1e-6f;
 
   Hy3dEntity* parent_ = nullptr;
   std::vector<Hy3dEntity*> children_;
