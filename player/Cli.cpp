@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -11,19 +11,20 @@
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
 #include "player/Graph.h"
+#include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
 
 namespace {
 
-// "640x360" into width and height, each 1 to 16384; false otherwise.
+// "640x360" into width and height, each 1 to kMaxViewportSide; false otherwise.
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return false;
   const auto number = [](std::string_view piece, int& value) {
     const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    return ec == std::errc() && end == piece.data() + piece.size() && value >= 1 && value <= 16384;
+    return ec == std::errc() && end == piece.data() + piece.size() && value >= 1 && value <= kMaxViewportSide;
   };
   const std::string_view all(text);
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
@@ -33,6 +34,33 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 const CLI::Validator kFileName(
     [](std::string& name) { return name.empty() ? std::string("expected a file name, found an empty text") : std::string(); },
     "");
+
+// The option's text must be a whole number from low to high; the message names what was given.
+CLI::Validator WholeNumber(long long low, long long high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high) return std::string();
+        return "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " +
+               OneLine(text);
+      },
+      "");
+}
+
+// The option's text must be a number of milliseconds a float holds, 0 or more.
+CLI::Validator Milliseconds() {
+  return CLI::Validator(
+      [](std::string& text) {
+        double value = 0.0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && value >= 0.0 &&
+            value <= std::numeric_limits<float>::max())
+          return std::string();
+        return "expected milliseconds from 0 to 3.4e38, found " + OneLine(text);
+      },
+      "");
+}
 
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
   HyContext context;
@@ -58,20 +86,21 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
 int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of a plug-in"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "hyplay " HYPLAY_VERSION);
 
   RunOptions run;
   std::string size;
   CLI::App* run_command = app.add_subcommand("run", "Run a scene");
   run_command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
   run_command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber(0, kMaxFrames));
   run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(Milliseconds());
   run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
   run_command->add_option("--out", run.out_dir,
                           "Directory for PNG frames (without --png-every: the last frame only)")->check(kFileName);
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
-                               ->check(CLI::PositiveNumber);
+                               ->check(WholeNumber(1, kMaxFrames));
   CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
   CLI::Option* gif_every = run_command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
                                ->check(CLI::PositiveNumber)->needs(gif);
@@ -114,8 +143,17 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   graph_command->add_option("--plugin", graph.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
       ->check(kFileName);
 
+  // Without this, a word that is no command reads as a command missing.
+  const auto known = [](std::string_view word) { return word == "run" || word == "graph" || word == "blocks"; };
+  if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
+    err << "hyplay: unknown command \"" << OneLine(argv[1]) << "\": expected run, graph or blocks (see hyplay --help)\n";
+    return kExitBadInput;
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return kExitOk;
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return kExitOk;
@@ -133,15 +171,12 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   if (!size.empty()) {
     int width = 0, height = 0;
     if (!ParseSize(size, width, height)) {
-      err << "hyplay: --size: expected WxH such as 640x360, each 1 to 16384, found \"" << size << "\"\n";
+      err << "hyplay: --size: expected WxH such as 640x360, each 1 to " << kMaxViewportSide << ", found \""
+          << OneLine(size) << "\"\n";
       return kExitBadInput;
     }
     run.width = width;
     run.height = height;
-  }
-  if (run.frame_time_ms && !std::isfinite(*run.frame_time_ms)) {
-    err << "hyplay: --frame-time: the frame time is not finite\n";
-    return kExitBadInput;
   }
   run.trace_locals = trace_detail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);

@@ -17,6 +17,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/FdStream.h"
+#include "player/BlankFrames.h"
 #include "player/GlContext.h"
 #include "player/GifSchedule.h"
 #include "player/GlDevice.h"
@@ -27,6 +28,7 @@
 #include "player/Plot.h"
 #include "player/Plugins.h"
 #include "player/Record.h"
+#include "player/RepeatedLines.h"
 #include "player/Scene.h"
 #include "player/StopSignals.h"
 #include "player/Trace.h"
@@ -80,9 +82,10 @@ void RemoveOldPictures(const std::string& dir) {
       std::filesystem::remove(entry.path(), ec);
 }
 
+// "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
 
@@ -122,10 +125,12 @@ class ProgressLine {
 class SceneRun {
  public:
   SceneRun(const RunOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), progress_(err) {
+      : options_(options), out_(out), err_(err), progress_(err), host_errors_([this](const std::string& line) {
+          progress_.Clear();
+          err_ << "hyplay: " << line << "\n";
+        }) {
     context_.Log().SetSink([this](const std::string& line) {
-      progress_.Clear();
-      err_ << "hyplay: " << line << "\n";
+      host_errors_.Add(line);
       ++logged_;
     });
   }
@@ -146,12 +151,14 @@ class SceneRun {
       ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
       ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       context_.RunFrame(scene_.frame_time_ms);
+      blank_frames_.Add(context_.RenderContext().GetActiveCamera());
       if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
       if (device_ && !ShowFrame()) return status_;
       KeepPace();
       if (StopSignal()) return Stopped();
     }
     progress_.Clear();
+    host_errors_.Flush();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     if (StopSignal()) return Stopped();
     if (!WriteOutputs()) return status_;
@@ -171,6 +178,7 @@ class SceneRun {
   }
 
   bool Fail(int status, const std::string& message) {
+    host_errors_.Flush();
     if (StopSignal()) {  // whatever failed was cut short by the signal
       status_ = Stopped();
       return false;
@@ -214,6 +222,8 @@ class SceneRun {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
     if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes)) return Fail(kExitBadInput, error);
+    for (const std::string& warning : scene_.warnings)
+      err_ << "hyplay: " << OneLine(options_.scene + ": " + warning) << "\n";
     if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
     if (options_.width) scene_.width = *options_.width;
     if (options_.height) scene_.height = *options_.height;
@@ -407,7 +417,7 @@ class SceneRun {
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
-         << (logged_ == 1 ? " host error" : " host errors") << wrote << "\n";
+         << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote << "\n";
   }
 
   const RunOptions& options_;
@@ -416,6 +426,8 @@ class SceneRun {
   ProgressLine progress_;
   int status_ = kExitOk;
   int logged_ = 0;  // lines the host logged
+  RepeatedLines host_errors_;  // the host's lines, repeats collapsed
+  BlankFrames blank_frames_;
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files

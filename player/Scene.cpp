@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/SceneBehaviors.h"
 #include "player/SceneErrors.h"
@@ -24,15 +25,15 @@ namespace {
 void Build(const Json& root, HyContext& context, Scene& scene) {
   CheckKeys(root, "", {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks",
                        "behaviors", "links", "events"});
-  if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, 100000000);
+  if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, kMaxFrames);
   if (const Json* j = Find(root, "frame_time_ms")) {
     scene.frame_time_ms = Float(*j, "frame_time_ms");
     if (scene.frame_time_ms < 0.0f) Fail("frame_time_ms", "the frame time is negative");
   }
   if (const Json* j = Find(root, "viewport")) {
     if (!j->is_array() || j->size() != 2) Fail("viewport", "expected [width, height]");
-    scene.width = Integer((*j)[0], "viewport[0]", 1, 16384);
-    scene.height = Integer((*j)[1], "viewport[1]", 1, 16384);
+    scene.width = Integer((*j)[0], "viewport[0]", 1, kMaxViewportSide);
+    scene.height = Integer((*j)[1], "viewport[1]", 1, kMaxViewportSide);
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");
@@ -42,6 +43,7 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
   if (const Json* j = Find(root, "events")) LoadSceneEvents(*j, context, scene);
+  scene.warnings = UnlinkedLoopWarnings(Find(root, "links"), scene);
 }
 
 // Parses the text and builds the scene; the error may quote the author's text as it stands.
@@ -49,7 +51,10 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
                    std::string& error) {
   scene.path = path;
   try {
-    scene.document = Json::parse(text.begin(), text.end());
+    scene.document = Parse(text);
+  } catch (const SceneFailure& f) {
+    error = SceneFailureLine(path, f);
+    return false;
   } catch (const Json::parse_error& e) {
     error = SyntaxErrorLine(path, text, e);
     return false;
@@ -74,10 +79,21 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
 
 }  // namespace
 
+bool Scene::AddBehavior(const std::string& id, HyBehavior* behavior) {
+  if (!by_id_.emplace(id, behavior).second) return false;
+  id_of_.emplace(behavior, id);
+  behaviors.emplace_back(id, behavior);
+  return true;
+}
+
+HyBehavior* Scene::FindBehavior(std::string_view id) const {
+  const auto it = by_id_.find(std::string(id));
+  return it == by_id_.end() ? nullptr : it->second;
+}
+
 std::string_view Scene::IdOf(const HyBehavior& behavior) const {
-  for (const auto& [id, b] : behaviors)
-    if (b == &behavior) return id;
-  return {};
+  const auto it = id_of_.find(&behavior);
+  return it == id_of_.end() ? std::string_view() : it->second;
 }
 
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,9 +99,20 @@ struct Scene {
   std::vector<SceneEvent> events;  // by frame; file order within a frame
   std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
   SceneModels models;              // what the entities' "model"s draw
+  std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
 
+  // Adds an instance under its id; false, adding nothing, when the id is taken.
+  bool AddBehavior(const std::string& id, HyBehavior* behavior);
+  // The instance with the id, or null.
+  HyBehavior* FindBehavior(std::string_view id) const;
   // The scene's id of an instance, or empty for one it did not make.
   std::string_view IdOf(const HyBehavior& behavior) const;
+
+ private:
+  // Both ways between ids and instances: loading and tracing look up one per
+  // line, so a search through the list would make them quadratic.
+  std::unordered_map<std::string, HyBehavior*> by_id_;
+  std::unordered_map<const HyBehavior*, std::string> id_of_;
 };
 
 // Reads the file and builds it in the context: objects, their placement,

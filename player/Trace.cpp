@@ -17,7 +17,7 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
     case HyValueKind::Key:
     case HyValueKind::Enum: return std::to_string(v.i);
     case HyValueKind::Color:
-      return "[" + JsonFloat(v.c.r) + "," + JsonFloat(v.c.g) + "," + JsonFloat(v.c.b) + "," + JsonFloat(v.c.a) + "]";
+      return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
     case HyValueKind::Vector: return JsonVector(v.v);
     case HyValueKind::Curve: {
       const HyParameterType* type = types.Find(slot.Type());
@@ -46,7 +46,10 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
     const std::string& name = locals[i].Name();
     const bool named = !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
                                                      [&](const HyParameterSlot& l) { return l.Name() == name; });
-    out_ << (i ? "," : "") << JsonString(named ? name : "#" + std::to_string(i)) << ":"
+    std::string key = "#";
+    if (named) key = name;
+    else key.append(std::to_string(i));
+    out_ << (i ? "," : "") << JsonString(key) << ":"
          << (locals[i].HasValue() ? JsonParameterValue(*context_.GetParameterManager(), locals[i]) : "null");
   }
   out_ << "}}\n";

@@ -11,6 +11,8 @@ struct BadCase {
   const char* scene;
   const char* message;  // what follows "hyplay: PATH: " on the line
 };
+// gtest shows a case by its name, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 // Objects most cases build on.
 #define OBJECTS R"("objects": [{"name": "Cam", "class": "camera"}, {"name": "Box"}])"
@@ -27,7 +29,14 @@ const BadCase kBadScenes[] = {
     {"MissingObjects", R"({"frames": 3})", "objects: missing"},
     {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})", "frame: unknown key"},
     {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
+    // 2^63: one beyond a long long, shown as given.
+    {"FramesBeyondALongLong", "{" OBJECTS R"(, "frames": 9223372036854775808})",
+     "frames: expected a whole number from 0 to 100000000, found 9223372036854775808"},
+    {"ViewportBeyondTheLimit", "{" OBJECTS R"(, "viewport": [16384, 100]})",
+     "viewport[0]: expected a whole number from 1 to 8192, found 16384"},
     {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
+    {"KeyGivenTwice", R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "A", "name": "B"}]})",
+     "objects[1].name: the key \"name\" is given twice"},
     {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})",
      "objects[0].class: unknown class \"lamp\""},
     {"DuplicateName", R"({"objects": [{"name": "Cam"}, {"name": "Cam"}]})",
@@ -177,6 +186,7 @@ struct BadRun {
   std::vector<std::string> args;  // "@" is replaced by the test directory
   std::string message;            // the whole line after "hyplay: ", "@" likewise
 };
+void PrintTo(const BadRun& r, std::ostream* os) { *os << r.name; }
 
 std::string Expand(std::string text, const std::string& dir) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
@@ -227,8 +237,19 @@ const BadRun kBadRuns[] = {
      "--record: expected a file name, found an empty text"},
     {"EmptyPlugin", {"run", "@/scene.json", "--plugin", ""}, "--plugin: expected a file name, found an empty text"},
     {"BadSize", {"run", "@/scene.json", "--size", "640by360"},
-     "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
-    {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"640by360\""},
+    // The one limit of viewports and pictures, checked even when nothing is drawn.
+    {"SizeBeyondTheLimit", {"run", "@/scene.json", "--size", "16384x100"},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"16384x100\""},
+    {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"},
+     "--frames: expected a whole number from 0 to 100000000, found -3"},
+    {"FramesBeyondAnyInteger", {"run", "@/scene.json", "--frames", "99999999999999999999999"},
+     "--frames: expected a whole number from 0 to 100000000, found 99999999999999999999999"},
+    {"FrameTimeBeyondAFloat", {"run", "@/scene.json", "--frame-time", "1e400"},
+     "--frame-time: expected milliseconds from 0 to 3.4e38, found 1e400"},
+    {"PngEveryZero", {"run", "@/scene.json", "--out", "@/pictures", "--png-every", "0"},
+     "--png-every: expected a whole number from 1 to 100000000, found 0"},
+    {"UnknownCommand", {"play", "x"}, "unknown command \"play\": expected run, graph or blocks"},
     {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
     {"TraceDetailWithoutTrace", {"run", "@/scene.json", "--trace-detail", "locals"}, "--trace-detail requires --trace"},
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
