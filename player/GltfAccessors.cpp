@@ -21,14 +21,17 @@ struct Elements {
 };
 
 Elements ElementsOf(const tinygltf::Model& asset, int index, const std::string& what) {
-  if (index < 0 || static_cast<std::size_t>(index) >= asset.accessors.size()) RefuseAsset(what + " names an accessor that does not exist");
+  if (index < 0 || static_cast<std::size_t>(index) >= asset.accessors.size())
+    RefuseAsset(what + " names an accessor that does not exist");
   const auto a_index = static_cast<std::size_t>(index);
   const tinygltf::Accessor& a = asset.accessors[a_index];
   const std::string name = Numbered("accessor", a_index);
   if (a.sparse.isSparse) RefuseAsset(name + " is sparse, which the player does not read");
-  if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset.bufferViews.size()) RefuseAsset(name + " has no buffer view");
+  if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset.bufferViews.size())
+    RefuseAsset(name + " has no buffer view");
   const tinygltf::BufferView& view = asset.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= asset.buffers.size()) RefuseAsset(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " has no buffer");
+  if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= asset.buffers.size())
+    RefuseAsset(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " has no buffer");
   const std::vector<unsigned char>& buffer = asset.buffers[static_cast<std::size_t>(view.buffer)].data;
   if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset)
     RefuseAsset(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " reaches beyond its buffer");
@@ -73,19 +76,23 @@ std::string Numbered(const char* what, std::size_t index) { return std::string(w
 std::vector<double> ReadFloats(const tinygltf::Model& asset, int index, int components, GltfFloats allowed_types,
                                const std::string& what, const char* per) {
   const Elements e = ElementsOf(asset, index, what);
-  const std::size_t size = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
-  const bool unsigned_normalized = e.normalized && (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort);
+  const std::size_t size =
+      static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
+  const bool unsigned_normalized =
+      e.normalized && (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort);
   const bool signed_normalized = e.normalized && (e.component_type == kByte || e.component_type == kShort);
-  const bool allowed = e.component_type == kFloat ||
-                       (allowed_types != GltfFloats::Float && unsigned_normalized) ||
+  const bool allowed = e.component_type == kFloat || (allowed_types != GltfFloats::Float && unsigned_normalized) ||
                        (allowed_types == GltfFloats::Normalized && signed_normalized);
   if (e.components != components || !allowed)
-    RefuseAsset(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) + " floats " + per);
+    RefuseAsset(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) + " floats " +
+                per);
   std::vector<double> values(e.count * static_cast<std::size_t>(components));
   for (std::size_t v = 0; v < e.count; ++v)
     for (int c = 0; c < components; ++c) {
-      const double x = Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
-      if (!std::isfinite(x)) RefuseAsset(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
+      const double x =
+          Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
+      if (!std::isfinite(x))
+        RefuseAsset(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
       values[v * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = x;
     }
   return values;
@@ -101,7 +108,8 @@ std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& asset, int index, 
   for (std::size_t k = 0; k < e.count; ++k) {
     const double v = Component(e.data + k * e.stride, e.component_type, false);
     if (v >= static_cast<double>(vertices))
-      RefuseAsset(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " + std::to_string(vertices) + " vertices");
+      RefuseAsset(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " +
+                  std::to_string(vertices) + " vertices");
     indices[k] = static_cast<std::uint32_t>(v);
   }
   return indices;

@@ -52,7 +52,8 @@ class ModelBuilder {
     const std::vector<int>& roots = asset_.scenes[scene].nodes;
     if (roots.empty()) RefuseAsset("its scene has no nodes");
     reached_.assign(asset_.nodes.size(), false);
-    const glm::dmat4 scale = glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
+    const glm::dmat4 scale =
+        glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
     root_.SetLocalBox({1, 1, 1}, {-1, -1, -1});  // no mesh of its own: the parts carry the boxes
     if (options_.animation) {
       animation_ = std::make_shared<ModelAnimation>();
@@ -75,12 +76,19 @@ class ModelBuilder {
     if (node.matrix.size() == 16) {
       m = glm::make_mat4(node.matrix.data());
     } else {
-      if (!node.matrix.empty()) RefuseAsset(Numbered("node", index) + " has a matrix of " + std::to_string(node.matrix.size()) + " numbers, not 16");
-      if (!node.translation.empty() && node.translation.size() != 3) RefuseAsset(Numbered("node", index) + " has a translation that is not 3 numbers");
-      if (!node.rotation.empty() && node.rotation.size() != 4) RefuseAsset(Numbered("node", index) + " has a rotation that is not 4 numbers");
-      if (!node.scale.empty() && node.scale.size() != 3) RefuseAsset(Numbered("node", index) + " has a scale that is not 3 numbers");
+      if (!node.matrix.empty())
+        RefuseAsset(Numbered("node", index) + " has a matrix of " + std::to_string(node.matrix.size()) +
+                    " numbers, not 16");
+      if (!node.translation.empty() && node.translation.size() != 3)
+        RefuseAsset(Numbered("node", index) + " has a translation that is not 3 numbers");
+      if (!node.rotation.empty() && node.rotation.size() != 4)
+        RefuseAsset(Numbered("node", index) + " has a rotation that is not 4 numbers");
+      if (!node.scale.empty() && node.scale.size() != 3)
+        RefuseAsset(Numbered("node", index) + " has a scale that is not 3 numbers");
       NodeTrs trs;
-      if (!node.rotation.empty()) trs.rotation = glm::normalize(glm::dquat(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]));
+      if (!node.rotation.empty())
+        trs.rotation =
+            glm::normalize(glm::dquat(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]));
       if (!node.translation.empty()) trs.translation = glm::make_vec3(node.translation.data());
       if (!node.scale.empty()) trs.scale = glm::make_vec3(node.scale.data());
       m = NodeMatrix(trs);
@@ -99,9 +107,11 @@ class ModelBuilder {
   // The node and those below it; to_host takes the node's parent's glTF frame
   // into the root entity's frame, mirroring X on its way in and out.
   void AddNode(int index, const glm::dmat4& to_host, Hy3dEntity& parent, int parent_index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size()) RefuseAsset(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size())
+      RefuseAsset(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
     const auto i = static_cast<std::size_t>(index);
-    if (reached_[i]) RefuseAsset(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
+    if (reached_[i])
+      RefuseAsset(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
     reached_[i] = true;
     const tinygltf::Node& node = asset_.nodes[i];
     const glm::dmat4 transform = to_host * LocalTransform(node, i);
@@ -112,7 +122,8 @@ class ModelBuilder {
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) RefuseAsset("the host refused the name " + name);
     entity->SetParent(&parent);
-    if (!PlaceNode(*entity, placement, camera, root_)) RefuseAsset(Numbered("node", i) + " lies beyond the host's range");
+    if (!PlaceNode(*entity, placement, camera, root_))
+      RefuseAsset(Numbered("node", i) + " lies beyond the host's range");
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
     AnimatedNode* animated = animation_ ? &animation_->nodes[i] : nullptr;
@@ -126,7 +137,8 @@ class ModelBuilder {
     ModelPart part{entity, {}};
     glm::dvec3 lo(1), hi(-1);  // empty
     if (node.mesh >= 0) {
-      if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size()) RefuseAsset(Numbered("node", i) + " names a mesh that does not exist");
+      if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size())
+        RefuseAsset(Numbered("node", i) + " names a mesh that does not exist");
       const tinygltf::Mesh& mesh = asset_.meshes[static_cast<std::size_t>(node.mesh)];
       for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
         AddPrimitive(mesh.primitives[p], "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p),
@@ -155,16 +167,19 @@ class ModelBuilder {
     if (gltf.type == "orthographic") {
       camera.SetProjectionMode(HY_PROJECTION_ORTHOGRAPHIC);
       // xmag is half the view's width: the view spans 2 xmag, zoom is 1 / span.
-      if (gltf.orthographic.xmag != 0.0) camera.SetOrthographicZoom(static_cast<float>(1.0 / (2.0 * std::abs(gltf.orthographic.xmag) * scale)));
+      if (gltf.orthographic.xmag != 0.0)
+        camera.SetOrthographicZoom(static_cast<float>(1.0 / (2.0 * std::abs(gltf.orthographic.xmag) * scale)));
       camera.SetNearClip(static_cast<float>(gltf.orthographic.znear * scale));
-      if (gltf.orthographic.zfar > gltf.orthographic.znear) camera.SetFarClip(static_cast<float>(gltf.orthographic.zfar * scale));
+      if (gltf.orthographic.zfar > gltf.orthographic.znear)
+        camera.SetFarClip(static_cast<float>(gltf.orthographic.zfar * scale));
       return;
     }
     const tinygltf::PerspectiveCamera& p = gltf.perspective;
     const double aspect = p.aspectRatio > 0.0 ? p.aspectRatio : options_.aspect;
     if (p.yfov > 0.0) camera.SetFieldOfView(static_cast<float>(2.0 * std::atan(std::tan(0.5 * p.yfov) * aspect)));
     if (p.znear > 0.0) camera.SetNearClip(static_cast<float>(p.znear * scale));
-    if (p.zfar > p.znear) camera.SetFarClip(static_cast<float>(p.zfar * scale));  // 0: infinite, the host's default kept
+    if (p.zfar > p.znear)
+      camera.SetFarClip(static_cast<float>(p.zfar * scale));  // 0: infinite, the host's default kept
   }
 
   // Strips and fans as lists of triangles, in glTF's counter-clockwise winding.
@@ -179,7 +194,8 @@ class ModelBuilder {
     return list;
   }
 
-  const tinygltf::Value* Member(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) const {
+  const tinygltf::Value* Member(const tinygltf::ExtensionMap& extensions, const char* extension,
+                                const char* key) const {
     const auto it = extensions.find(extension);
     if (it == extensions.end() || !it->second.IsObject() || !it->second.Has(key)) return nullptr;
     return &it->second.Get(key);
@@ -187,7 +203,8 @@ class ModelBuilder {
 
   static double Number(const tinygltf::Value* value, std::size_t item, double fallback) {
     if (!value) return fallback;
-    const tinygltf::Value& v = value->IsArray() ? (item < value->ArrayLen() ? value->Get(static_cast<int>(item)) : tinygltf::Value()) : *value;
+    const tinygltf::Value& v =
+        value->IsArray() ? (item < value->ArrayLen() ? value->Get(static_cast<int>(item)) : tinygltf::Value()) : *value;
     return v.IsNumber() && std::isfinite(v.GetNumberAsDouble()) ? v.GetNumberAsDouble() : fallback;
   }
 
@@ -199,7 +216,8 @@ class ModelBuilder {
     const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
     if (factor.size() == 4) {
       float c[4];
-      for (std::size_t k = 0; k < 4; ++k) c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
+      for (std::size_t k = 0; k < 4; ++k)
+        c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
       primitive.base_color = {c[0], c[1], c[2], c[3]};
     }
     if (material.alphaMode == "MASK") primitive.alpha = ModelAlpha::Mask;
@@ -235,9 +253,10 @@ class ModelBuilder {
     if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= asset_.images.size()) return -1;
     const tinygltf::Image& image = asset_.images[static_cast<std::size_t>(texture.source)];
     const int bytes = image.bits == 16 ? 2 : 1;
-    if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 || (image.bits != 8 && image.bits != 16) ||
+    if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 ||
+        (image.bits != 8 && image.bits != 16) ||
         image.image.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
-                                   static_cast<std::size_t>(image.component * bytes))
+                                  static_cast<std::size_t>(image.component * bytes))
       return -1;
     ModelTexture out;
     out.width = image.width;
@@ -247,7 +266,9 @@ class ModelBuilder {
     const auto channels = static_cast<std::size_t>(image.component);
     for (std::size_t t = 0; t < texels; ++t) {
       // 16-bit channels are little-endian: the high byte is the second.
-      const auto at = [&](std::size_t c) { return image.image[(t * channels + c) * static_cast<std::size_t>(bytes) + static_cast<std::size_t>(bytes - 1)]; };
+      const auto at = [&](std::size_t c) {
+        return image.image[(t * channels + c) * static_cast<std::size_t>(bytes) + static_cast<std::size_t>(bytes - 1)];
+      };
       const std::uint8_t grey = at(0);
       std::uint8_t* texel = &out.rgba[t * 4];
       texel[0] = grey;
@@ -261,7 +282,8 @@ class ModelBuilder {
       out.wrap_s = wrap(sampler.wrapS);
       out.wrap_t = wrap(sampler.wrapT);
       if (sampler.magFilter == 9728) out.mag_filter = 9728;
-      if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730) out.min_filter = sampler.minFilter;
+      if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730)
+        out.min_filter = sampler.minFilter;
     }
     models_.textures.push_back(std::move(out));
     made = static_cast<int>(models_.textures.size() - 1);
@@ -271,12 +293,14 @@ class ModelBuilder {
   // Adds the primitive to the part, keeping its source in kept when given.
   void AddPrimitive(const tinygltf::Primitive& gltf, const std::string& what, const glm::dmat3& baked, ModelPart& part,
                     glm::dvec3& lo, glm::dvec3& hi, std::vector<PrimitiveSource>* kept) {
-    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan) return;  // points and lines: not drawn
+    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan)
+      return;  // points and lines: not drawn
     const auto position = gltf.attributes.find("POSITION");
     if (position == gltf.attributes.end()) return;
     if (gltf.extensions.count("KHR_draco_mesh_compression") && gltf.indices < 0)
       RefuseAsset(what + " is compressed with Draco (KHR_draco_mesh_compression), which the player does not decode");
-    const std::vector<double> positions = ReadFloats(asset_, position->second, 3, GltfFloats::Float, what + " POSITION");
+    const std::vector<double> positions =
+        ReadFloats(asset_, position->second, 3, GltfFloats::Float, what + " POSITION");
     const std::size_t vertices = positions.size() / 3;
     std::vector<std::uint32_t> order;
     if (gltf.indices >= 0) {
@@ -285,7 +309,8 @@ class ModelBuilder {
       order.resize(vertices);
       for (std::size_t v = 0; v < vertices; ++v) order[v] = static_cast<std::uint32_t>(v);
     }
-    if (gltf.mode == kTriangles && order.size() % 3 != 0) RefuseAsset(what + ": " + std::to_string(order.size()) + " indices do not make whole triangles");
+    if (gltf.mode == kTriangles && order.size() % 3 != 0)
+      RefuseAsset(what + ": " + std::to_string(order.size()) + " indices do not make whole triangles");
     order = TriangleList(std::move(order), gltf.mode);
     if (order.empty()) return;
 
@@ -301,15 +326,20 @@ class ModelBuilder {
     if (primitive.texture >= 0) {
       const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uv_set));
       if (uv == gltf.attributes.end()) primitive.texture = -1;
-      else uvs = ReadFloats(asset_, uv->second, 2, GltfFloats::UnsignedNormalized, what + " TEXCOORD_" + std::to_string(uv_set));
-      if (!uvs.empty() && uvs.size() / 2 != vertices) RefuseAsset(what + ": its TEXCOORD and POSITION accessors differ in count");
+      else
+        uvs = ReadFloats(asset_, uv->second, 2, GltfFloats::UnsignedNormalized,
+                         what + " TEXCOORD_" + std::to_string(uv_set));
+      if (!uvs.empty() && uvs.size() / 2 != vertices)
+        RefuseAsset(what + ": its TEXCOORD and POSITION accessors differ in count");
     }
 
     // What is drawn, in glTF's frame: without normals each triangle gets its
     // own three vertices and its face's normal.
     PrimitiveSource source;
     const bool flat = normals.empty();
-    const auto vec = [](const std::vector<double>& v, std::size_t k) { return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
+    const auto vec = [](const std::vector<double>& v, std::size_t k) {
+      return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+    };
     if (flat) {
       source.positions.reserve(order.size() * 3);
       source.normals.reserve(order.size() * 3);
@@ -341,7 +371,8 @@ class ModelBuilder {
     // The part's box from the accessor's min and max (from the vertices where those are missing).
     const tinygltf::Accessor& accessor = asset_.accessors[static_cast<std::size_t>(position->second)];
     const bool given = accessor.minValues.size() == 3 && accessor.maxValues.size() == 3 &&
-                       Finite(glm::make_vec3(accessor.minValues.data())) && Finite(glm::make_vec3(accessor.maxValues.data()));
+                       Finite(glm::make_vec3(accessor.minValues.data())) &&
+                       Finite(glm::make_vec3(accessor.maxValues.data()));
     if (given) {
       source.lo = glm::make_vec3(accessor.minValues.data());
       source.hi = glm::make_vec3(accessor.maxValues.data());
@@ -362,7 +393,7 @@ class ModelBuilder {
   Hy3dEntity& root_;
   HyScene& scene_;
   SceneModels& models_;
-  std::vector<bool> reached_;  // by node: made already
+  std::vector<bool> reached_;    // by node: made already
   std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
   std::size_t triangles_ = 0;
   std::shared_ptr<ModelAnimation> animation_;
@@ -402,7 +433,8 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
     return ModelRefusal{key, OneLine(path) + ": " + OneLine(problem)};
   };
   std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension != ".gltf" && extension != ".glb") return refuse("expected a glTF 2.0 asset (.gltf or .glb)");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return refuse("cannot read the model");

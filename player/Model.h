@@ -37,10 +37,10 @@ enum class ModelAlpha { Opaque, Mask, Blend };
 
 // Indexed triangles with their material, in their part's frame.
 struct ModelPrimitive {
-  std::vector<float> positions;        // x, y, z a vertex
-  std::vector<float> normals;          // x, y, z a vertex, unit length
-  std::vector<float> uvs;              // u, v a vertex; empty without a texture
-  std::vector<std::uint32_t> indices;  // three a triangle, clockwise seen from the front (the host's winding)
+  std::vector<float> positions;                // x, y, z a vertex
+  std::vector<float> normals;                  // x, y, z a vertex, unit length
+  std::vector<float> uvs;                      // u, v a vertex; empty without a texture
+  std::vector<std::uint32_t> indices;          // three a triangle, clockwise seen from the front (the host's winding)
   LuColor base_color{1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
   int texture = -1;                            // in SceneModels::textures; -1: none
   ModelAlpha alpha = ModelAlpha::Opaque;
@@ -70,8 +70,8 @@ struct AnimationChoice {
 };
 
 struct ModelOptions {
-  LuVector scale{1.0f, 1.0f, 1.0f};  // along the entity's axes
-  float aspect = 16.0f / 9.0f;       // width / height, for cameras whose asset gives none
+  LuVector scale{1.0f, 1.0f, 1.0f};          // along the entity's axes
+  float aspect = 16.0f / 9.0f;               // width / height, for cameras whose asset gives none
   std::optional<AnimationChoice> animation;  // the one the entity plays
 };
 
@@ -87,4 +87,4 @@ struct ModelRefusal {
 // Returns an empty message, or why the asset is refused (nothing then draws;
 // entities made before the refusal stay in the scene).
 ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
-                      SceneModels& models);
+                       SceneModels& models);

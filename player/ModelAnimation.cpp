@@ -26,9 +26,11 @@ std::size_t ChosenAnimation(const tinygltf::Model& asset, const AnimationChoice&
   std::string known;
   for (std::size_t i = 0; i < animations.size(); ++i) {
     if (animations[i].name == choice.name) return i;
-    known += (known.empty() ? "" : ", ") + (animations[i].name.empty() ? std::to_string(i) : Quoted(animations[i].name));
+    known +=
+        (known.empty() ? "" : ", ") + (animations[i].name.empty() ? std::to_string(i) : Quoted(animations[i].name));
   }
-  RefuseAsset("has no animation named " + Quoted(choice.name) + " (its animations, by name or by index: " + known + ")");
+  RefuseAsset("has no animation named " + Quoted(choice.name) + " (its animations, by name or by index: " + known +
+              ")");
 }
 
 AnimationChannel::Interpolation InterpolationOf(const std::string& name, const std::string& what) {
@@ -80,7 +82,9 @@ glm::dvec4 Sample(const AnimationChannel& c, double t) {
   const std::size_t stride = cubic ? 3 * n : n;
   // Key k's value, and (cubic) its in- and out-tangents.
   const auto value = [&](std::size_t k) { return &c.values[k * stride + (cubic ? n : 0)]; };
-  const auto as4 = [&](const double* v) { return rotation ? glm::dvec4(Quat(v).x, Quat(v).y, Quat(v).z, Quat(v).w) : glm::dvec4(Vec3(v), 0.0); };
+  const auto as4 = [&](const double* v) {
+    return rotation ? glm::dvec4(Quat(v).x, Quat(v).y, Quat(v).z, Quat(v).w) : glm::dvec4(Vec3(v), 0.0);
+  };
   const std::vector<double>& times = c.times;
   if (t <= times.front()) return as4(value(0));
   if (t >= times.back()) return as4(value(times.size() - 1));
@@ -102,8 +106,8 @@ glm::dvec4 Sample(const AnimationChannel& c, double t) {
   const double s2 = s * s, s3 = s2 * s;
   glm::dvec4 r(0.0);
   for (std::size_t i = 0; i < n; ++i)
-    r[static_cast<int>(i)] = (2 * s3 - 3 * s2 + 1) * v0[i] + (s3 - 2 * s2 + s) * span * b0[i] + (3 * s2 - 2 * s3) * v1[i] +
-                             (s3 - s2) * span * a1[i];
+    r[static_cast<int>(i)] = (2 * s3 - 3 * s2 + 1) * v0[i] + (s3 - 2 * s2 + s) * span * b0[i] +
+                             (3 * s2 - 2 * s3) * v1[i] + (s3 - s2) * span * a1[i];
   if (rotation) {
     const glm::dquat q = glm::normalize(glm::dquat(r.w, r.x, r.y, r.z));
     return {q.x, q.y, q.z, q.w};
@@ -123,7 +127,8 @@ bool Changed(const glm::dmat3& a, const glm::dmat3& b) {
 void Rebake(AnimatedNode& node, const glm::dmat3& baked, SceneModels& models) {
   ModelPart& part = models.parts[static_cast<std::size_t>(node.part)];
   glm::dvec3 lo(1), hi(-1);  // empty
-  for (std::size_t p = 0; p < node.sources.size(); ++p) BakePrimitive(node.sources[p], baked, part.primitives[p], lo, hi);
+  for (std::size_t p = 0; p < node.sources.size(); ++p)
+    BakePrimitive(node.sources[p], baked, part.primitives[p], lo, hi);
   node.entity->SetLocalBox({static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
                            {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
   node.baked = baked;
@@ -169,18 +174,21 @@ void ReadAnimation(const tinygltf::Model& asset, const AnimationChoice& choice, 
     if (channel.target_path == "translation") read.path = AnimationChannel::Path::Translation;
     else if (channel.target_path == "rotation") read.path = AnimationChannel::Path::Rotation;
     else if (channel.target_path == "scale") read.path = AnimationChannel::Path::Scale;
-    else continue;  // morph target weights, or a target an extension defines: not played
+    else continue;                          // morph target weights, or a target an extension defines: not played
     if (channel.target_node < 0) continue;  // a target an extension defines
     if (static_cast<std::size_t>(channel.target_node) >= animation.nodes.size())
-      RefuseAsset(what + " targets " + Numbered("node", static_cast<std::size_t>(channel.target_node)) + ", which does not exist");
+      RefuseAsset(what + " targets " + Numbered("node", static_cast<std::size_t>(channel.target_node)) +
+                  ", which does not exist");
     read.node = static_cast<std::size_t>(channel.target_node);
     const AnimatedNode& node = animation.nodes[read.node];
     if (!node.entity) continue;  // not in the scene the loader made
     if (node.has_matrix)
-      RefuseAsset(what + " moves " + Numbered("node", read.node) + ", whose transform is a matrix (an animated node has a translation, rotation and scale)");
+      RefuseAsset(what + " moves " + Numbered("node", read.node) +
+                  ", whose transform is a matrix (an animated node has a translation, rotation and scale)");
     if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= gltf.samplers.size())
       RefuseAsset(what + " names a sampler that does not exist");
-    animation.channels.push_back(ReadChannel(asset, gltf.samplers[static_cast<std::size_t>(channel.sampler)], read, what));
+    animation.channels.push_back(
+        ReadChannel(asset, gltf.samplers[static_cast<std::size_t>(channel.sampler)], read, what));
     animation.duration = std::max(animation.duration, animation.channels.back().times.back());
     animated[read.node] = true;
   }
@@ -192,5 +200,6 @@ void ReadAnimation(const tinygltf::Model& asset, const AnimationChoice& choice, 
 }
 
 void ApplyModelAnimations(SceneModels& models, double time_ms) {
-  for (const std::shared_ptr<ModelAnimation>& animation : models.animations) Apply(*animation, time_ms / 1000.0, models);
+  for (const std::shared_ptr<ModelAnimation>& animation : models.animations)
+    Apply(*animation, time_ms / 1000.0, models);
 }

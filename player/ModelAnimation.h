@@ -24,10 +24,10 @@ struct AnimatedNode {
   Hy3dEntity* entity = nullptr;  // null: not in the scene the loader made
   int parent = -1;               // its parent node; -1: it is a root, below the model's entity
   bool camera = false;
-  bool has_matrix = false;  // its transform is given as a matrix, which no channel may move
-  glm::dmat4 matrix{1.0};   // that matrix
-  NodeTrs rest;             // else its translation, rotation and scale
-  int part = -1;            // its mesh in SceneModels::parts; -1: none
+  bool has_matrix = false;               // its transform is given as a matrix, which no channel may move
+  glm::dmat4 matrix{1.0};                // that matrix
+  NodeTrs rest;                          // else its translation, rotation and scale
+  int part = -1;                         // its mesh in SceneModels::parts; -1: none
   std::vector<PrimitiveSource> sources;  // that part's primitives, to bake again
   glm::dmat3 baked{1.0};                 // what the part's vertices hold now
 };

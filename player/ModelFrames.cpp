@@ -9,7 +9,9 @@ namespace {
 
 bool Finite(const glm::dvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-LuVector Float3(const glm::dvec3& v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
+LuVector Float3(const glm::dvec3& v) {
+  return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, Model
   const glm::dmat3 to_part = baked * glm::dmat3(kMirror);
   const bool invertible = std::abs(glm::determinant(to_part)) > 1e-18;
   const glm::dmat3 to_part_normal = invertible ? glm::inverseTranspose(to_part) : glm::dmat3(1.0);
-  const auto vec = [](const std::vector<double>& v, std::size_t k) { return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
+  const auto vec = [](const std::vector<double>& v, std::size_t k) {
+    return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+  };
   const auto put = [](std::vector<float>& out, std::size_t k, const glm::dvec3& v) {
     out[3 * k] = static_cast<float>(v.x);
     out[3 * k + 1] = static_cast<float>(v.y);
@@ -71,8 +75,9 @@ void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, Model
     primitive.indices[k + 2] = source.indices[reverse ? k + 1 : k + 2];
   }
   for (int corner = 0; corner < 8; ++corner) {
-    const glm::dvec3 p = to_part * glm::dvec3(corner & 1 ? source.hi.x : source.lo.x, corner & 2 ? source.hi.y : source.lo.y,
-                                              corner & 4 ? source.hi.z : source.lo.z);
+    const glm::dvec3 p =
+        to_part * glm::dvec3(corner & 1 ? source.hi.x : source.lo.x, corner & 2 ? source.hi.y : source.lo.y,
+                             corner & 4 ? source.hi.z : source.lo.z);
     const bool empty = lo.x > hi.x;
     lo = empty ? p : glm::min(lo, p);
     hi = empty ? p : glm::max(hi, p);

@@ -96,9 +96,9 @@ struct Scene {
   int height = 360;
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
-  std::vector<SceneEvent> events;  // by frame; file order within a frame
-  std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
-  SceneModels models;              // what the entities' "model"s draw
+  std::vector<SceneEvent> events;                              // by frame; file order within a frame
+  std::vector<SceneTrack> tracks;     // applied every frame after the events, before the behaviours
+  SceneModels models;                 // what the entities' "model"s draw
   std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
 
   // Adds an instance under its id; false, adding nothing, when the id is taken.

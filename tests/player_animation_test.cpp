@@ -41,7 +41,8 @@ TEST(PlayerAnimation, AnAssetsRotationKeysTurnTheirNodeInSceneTimeAndLoop) {
   TempDir dir;
   WriteFile(dir / "scene.json", R"({"frames": 131, "frame_time_ms": 50,
     "objects": [{"name": "Cam", "class": "camera", "position": [0, 1, -5]},
-                {"name": "S", "model": ")" + kSimpleSkin + R"(", "animation": 0}]})");
+                {"name": "S", "model": ")" +
+                                    kSimpleSkin + R"(", "animation": 0}]})");
   const HyplayResult result = RunHyplay({"run", dir / "scene.json", "--trace", dir / "trace.jsonl"}, dir);
   ASSERT_EQ(result.status, 0) << result.err;
   const TraceLines trace = ReadTrace(dir / "trace.jsonl");
@@ -53,13 +54,12 @@ TEST(PlayerAnimation, AnAssetsRotationKeysTurnTheirNodeInSceneTimeAndLoop) {
     double angle;  // about glTF's +Z
   };
   const Row rows[] = {
-      {.frame = 0, .angle = 0},
-      {.frame = 5, .angle = eighth},                // 0.25 s: halfway from key 0 to key 1
-      {.frame = 20, .angle = M_PI / 2},             // 1 s: key 2, (0, 0, 0.707, 0.707) normalized
-      {.frame = 70, .angle = at_35},                // 3.5 s
-      {.frame = 110, .angle = 0},                   // 5.5 s, the duration: the loop starts again
-      {.frame = 115, .angle = eighth},              // 5.75 s plays as 0.25 s
-      {.frame = 130, .angle = M_PI / 2},            // 6.5 s plays as 1 s
+      {.frame = 0, .angle = 0},          {.frame = 5, .angle = eighth},  // 0.25 s: halfway from key 0 to key 1
+      {.frame = 20, .angle = M_PI / 2},                                  // 1 s: key 2, (0, 0, 0.707, 0.707) normalized
+      {.frame = 70, .angle = at_35},                                     // 3.5 s
+      {.frame = 110, .angle = 0},                                        // 5.5 s, the duration: the loop starts again
+      {.frame = 115, .angle = eighth},                                   // 5.75 s plays as 0.25 s
+      {.frame = 130, .angle = M_PI / 2},                                 // 6.5 s plays as 1 s
   };
   for (const Row& row : rows) {
     const nlohmann::json node = ObjectAt(trace, row.frame, "S/node2");
@@ -79,17 +79,18 @@ TEST(PlayerAnimation, AnUnknownAnimationIsRefusedInOneLineNamingItsPlace) {
     const char* message;
   };
   const Row rows[] = {
-      {.animation = R"("Walk")", .message = R"(has no animation named "Walk" (its animations, by name or by index: 0))"},
+      {.animation = R"("Walk")",
+       .message = R"(has no animation named "Walk" (its animations, by name or by index: 0))"},
       {.animation = "1", .message = "has no animation 1 (its animations are numbered 0 to 0)"},
   };
   for (const Row& row : rows) {
     TempDir dir;
-    WriteFile(dir / "scene.json", R"({"objects": [{"name": "S", "model": ")" + kSimpleSkin +
-                                      R"(", "animation": )" + row.animation + "}]}");
+    WriteFile(dir / "scene.json",
+              R"({"objects": [{"name": "S", "model": ")" + kSimpleSkin + R"(", "animation": )" + row.animation + "}]}");
     const HyplayResult result = RunHyplay({"run", dir / "scene.json"}, dir);
     EXPECT_EQ(result.status, 2) << row.animation;
-    EXPECT_EQ(result.err, "hyplay: " + (dir / "scene.json") + ": objects[0].animation: " + kSimpleSkin + ": " +
-                              row.message + "\n");
+    EXPECT_EQ(result.err,
+              "hyplay: " + (dir / "scene.json") + ": objects[0].animation: " + kSimpleSkin + ": " + row.message + "\n");
   }
 }
 
@@ -116,15 +117,18 @@ class AssetWriter {
     bytes_.resize(offset + values.size() * 4);
     std::memcpy(bytes_.data() + offset, values.data(), values.size() * 4);
     views_.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * 4}});
-    accessors_.push_back({{"bufferView", views_.size() - 1}, {"componentType", 5126},
-                          {"count", values.size() / static_cast<std::size_t>(components)}, {"type", type}});
+    accessors_.push_back({{"bufferView", views_.size() - 1},
+                          {"componentType", 5126},
+                          {"count", values.size() / static_cast<std::size_t>(components)},
+                          {"type", type}});
     return static_cast<int>(accessors_.size() - 1);
   }
   std::string Text(nlohmann::json asset) {
     asset["asset"] = {{"version", "2.0"}};
     asset["accessors"] = accessors_;
     asset["bufferViews"] = views_;
-    asset["buffers"] = {{{"byteLength", bytes_.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bytes_)}}};
+    asset["buffers"] = {
+        {{"byteLength", bytes_.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bytes_)}}};
     return asset.dump();
   }
 
@@ -147,7 +151,8 @@ std::string TestAsset(const nlohmann::json& samplers = nullptr) {
       {{"input", two_times}, {"output", w.Floats({0, 0, 0, 2, 0, 0}, "VEC3")}},
       {{"input", three_times}, {"interpolation", "STEP"}, {"output", w.Floats({0, 0, 0, 0, 3, 0, 0, 3, 0}, "VEC3")}},
       // Key 0: in-tangent 0, value 0, out-tangent (0, 0, 4); key 1: in-tangent 0, value (0, 0, 2).
-      {{"input", spline_times}, {"interpolation", "CUBICSPLINE"},
+      {{"input", spline_times},
+       {"interpolation", "CUBICSPLINE"},
        {"output", w.Floats({0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0}, "VEC3")}},
       {{"input", scale_times}, {"output", w.Floats({1, 1, 1, 3, 1, 1}, "VEC3")}},
   };
@@ -202,8 +207,8 @@ TEST_F(AnimatedAsset, InterpolationsMirroredIntoTheHost) {
   };
   const Row rows[] = {
       {.ms = 500, .node = "M/Slide", .position = {-1, 0, 0}},  // halfway to (2, 0, 0), X mirrored
-      {.ms = 500, .node = "M/Tip", .position = {-1, 1, 0}},  // a child moves with its parent
-      {.ms = 500, .node = "M/Step", .position = {0, 0, 0}},        // STEP holds key 0 until key 1
+      {.ms = 500, .node = "M/Tip", .position = {-1, 1, 0}},    // a child moves with its parent
+      {.ms = 500, .node = "M/Step", .position = {0, 0, 0}},    // STEP holds key 0 until key 1
       {.ms = 1500, .node = "M/Step", .position = {0, 3, 0}},
       // Hermite at s = 1/2 over a span of 2 s: 0/2 + (1/8) 2 * 4 + 2/2 - (1/8) 2 * 0 = 2.
       {.ms = 1000, .node = "M/Spline", .position = {0, 0, 2}},
@@ -251,17 +256,23 @@ TEST_F(AnimatedAsset, BadSamplersAreRefusedNamingTheChannel) {
   // Each row replaces sampler 0, which moves Slide, with the asset's own
   // accessors: 0 the triangle (3 VEC3), 1 the times 0 and 1, 9 the times 1 and 1.
   const Row rows[] = {
-      {.name = "output count", .sampler = {{"input", 1}, {"output", 0}},
+      {.name = "output count",
+       .sampler = {{"input", 1}, {"output", 0}},
        .message = "animation 0 channel 0 has 3 output values for 2 key times (2 expected)"},
-      {.name = "cubic output count", .sampler = {{"input", 1}, {"output", 0}, {"interpolation", "CUBICSPLINE"}},
+      {.name = "cubic output count",
+       .sampler = {{"input", 1}, {"output", 0}, {"interpolation", "CUBICSPLINE"}},
        .message = "animation 0 channel 0 has 3 output values for 2 key times (6 expected)"},
-      {.name = "times that repeat", .sampler = {{"input", 9}, {"output", 5}},
+      {.name = "times that repeat",
+       .sampler = {{"input", 9}, {"output", 5}},
        .message = "animation 0 channel 0: the time of key 1 is not after the one before it"},
-      {.name = "interpolation", .sampler = {{"input", 1}, {"output", 0}, {"interpolation", "BEZIER"}},
+      {.name = "interpolation",
+       .sampler = {{"input", 1}, {"output", 0}, {"interpolation", "BEZIER"}},
        .message = "animation 0 channel 0 has the unknown interpolation \"BEZIER\""},
-      {.name = "times of three floats", .sampler = {{"input", 0}, {"output", 0}},
+      {.name = "times of three floats",
+       .sampler = {{"input", 0}, {"output", 0}},
        .message = "animation 0 channel 0 input: accessor 0 is not 1 floats a key"},
-      {.name = "missing accessor", .sampler = {{"input", 99}, {"output", 0}},
+      {.name = "missing accessor",
+       .sampler = {{"input", 99}, {"output", 0}},
        .message = "animation 0 channel 0 input names an accessor that does not exist"},
   };
   for (const Row& row : rows) {
