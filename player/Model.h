@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,22 +58,38 @@ struct ModelPart {
   std::vector<LuVector> triangles;
 };
 
-// Everything a scene's models draw.
+struct ModelAnimation;  // player/ModelAnimation.h
+
+// Everything a scene's models draw, and the animations that move them.
 struct SceneModels {
   std::vector<ModelTexture> textures;
   std::vector<ModelPart> parts;
+  std::vector<std::shared_ptr<ModelAnimation>> animations;
+};
+
+// One of an asset's animations: by name, or by index when the name is empty.
+struct AnimationChoice {
+  std::string name;
+  int index = -1;
 };
 
 struct ModelOptions {
-  LuVector scale{1.0f, 1.0f, 1.0f};  // along the entity's axes
-  float aspect = 16.0f / 9.0f;       // width / height, for cameras whose asset gives none
+  LuVector scale{1.0f, 1.0f, 1.0f};          // along the entity's axes
+  float aspect = 16.0f / 9.0f;               // width / height, for cameras whose asset gives none
+  std::optional<AnimationChoice> animation;  // the one the entity plays
+};
+
+// Why an asset is refused, in one line, and the entity's key it is about.
+struct ModelRefusal {
+  const char* key = "model";  // or "animation"
+  std::string message;        // empty: loaded
 };
 
 // Loads the asset at path below entity (which should stand at the origin,
 // unturned: what is made is placed in its frame), making its entities in
-// scene and adding what it draws to models; each part's entity is given the
-// part's triangles, so models must outlive the ray casts of scene. Returns an empty string, or
-// why the asset is refused in one line (nothing then draws; entities made
-// before the refusal stay in the scene).
-std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
-                      SceneModels& models);
+// scene and adding what it draws (and the animation it plays) to models; each
+// part's entity is given the part's triangles, so models must outlive the ray
+// casts of scene. Returns an empty message, or why the asset is refused
+// (nothing then draws; entities made before the refusal stay in the scene).
+ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+                       SceneModels& models);

@@ -23,6 +23,7 @@
 #include "player/GlDevice.h"
 #include "player/ImageOutput.h"
 #include "player/Messages.h"
+#include "player/ModelAnimation.h"
 #include "player/OutputFiles.h"
 #include "player/Plot.h"
 #include "player/Plugins.h"
@@ -145,9 +146,10 @@ class SceneRun {
     deadline_ = started;
     for (; unlimited_ || frame_ < frames_; ++frame_) {
       // The scene's events first, then the window's input, as a replay applies
-      // them; the tracks last, just before the behaviours.
+      // them; the models' animations and the tracks last, just before the behaviours.
       ApplySceneEvents();
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
+      ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
       ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       context_.RunFrame(scene_.frame_time_ms);
       blank_frames_.Add(context_.RenderContext().GetActiveCamera());

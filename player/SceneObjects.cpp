@@ -33,7 +33,7 @@ class ObjectLoader {
       const Json& o = objects[i];
       CheckKeys(o, place,
                 {"name", "class", "parent", "position", "look_at", "up", "fov", "near", "far", "projection",
-                 "ortho_zoom", "target", "size", "color", "model", "scale"});
+                 "ortho_zoom", "target", "size", "color", "model", "scale", "animation"});
       const Json* name_json = Find(o, "name");
       if (!name_json) Fail(Member(place, "name"), "missing: every object has a name");
       const std::string name = Name(*name_json, Member(place, "name"));
@@ -88,7 +88,7 @@ class ObjectLoader {
         Fail(Member(place, key), Quote(name) + " is " + what + ", which has no place in space");
       if (camera_key && !HyIsChildClassOf(object, HYCID_CAMERA))
         Fail(Member(place, key), Quote(key) + " is for cameras, and " + Quote(name) + " is " + what);
-      if ((key == "model" || key == "scale") && object->GetClassId() != HYCID_3DENTITY)
+      if ((key == "model" || key == "scale" || key == "animation") && object->GetClassId() != HYCID_3DENTITY)
         Fail(Member(place, key), Quote(key) + " is for entities, and " + Quote(name) + " is " + what);
       if (key == "target" && !HyIsChildClassOf(object, HYCID_TARGETCAMERA))
         Fail(Member(place, key), "\"target\" is for target cameras, and " + Quote(name) + " is " + what);
@@ -124,12 +124,14 @@ class ObjectLoader {
     }
   }
 
-  // The entity's "model" (with its "scale"), loaded while the entity stands at the origin.
+  // The entity's "model" (with its "scale" and "animation"), loaded while the entity stands at the origin.
   void LoadModelOf(const ObjectEntry& e) {
     const Json& o = *e.json;
     const Json* model = Find(o, "model");
     const Json* scale = Find(o, "scale");
+    const Json* animation = Find(o, "animation");
     if (scale && !model) Fail(Member(e.place, "scale"), "\"scale\" goes with a \"model\"");
+    if (animation && !model) Fail(Member(e.place, "animation"), "\"animation\" goes with a \"model\"");
     if (!model) return;
     ModelOptions options;
     options.aspect = static_cast<float>(loaded_.width) / static_cast<float>(loaded_.height);
@@ -140,12 +142,20 @@ class ObjectLoader {
       if (options.scale.x == 0.0f || options.scale.y == 0.0f || options.scale.z == 0.0f)
         Fail(place, "a scale of 0 leaves nothing to draw");
     }
+    if (animation) {
+      const std::string place = Member(e.place, "animation");
+      if (animation->is_string()) options.animation = AnimationChoice{Text(*animation, place)};
+      else if (animation->is_number_integer())
+        options.animation = AnimationChoice{"", Integer(*animation, place, 0, 1000000)};
+      else Fail(place, std::string("expected an animation's name or index, found ") + TypeName(*animation));
+      if (options.animation->index < 0 && options.animation->name.empty()) Fail(place, "the animation's name is empty");
+    }
     const std::filesystem::path file = Text(*model, Member(e.place, "model"));
     const std::filesystem::path path =
         file.is_absolute() ? file : std::filesystem::path(loaded_.path).parent_path() / file;
-    const std::string error =
+    const ModelRefusal refusal =
         LoadModel(path.string(), options, static_cast<Hy3dEntity&>(*e.object), scene_, loaded_.models);
-    if (!error.empty()) Fail(Member(e.place, "model"), error);
+    if (!refusal.message.empty()) Fail(Member(e.place, refusal.key), refusal.message);
   }
 
   static void Check(int result, const std::string& place) {
