@@ -348,7 +348,8 @@ class ModelBuilder {
         const std::size_t first = k - k % 3;
         const glm::dvec3 normal = glm::cross(vec(positions, order[first + 1]) - vec(positions, order[first]),
                                              vec(positions, order[first + 2]) - vec(positions, order[first]));
-        for (int c = 0; c < 3; ++c) source.positions.push_back(positions[3 * order[k] + static_cast<std::size_t>(c)]);
+        for (int c = 0; c < 3; ++c)
+          source.positions.push_back(positions[std::size_t{3} * order[k] + static_cast<std::size_t>(c)]);
         source.normals.insert(source.normals.end(), {normal.x, normal.y, normal.z});
       }
       source.indices.resize(order.size());
