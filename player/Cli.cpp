@@ -76,6 +76,8 @@ int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                               "Play in a window with real input; Esc frees the mouse, then quits");
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
       ->needs(window);
+  run_command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")
+      ->needs(window);
   run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)");
   png_every->needs(run_command->get_option("--out"));
 
