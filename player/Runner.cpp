@@ -412,8 +412,8 @@ class SceneRun {
     hud_status_.frame = context_.FrameNumber();
     hud_status_.frame_time_ms = scene_.frame_time_ms;
     hud_status_.edits = static_cast<int>(edits_.Applied().size());
-    hud_->ServeTestCommands(hud_status_);
     hud_->Draw(context_, scene_, hud_status_, ran);
+    hud_->ServeTestCommands(hud_status_);  // after drawing: the state tells of the frame drawn
   }
 
   bool WritePngFrame() {
