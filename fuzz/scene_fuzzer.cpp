@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int frame = 0; frame < std::min(scene.frames, kMaxFrames); ++frame) {
     for (; next < scene.events.size() && scene.events[next].frame <= context.FrameNumber(); ++next)
       ApplySceneEvent(scene.events[next], scene, context);
+    ApplySceneTracks(scene.tracks, context.FrameNumber());
     context.RunFrame(scene.frame_time_ms);
     CheckObjects(context.Scene());
   }

@@ -20,7 +20,7 @@ std::string ShortHex(std::uint32_t value) {
   std::snprintf(buffer, sizeof buffer, "0x%X", value);
   return buffer;
 }
-std::string Guid(HyGUID guid) { return "(" + Hex(guid.d1) + ", " + Hex(guid.d2) + ")"; }
+std::string Guid(HyGUID guid) { return std::string("(").append(Hex(guid.d1)).append(", ").append(Hex(guid.d2)).append(")"); }
 
 std::string ManagerName(HyGUID guid) {
   if (guid == HY_INPUT_MANAGER_GUID) return "input manager " + Guid(guid);
@@ -223,7 +223,7 @@ class Writer {
     const HyParameterDeclaration& d = *p.declaration;
     out_ << "| " << kind << " | " << p.index << " | " << (d.name.empty() ? "(no name)" : Cell(d.name)) << " | "
          << Cell(TypeName(d.type)) << " | "
-         << (d.default_text ? (d.default_text->empty() ? "`\"\"`" : "`" + Cell(*d.default_text) + "`") : "none")
+         << (d.default_text ? (d.default_text->empty() ? "`\"\"`" : std::string("`").append(Cell(*d.default_text)).append("`")) : "none")
          << " |\n";
   }
 

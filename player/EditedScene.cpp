@@ -1,8 +1,8 @@
 #include "player/EditedScene.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "player/FdStream.h"
 #include "player/OutputFiles.h"
 #include "player/Record.h"
 #include "player/SceneBehaviors.h"
@@ -21,7 +21,7 @@ bool SceneEdits::Submit(const Scene& scene, HyContext& context, std::string_view
   // instances, so what it reads lands in a list of its own.
   Scene reader;
   reader.path = scene.path;
-  reader.behaviors = scene.behaviors;
+  for (const auto& [id, instance] : scene.behaviors) reader.AddBehavior(id, instance);
   try {
     LoadSceneEvents(Json::array({event}), context, reader);
   } catch (const scene_json::SceneFailure& f) {
@@ -57,13 +57,12 @@ std::string EditedScenePath(const std::string& scene) {
 
 bool SaveEditedScene(const Scene& scene, const Json& edits, const std::string& path, std::string& error) {
   OutputFiles files;
-  const std::string temp = files.Add(path, error);
-  if (temp.empty()) return false;
-  std::ofstream file(temp, std::ios::binary);
+  const int fd = files.Add(path, error);
+  if (fd < 0) return false;
+  FdStream file(fd);
   file << RecordedScene(scene, scene.frames, edits).dump(2) << "\n";
-  file.close();
-  if (!file) {
-    error = path + ": cannot write";
+  if (!file.Drain()) {
+    error = CannotWrite(path, file.Error());
     return false;
   }
   return files.Commit(error);

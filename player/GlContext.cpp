@@ -15,6 +15,8 @@
 
 #include "player/XWindowWatch.h"
 
+#include "player/Limits.h"
+
 namespace {
 
 std::string EglError(const char* what) {
@@ -37,10 +39,9 @@ bool HasExtension(const char* list, const char* name) {
 // A framebuffer size GL can take: positive and within what GL guarantees to
 // allocate on any implementation we run on.
 std::string CheckSize(int width, int height) {
-  constexpr int kMaxSide = 8192;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-    return "image size " + std::to_string(width) + "x" + std::to_string(height) +
-           " is out of range (1 to 8192 pixels a side)";
+  if (width < 1 || height < 1 || width > kMaxViewportSide || height > kMaxViewportSide)
+    return "image size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range (1 to " +
+           std::to_string(kMaxViewportSide) + " pixels a side)";
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "hy2/HyObjects.h"
 #include "hy2/HyScene.h"
+#include "player/ModelDraw.h"
 
 namespace {
 
@@ -196,7 +197,8 @@ bool Usable(const HyViewRect& rect) {
 
 }  // namespace
 
-GlDevice::GlDevice(int width, int height) : width_(width), height_(height) {
+GlDevice::GlDevice(int width, int height)
+    : width_(width), height_(height), models_(std::make_unique<ModelDrawer>()) {
   // Direct3D's defaults: depth test and write on, less-or-equal, opaque
   // drawing (one, zero), counter-clockwise faces culled.
   states_[HYRS_ZENABLE] = 1;
@@ -207,6 +209,10 @@ GlDevice::GlDevice(int width, int height) : width_(width), height_(height) {
   states_[HYRS_ZFUNC] = 4;
   states_[HYRS_ALPHABLENDENABLE] = 0;
 }
+
+GlDevice::~GlDevice() = default;
+
+void GlDevice::SetModels(const SceneModels* models) { models_->SetModels(models); }
 
 void GlDevice::BeginFrame(const HyViewRect& viewport) {
   viewport_ = viewport;
@@ -252,8 +258,9 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
   // Cameras are viewpoints, not drawn: a camera's own box would hide its view.
   for (const auto& object : scene.Objects()) {
     const auto* entity = dynamic_cast<const Hy3dEntity*>(object.get());
-    if (entity && !dynamic_cast<const HyCamera*>(entity)) DrawBox(*entity);
+    if (entity && !dynamic_cast<const HyCamera*>(entity) && !entity->HasBoxOfItsOwn()) DrawBox(*entity);
   }
+  models_->Draw(view_, eye);
 }
 
 void GlDevice::SetRenderState(int code, std::uint32_t value) {

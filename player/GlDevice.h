@@ -2,7 +2,7 @@
 // current context's framebuffer.
 //
 // The scene's 3D entities draw as lit boxes (edge and colour from the entity)
-// on a ground grid, through the camera's horizontal field of view, clip planes
+// and its models as their meshes (player/ModelDraw) on a ground grid, through the camera's horizontal field of view, clip planes
 // and projection. Host frames are left-handed (+Z forward); GL's eye space
 // looks down -Z, so the view transform flips Z.
 //
@@ -12,14 +12,24 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "hy2/HyRender.h"
 #include "player/Image.h"
+
+class ModelDrawer;
+struct SceneModels;
 
 class GlDevice final : public HyRenderDevice {
  public:
   // The size of the framebuffer in pixels; viewports are placed within it.
   GlDevice(int width, int height);
+  ~GlDevice() override;
+
+  // The models the scene passes draw (null: none); an entity with a box of
+  // its own (a model's) is drawn by its model, never as a box.
+  void SetModels(const SceneModels* models);
+
   // A new framebuffer size, as when the window is resized.
   void SetSize(int width, int height) {
     width_ = width;
@@ -56,4 +66,5 @@ class GlDevice final : public HyRenderDevice {
   // primitives given in world coordinates; valid only after a DrawScene with a camera.
   std::array<float, 16> view_{}, projection_{};
   bool have_camera_ = false;
+  std::unique_ptr<ModelDrawer> models_;
 };

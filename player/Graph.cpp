@@ -1,9 +1,9 @@
 #include "player/Graph.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "hy2/Hy2.h"
+#include "player/FdStream.h"
 #include "player/GraphDot.h"
 #include "player/GraphSvg.h"
 #include "player/Messages.h"
@@ -47,15 +47,15 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
 
   if (ToStandardOutput(options.output)) {
     out << text << std::flush;
-    return kExitOk;
+    return out ? kExitOk : Fail(err, kExitBadInput, "-: cannot write");
   }
+  const std::string& destination = options.output;
   OutputFiles files;
-  const std::string temporary = files.Add(options.output, error);
-  if (temporary.empty()) return Fail(err, kExitBadInput, error);
-  std::ofstream file(temporary, std::ios::binary);
+  const int fd = files.Add(destination, error);
+  if (fd < 0) return Fail(err, kExitBadInput, error);
+  FdStream file(fd);
   file << text;
-  file.close();
-  if (!file) return Fail(err, kExitBadInput, options.output + ": cannot write");
+  if (!file.Drain()) return Fail(err, kExitBadInput, CannotWrite(destination, file.Error()));
   if (!files.Commit(error)) return Fail(err, kExitBadInput, error);
   return kExitOk;
 }

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/FdStream.h"
 #include "player/OutputFiles.h"
 
 namespace {
@@ -278,8 +279,9 @@ void Hud::WriteState(const std::string& path, const HudStatus& status) const {
                       {"field_errors", errors}};
   OutputFiles files;
   std::string error;
-  const std::string temp = files.Add(path, error);
-  if (temp.empty()) return;
-  std::ofstream(temp, std::ios::binary) << state.dump() << "\n";
-  files.Commit(error);
+  const int fd = files.Add(path, error);
+  if (fd < 0) return;
+  FdStream file(fd);
+  file << state.dump() << "\n";
+  if (file.Drain()) files.Commit(error);
 }

@@ -1,6 +1,7 @@
 #include "player/ImageOutput.h"
 
 #include <gif_lib.h>
+#include <libimagequant.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,60 +12,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "player/OutputFiles.h"
 
 namespace {
-
-// A file being written under a unique temporary name in the destination's
-// directory; Commit renames it into place, otherwise it is removed.
-class TempFile {
- public:
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { Discard(); }
-
-  // Returns the descriptor, or -1 with error set.
-  int Create(const std::string& path, std::string* error) {
-    path_ = path;
-    temp_ = path + ".tmp-XXXXXX";
-    fd_ = mkstemp(temp_.data());
-    if (fd_ < 0) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
-      temp_.clear();
-      return fd_;
-    }
-    // mkstemp makes the file private; give it the mode any new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    return fd_;
-  }
-  // The descriptor now belongs to someone else, who closes it.
-  void Release() { fd_ = -1; }
-  std::string Commit() {
-    if (fd_ >= 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-      const std::string error = "cannot write " + path_ + ": " + std::strerror(errno);
-      Discard();
-      return error;
-    }
-    temp_.clear();
-    return {};
-  }
-  void Discard() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) std::remove(temp_.c_str());
-    temp_.clear();
-  }
-
- private:
-  std::string path_, temp_;
-  int fd_ = -1;
-};
 
 std::string CheckImage(const std::string& path, const RgbaImage& image, int maxSide) {
   if (image.width < 1 || image.height < 1 || image.width > maxSide || image.height > maxSide ||
@@ -77,10 +29,14 @@ std::string CheckImage(const std::string& path, const RgbaImage& image, int maxS
 
 struct PngErrors {
   std::string message;
+  int error_number = 0;  // errno when the failure came from writing
 };
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  static_cast<PngErrors*>(png_get_error_ptr(png))->message = message;
+  const int error_number = errno;
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->message = message;
+  errors->error_number = error_number;
   png_longjmp(png, 1);
 }
 
@@ -110,77 +66,101 @@ bool EncodePng(std::FILE* file, const RgbaImage& image, std::vector<png_bytep>& 
   return true;
 }
 
-// --- GIF palette ---
+// --- GIF colours ---
 
-constexpr int kCubeLevels = 6;  // 0, 51, ..., 255 on each channel
-constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels;
-constexpr int kGreys = 256 - kCubeSize;
+// The quantiser's objects and giflib's palettes, each freed by its own function.
+struct Free {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+  void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Free>;
+using GifPalette = Owned<ColorMapObject>;
 
-int GreyValue(int k) { return static_cast<int>(std::lround((k + 0.5) * 255.0 / kGreys)); }
+// Full dithering: smooth gradients and blends keep their mean colour.
+constexpr float kDithering = 1.0f;
+// 1 (best) to 10 (fastest). At 8 a frame costs two thirds of the time of the
+// default 4 (dithering is most of what is left) and the palette looks the same:
+// colours are chosen from 7 bits a channel, so one may be a level off.
+constexpr int kQuantiserSpeed = 8;
+// A GIF's running time is kept below this (a billion hours), so that its
+// hundredths of a second fit a long.
+constexpr double kLongestGifMs = 3.6e18;
 
-ColorMapObject* MakePalette() {
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
-  if (!map) return nullptr;
-  for (int i = 0; i < kCubeSize; ++i) {
-    map->Colors[i].Red = static_cast<GifByteType>(i / 36 * 51);
-    map->Colors[i].Green = static_cast<GifByteType>(i / 6 % 6 * 51);
-    map->Colors[i].Blue = static_cast<GifByteType>(i % 6 * 51);
+// Reduces an opaque RGBA picture to the 256 colours that suit it best, dithered.
+// Fills indices with one palette index a pixel and returns the palette (a power
+// of two entries, as GIF stores it), or null when the quantiser fails.
+GifPalette Quantise(liq_attr* attr, const std::vector<std::uint8_t>& rgba, int width, int height,
+                    std::vector<GifByteType>& indices) {
+  const Owned<liq_image> image(liq_image_create_rgba(attr, rgba.data(), width, height, 0));
+  if (!image) return nullptr;
+  liq_result* quantised = nullptr;
+  if (liq_image_quantize(image.get(), attr, &quantised) != LIQ_OK) return nullptr;
+  const Owned<liq_result> result(quantised);
+  liq_set_dithering_level(result.get(), kDithering);
+  if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK) return nullptr;
+  const liq_palette* colours = liq_get_palette(result.get());  // final only after remapping
+  const int count = std::max(2, static_cast<int>(colours->count));
+  GifPalette palette(GifMakeMapObject(1 << GifBitSize(count), nullptr));
+  if (!palette) return nullptr;
+  for (int i = 0; i < palette->ColorCount; ++i) {
+    const liq_color c = i < static_cast<int>(colours->count) ? colours->entries[i] : liq_color{0, 0, 0, 255};
+    palette->Colors[i] = {c.r, c.g, c.b};
   }
-  for (int k = 0; k < kGreys; ++k) {
-    const auto v = static_cast<GifByteType>(GreyValue(k));
-    map->Colors[kCubeSize + k] = {v, v, v};
-  }
-  return map;
-}
-
-// The palette entry nearest to the colour: the nearest cube corner, or the
-// nearest grey when that is closer (greys are common in our pictures).
-GifByteType PaletteIndex(int r, int g, int b) {
-  const int qr = (r + 25) / 51, qg = (g + 25) / 51, qb = (b + 25) / 51;
-  auto sq = [](int d) { return d * d; };
-  const int cubeError = sq(r - qr * 51) + sq(g - qg * 51) + sq(b - qb * 51);
-  const int mean = (r + g + b) / 3;
-  const int k = std::clamp(mean * kGreys / 256, 0, kGreys - 1);
-  const int grey = GreyValue(k);
-  const int greyError = sq(r - grey) + sq(g - grey) + sq(b - grey);
-  if (greyError < cubeError) return static_cast<GifByteType>(kCubeSize + k);
-  return static_cast<GifByteType>(qr * 36 + qg * 6 + qb);
+  return palette;
 }
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const RgbaImage& image) {
-  if (std::string error = CheckImage(path, image, 1000000); !error.empty()) return error;
-  TempFile temp;
-  std::string error;
-  const int fd = temp.Create(path, &error);
-  if (fd < 0) return error;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  temp.Release();
+std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
+  if (std::string error = CheckImage(name, image, 1000000); !error.empty()) return error;
+  std::FILE* file = fdopen(dup(fd), "wb");
+  if (!file) return CannotWrite(name, errno);
 
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
     rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
   PngErrors errors;
+  errno = 0;
   const bool encoded = EncodePng(file, image, rows, errors);
-  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+  const bool flushed = std::fflush(file) == 0;
   const int flushErrno = errno;
   std::fclose(file);
-  if (!encoded) return "cannot write " + path + ": " + errors.message;
-  if (!flushed) return "cannot write " + path + ": " + std::strerror(flushErrno);
-  return temp.Commit();
+  if (!encoded && errors.error_number) return CannotWrite(name, errors.error_number);
+  if (!encoded) return "cannot write " + name + ": " + errors.message;
+  if (!flushed) return CannotWrite(name, flushErrno);
+  return {};
+}
+
+std::string WritePng(const std::string& path, const RgbaImage& image) {
+  OutputFile output;
+  std::string error;
+  const int fd = output.Open(path, error);
+  if (fd < 0) return error;
+  if (std::string failed = WritePng(fd, path, image); !failed.empty()) return failed;
+  return output.Commit(error) ? std::string() : error;
 }
 
 struct GifWriter::State {
   std::string path;
-  TempFile temp;
+  OutputFile temp;
   GifFileType* gif = nullptr;
   int width = 0, height = 0;
-  int delay = 0;  // hundredths of a second
-  std::vector<GifByteType> row;
+  double shown_ms = 0.0;  // the frames' delays so far, as asked
+  long written = 0;       // and as written, in hundredths of a second
+  Owned<liq_attr> quantiser{liq_attr_create()};
+  std::vector<std::uint8_t> opaque;  // the frame with every alpha at 255
+  std::vector<GifByteType> indices;  // the frame in its palette
 
   std::string Fail(const char* what, int code) {
+    const int error_number = errno;
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED) {
+      Close();
+      temp.Discard();
+      return CannotWrite(path, error_number);
+    }
     std::string error = "cannot write " + path + ": " + what;
     if (const char* text = GifErrorString(code)) error += std::string(" (") + text + ")";
     Close();
@@ -204,31 +184,30 @@ GifWriter::~GifWriter() {
 
 bool GifWriter::IsOpen() const { return state_ && state_->gif; }
 
-std::string GifWriter::Open(const std::string& path, int width, int height, float frameDelayMs) {
+std::string GifWriter::Open(const std::string& path, int width, int height) {
   state_ = std::make_unique<State>();
   State& s = *state_;
   s.path = path;
   if (width < 1 || height < 1 || width > 65535 || height > 65535)
     return "cannot write " + path + ": a GIF is 1 to 65535 pixels a side";
   std::string error;
-  const int fd = s.temp.Create(path, &error);
+  const int fd = s.temp.Open(path, error);
   if (fd < 0) return error;
   int code = 0;
-  s.gif = EGifOpenFileHandle(fd, &code);
+  s.gif = EGifOpenFileHandle(dup(fd), &code);  // EGifCloseFile closes the copy
   if (!s.gif) return s.Fail("cannot start the GIF", code);
-  s.temp.Release();  // EGifCloseFile closes the descriptor
   s.width = width;
   s.height = height;
-  const float hundredths = std::isfinite(frameDelayMs) ? frameDelayMs / 10.0f : 2.0f;
-  s.delay = static_cast<int>(std::clamp(std::lround(hundredths), 2L, 65535L));
-  s.row.resize(static_cast<std::size_t>(width));
+  if (!s.quantiser) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
+  liq_set_speed(s.quantiser.get(), kQuantiserSpeed);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  s.opaque.resize(pixels * 4);
+  s.indices.resize(pixels);
 
+  // No global palette: every frame brings its own.
   EGifSetGifVersion(s.gif, true);
-  ColorMapObject* palette = MakePalette();
-  if (!palette) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
-  const int put = EGifPutScreenDesc(s.gif, width, height, 8, 0, palette);
-  GifFreeMapObject(palette);
-  if (put != GIF_OK) return s.Fail("cannot write the header", s.gif->Error);
+  if (EGifPutScreenDesc(s.gif, width, height, 8, 0, nullptr) != GIF_OK)
+    return s.Fail("cannot write the header", s.gif->Error);
 
   // Loop forever.
   static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -240,27 +219,37 @@ std::string GifWriter::Open(const std::string& path, int width, int height, floa
   return {};
 }
 
-std::string GifWriter::AddFrame(const RgbaImage& image) {
+std::string GifWriter::AddFrame(const RgbaImage& image, double delayMs) {
   if (!IsOpen()) return "the GIF is not open";
   State& s = *state_;
   if (image.width != s.width || image.height != s.height ||
       image.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4)
     return s.Fail("a frame's size differs from the first frame's", 0);
 
+  // The quantiser would keep a translucent pixel's alpha; frames are opaque.
+  for (std::size_t i = 0; i < s.opaque.size(); i += 4) {
+    std::copy_n(image.pixels.data() + i, 3, s.opaque.data() + i);
+    s.opaque[i + 3] = 255;
+  }
+  const GifPalette palette = Quantise(s.quantiser.get(), s.opaque, s.width, s.height, s.indices);
+  if (!palette) return s.Fail("cannot reduce a frame to 256 colours", 0);
+
+  // The rounding of the delays so far is carried into this one, so the GIF
+  // keeps to the time asked for (as far as 2 to 65535 hundredths allow).
+  if (delayMs > 0) s.shown_ms = std::min(s.shown_ms + delayMs, kLongestGifMs);
+  const long delay = std::clamp(std::lround(s.shown_ms / 10.0) - s.written, 2L, 65535L);
+  s.written += delay;
+
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = s.delay;
+  control.DelayTime = static_cast<int>(delay);
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
-      EGifPutImageDesc(s.gif, 0, 0, s.width, s.height, false, nullptr) != GIF_OK)
+      EGifPutImageDesc(s.gif, 0, 0, s.width, s.height, false, palette.get()) != GIF_OK ||
+      EGifPutLine(s.gif, s.indices.data(), static_cast<int>(s.indices.size())) != GIF_OK)
     return s.Fail("cannot write a frame", s.gif->Error);
-  for (int y = 0; y < s.height; ++y) {
-    const std::uint8_t* p = image.At(0, y);
-    for (int x = 0; x < s.width; ++x, p += 4) s.row[static_cast<std::size_t>(x)] = PaletteIndex(p[0], p[1], p[2]);
-    if (EGifPutLine(s.gif, s.row.data(), s.width) != GIF_OK) return s.Fail("cannot write a frame", s.gif->Error);
-  }
   return {};
 }
 
@@ -271,5 +260,6 @@ std::string GifWriter::Finish() {
   const int closed = EGifCloseFile(s.gif, &code);
   s.gif = nullptr;
   if (closed != GIF_OK) return s.Fail("cannot finish the file", code);
-  return s.temp.Commit();
+  std::string error;
+  return s.temp.Commit(error) ? std::string() : error;
 }

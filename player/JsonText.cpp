@@ -12,9 +12,13 @@ std::string JsonFloat(float value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string JsonVector(const LuVector& v) {
-  return "[" + JsonFloat(v.x) + "," + JsonFloat(v.y) + "," + JsonFloat(v.z) + "]";
+std::string JsonFloats(std::initializer_list<float> values) {
+  std::string out = "[";
+  for (const float value : values) out.append(out.size() > 1 ? "," : "").append(JsonFloat(value));
+  return out + "]";
 }
+
+std::string JsonVector(const LuVector& v) { return JsonFloats({v.x, v.y, v.z}); }
 
 std::string JsonString(std::string_view text) {
   std::string out = "\"";

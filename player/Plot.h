@@ -1,10 +1,14 @@
 // An SVG picture of a run seen from above and from the side: each camera's
 // path with its aim along the way, the targets the cameras are aimed at and
-// the other entities, so an orbit or a dolly shows at a glance.
+// the other entities, so an orbit or a dolly shows at a glance. Both views have
+// axes in world units; a position far from all the others is cut off at the
+// panel's edge with a note, and a run of more than 1,000 paths is drawn
+// thinned, with a legend of the first 12 cameras.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hy2/Hy2.h"
@@ -20,7 +24,9 @@ class PlotRecorder final : public HyFrameObserver {
   // Samples every entity's position and aim.
   void OnFrameEnd(int frame) override;
 
-  // Writes the picture; title is shown at its top.
+  // Writes the picture; title is shown at its top. Every text (the title, the
+  // objects' names) is written so that the file is valid XML and holds no
+  // control character.
   void WriteSvg(std::ostream& out, const std::string& title) const;
 
  private:
@@ -28,10 +34,10 @@ class PlotRecorder final : public HyFrameObserver {
     const Hy3dEntity* entity = nullptr;
     std::vector<LuVector> positions;  // one per sampled frame
     std::vector<LuVector> forwards;
-    bool targeted = false;  // some target camera was aimed at it
   };
 
   const HyScene& scene_;
   std::vector<Track> tracks_;
+  std::unordered_set<const Hy3dEntity*> targeted_;  // some target camera was aimed at them
   int frames_ = 0;
 };

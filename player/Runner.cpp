@@ -1,21 +1,26 @@
 #include "player/Runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/FdStream.h"
+#include "player/BlankFrames.h"
 #include "player/GlContext.h"
 #include "player/EditedScene.h"
+#include "player/GifSchedule.h"
 #include "player/GlDevice.h"
 #include "player/Hud.h"
 #include "player/ImageOutput.h"
@@ -24,8 +29,10 @@
 #include "player/Plot.h"
 #include "player/Plugins.h"
 #include "player/Record.h"
+#include "player/RepeatedLines.h"
 #include "player/Scene.h"
 #include "player/SceneWatch.h"
+#include "player/StopSignals.h"
 #include "player/Trace.h"
 #include "player/Window.h"
 
@@ -34,8 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// GIF frames are kept at about this interval when no --png-every is given (ms).
-constexpr float kGifIntervalMs = 40.0f;
 // A headless run shows its progress once it has taken this long, then updates
 // the line at most this often.
 constexpr auto kProgressAfter = std::chrono::milliseconds(500);
@@ -63,9 +68,26 @@ const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaIma
   return scaled;
 }
 
+// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
+bool IsPngName(const std::string& name) {
+  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
+  const std::string digits = name.substr(6, name.size() - 10);
+  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
+         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The pictures an earlier run left in dir, so they are not mixed with this run's.
+void RemoveOldPictures(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+      std::filesystem::remove(entry.path(), ec);
+}
+
+// "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+  std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
 
@@ -97,20 +119,25 @@ class ProgressLine {
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
-// frame, apply the scene's events and the window's input, run the
-// behaviours, write the frame's pictures and keep to the frame rate; at the
-// end, write the outputs and the summary. A step that fails writes its line
+// frame, apply the scene's events, the display's edits, the window's input
+// and the tracks, run the behaviours, write the frame's pictures and keep to
+// the frame rate; at the end, write the outputs and the summary. A step that fails writes its line
 // to err, sets the exit status and returns false; the run then stops, and the
 // outputs not yet committed are removed.
 class SceneRun {
  public:
   SceneRun(const RunOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err), progress_(err) {
+      : options_(options), out_(out), err_(err), progress_(err), host_errors_([this](const std::string& line) {
+          progress_.Clear();
+          err_ << "hyplay: " << line << "\n";
+        }) {
     CatchLog();
   }
 
   int Play() {
-    if (!Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
+    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
+    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     StartScene();
     const auto started = Clock::now();
     progress_.Start(started);
@@ -118,59 +145,110 @@ class SceneRun {
     while (unlimited_ || frame_ < frames_) {
       // With the display, a paused scene runs no frame; the window still shows.
       const bool run = !hud_ || Live();
-      // The scene's events first, then the edits, then the window's input, as a replay applies them.
+      // The scene's events first, then the edits, then the window's input, as
+      // a replay applies them; the tracks last, just before the behaviours.
       if (run) ApplySceneEvents();
       if (run && hud_) edits_.Apply(scene_, context_, recorded_);
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
-      if (run) context_.RunFrame(scene_.frame_time_ms);
+      if (run) {
+        ApplySceneTracks(scene_.tracks, context_.FrameNumber());
+        context_.RunFrame(scene_.frame_time_ms);
+        blank_frames_.Add(context_.RenderContext().GetActiveCamera());
+        if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+      }
       if (device_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
       KeepPace();
+      if (StopSignal()) return Stopped();
     }
     progress_.Clear();
+    host_errors_.Flush();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (StopSignal()) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
  private:
+  // A stop signal ends the run at the end of a frame with nothing written.
+  int Stopped() {
+    progress_.Clear();
+    files_.Discard();
+    const int signal_number = StopSignal();
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
+         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    return 128 + signal_number;
+  }
+
   bool Fail(int status, const std::string& message) {
+    host_errors_.Flush();
+    if (StopSignal()) {  // whatever failed was cut short by the signal
+      status_ = Stopped();
+      return false;
+    }
     progress_.Clear();
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
     return false;
   }
 
-  // Reserves destination in the outputs; temp is the file to write instead.
-  bool Reserve(const std::string& destination, std::string& temp) {
+  // Reserves destination in the outputs; fd is the file to write.
+  bool Reserve(const std::string& destination, int& fd) {
     std::string error;
-    temp = files_.Add(destination, error);
-    return !temp.empty() || Fail(kExitBadInput, error);
+    fd = files_.Add(destination, error);
+    return fd >= 0 || Fail(kExitBadInput, error);
   }
 
   // --- Set-up ---
 
-  // The host's log goes to err, one line each.
+  // The host's log goes to err, one line each, repeats collapsed.
   void CatchLog() {
     context_.Log().SetSink([this](const std::string& line) {
-      progress_.Clear();
-      err_ << "hyplay: " << line << "\n";
+      host_errors_.Add(line);
       ++logged_;
     });
+  }
+
+  // No two outputs on one file, none on the scene.
+  bool CheckOutputs() {
+    const std::pair<const char*, const std::string&> outputs[] = {
+        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
+    for (const auto& [option, path] : outputs) {
+      if (path.empty()) continue;
+      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
+      for (const auto& [owner, other] : taken) {
+        if (identity != other || identity.character_device) continue;
+        if (other == taken.front().second)
+          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
+        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
+      }
+      taken.emplace_back(option, identity);
+    }
+    return true;
   }
 
   // The plug-ins, then the scene with the command line's overrides.
   bool Load() {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
-    if (!LoadScene(options_.scene, context_, scene_, error)) return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes)) return Fail(kExitBadInput, error);
+    WriteWarnings();
     ApplyOverrides();
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
     pictures_ = !options_.out_dir.empty();
     return true;
+  }
+
+  // The lines about a scene that loads but may not do what was meant, once a load.
+  void WriteWarnings() {
+    for (const std::string& warning : scene_.warnings) {
+      progress_.Clear();
+      err_ << "hyplay: " << OneLine(options_.scene + ": " + warning) << "\n";
+    }
   }
 
   void ApplyOverrides() {
@@ -192,14 +270,11 @@ class SceneRun {
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
   bool ReserveOutputs() {
-    if (!options_.trace.empty()) {
-      std::string temp;
-      if (!Reserve(options_.trace, temp)) return false;
-      trace_stream_.open(temp, std::ios::binary);
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
-    }
-    if (!options_.plot.empty() && !Reserve(options_.plot, plot_temp_)) return false;
-    if (!options_.record.empty() && !Reserve(options_.record, record_temp_)) return false;
+    int trace = -1;
+    if (!options_.trace.empty() && !Reserve(options_.trace, trace)) return false;
+    trace_stream_.Attach(trace);
+    if (!options_.plot.empty() && !Reserve(options_.plot, plot_fd_)) return false;
+    if (!options_.record.empty() && !Reserve(options_.record, record_fd_)) return false;
     return true;
   }
 
@@ -212,6 +287,7 @@ class SceneRun {
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
+    device_->SetModels(&scene_.models);
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     FindMouseReaders();
@@ -236,14 +312,14 @@ class SceneRun {
   }
 
   bool OpenGif() {
-    gif_every_ = options_.png_every ? *options_.png_every
-                                    : std::max(1, static_cast<int>(std::lround(
-                                                      kGifIntervalMs / std::max(scene_.frame_time_ms, 1.0f))));
     if (options_.gif.empty()) return true;
     gif_width_ = gl_->Width();
     gif_height_ = gl_->Height();
-    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_,
-                                        scene_.frame_time_ms * static_cast<float>(gif_every_));
+    gif_schedule_ = options_.gif_every
+                        ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
+                        : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps), scene_.frame_time_ms);
+    gif_schedule_.ShownFor(options_.gif_delay_ms);
+    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -292,8 +368,12 @@ class SceneRun {
   // the context, the scene and the plot refers to the new ones. The trace goes
   // on (the new scene from its frame 0); the plot and the recording start again.
   void Reload() {
+    host_errors_.Flush();  // the running scene's lines come before the load's
     std::string text, error;
-    if (!ReadText(options_.scene, text, error) || !TryLoad(text, error)) {
+    // Standard input was read to its end by the first load.
+    if (options_.scene == "-") error = "-: standard input cannot be read again";
+    if (!error.empty() || !ReadSceneFile(options_.scene, text, error, options_.max_scene_bytes) ||
+        !TryLoad(text, error)) {
       if (error != hud_status_.error) {
         progress_.Clear();
         err_ << "hyplay: " << OneLine(error) << "\n";
@@ -310,10 +390,12 @@ class SceneRun {
     std::string again;
     LoadPlugins(options_.plugins, context_, plugins_, again);
     LoadSceneText(options_.scene, text, context_, scene_, again);
+    WriteWarnings();
     ApplyOverrides();
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
     context_.RenderContext().SetDevice(device_.get());
+    device_->SetModels(&scene_.models);  // the old models' textures go
     FindMouseReaders();
     next_event_ = 0;
     recorded_ = Json::array();
@@ -322,18 +404,6 @@ class SceneRun {
     hud_status_ = {};
     hud_status_.note = "loaded " + options_.scene + " again";
     BeginScene();
-  }
-
-  static bool ReadText(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
-    if (!in || in.bad()) {
-      error = path + ": cannot read the scene file";
-      return false;
-    }
-    text = read.str();
-    return true;
   }
 
   // Whether the scene text loads, in a context of its own.
@@ -388,13 +458,14 @@ class SceneRun {
   bool ShowFrame(bool ran = true) {
     const bool png = ran && pictures_ &&
                      (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = ran && gif_.IsOpen() && frame_ % gif_every_ == 0;
+    const bool gif_frame = ran && gif_.IsOpen() && gif_schedule_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
       if (png && !WritePngFrame()) return false;
       if (gif_frame) {
         // A resized window's frames are scaled to the size the GIF started with.
-        const std::string error = gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_));
+        const std::string error =
+            gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_), gif_schedule_.DelayMs(frame_));
         if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
@@ -417,9 +488,11 @@ class SceneRun {
   }
 
   bool WritePngFrame() {
-    std::string temp;
-    if (!Reserve(PngName(options_.out_dir, frame_), temp)) return false;
-    const std::string error = WritePng(temp, image_);
+    const std::string name = PngName(options_.out_dir, frame_);
+    int fd = -1;
+    if (!Reserve(name, fd)) return false;
+    std::string error = WritePng(fd, name, image_);
+    if (error.empty()) files_.Close(fd, error);
     if (!error.empty()) return Fail(kExitBadInput, error);
     ++pngs_;
     return true;
@@ -442,31 +515,29 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      trace_stream_.close();
-      if (!trace_stream_) return Fail(kExitBadInput, options_.trace + ": cannot write");
+      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (pngs_) RemoveOldPictures(options_.out_dir);
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }
 
   bool WritePlot() {
-    std::ofstream svg(plot_temp_, std::ios::binary);
+    FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    svg.close();
-    return svg || Fail(kExitBadInput, options_.plot + ": cannot write");
+    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
   }
 
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
     const Json document = RecordedScene(scene_, context_.FrameNumber(), std::move(recorded_));
-    std::ofstream file(record_temp_, std::ios::binary);
+    FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    file.close();
-    return file || Fail(kExitBadInput, options_.record + ": cannot write");
+    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors
@@ -479,11 +550,14 @@ class SceneRun {
     if (!options_.record.empty()) add(options_.record);
     if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
-    out_ << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
+    // The summary keeps out of an output written to standard output.
+    const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
          << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
          << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
          << context_.Scene().Objects().size() << " objects; " << logged_
-         << (logged_ == 1 ? " host error" : " host errors") << wrote << "\n";
+         << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote << "\n";
   }
 
   const RunOptions& options_;
@@ -492,6 +566,8 @@ class SceneRun {
   ProgressLine progress_;
   int status_ = kExitOk;
   int logged_ = 0;  // lines the host logged
+  RepeatedLines host_errors_;  // the host's lines, repeats collapsed
+  BlankFrames blank_frames_;
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
@@ -503,8 +579,8 @@ class SceneRun {
   int frames_ = 0;
   bool pictures_ = false;  // PNGs go to options_.out_dir
   OutputFiles files_;
-  std::ofstream trace_stream_;
-  std::string plot_temp_, record_temp_;
+  FdStream trace_stream_;
+  int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;
@@ -514,10 +590,10 @@ class SceneRun {
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
-  int gif_every_ = 1;  // a GIF frame every this many frames
+  GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
   int gif_width_ = 0, gif_height_ = 0;
   RgbaImage gif_image_;  // a frame scaled to the GIF's size
-  TraceWriter trace_{trace_stream_, context_, scene_};
+  TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
 

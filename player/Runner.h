@@ -2,10 +2,14 @@
 // or in a window, and writes the trace, plot, pictures and recording asked for.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// A larger scene file is refused unless --max-scene-bytes allows it.
+inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 
 struct RunOptions {
   std::string scene;
@@ -15,13 +19,18 @@ struct RunOptions {
   std::string out_dir;                 // PNG frames go here
   std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
   std::string gif;
+  std::optional<int> gif_every;       // a GIF frame every K frames
+  std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)
+  std::optional<float> gif_delay_ms;  // each GIF frame shown this long (none: its scene time)
   std::string trace;
+  bool trace_locals = false;  // the trace shows each block call's active inputs and locals
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
   bool window = false;
   bool watch = false;                // with window: load the scene again when its file changes
   bool progress = false;             // show a progress line (err is a terminal)
   std::vector<std::string> plugins;  // none: the one built beside the executable
+  std::uint64_t max_scene_bytes = kDefaultMaxSceneBytes;
 };
 
 // Exit statuses.

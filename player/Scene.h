@@ -5,31 +5,36 @@
 //   {"frames": 200, "frame_time_ms": 20, "viewport": [640, 360],
 //    "objects": [{"name", "class": "camera|target_camera|entity|object", "parent",
 //                 "position", "look_at": [x,y,z] or "Name", "up", "fov", "near", "far",
-//                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1}],
+//                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1,
+//                 "model": "PATH.gltf|glb" (relative to the scene file), "scale": s or [x,y,z]}],
 //    "active_camera": "Name" (absent: the first camera; null: none),
 //    "behaviors": [{"id", "block", "owner", "version", "params", "settings", "unset"}],
 //    "links": [{"from": "id/Output", "to": "id/Input", "delay": 0}],
+//    "tracks": [{"object", "keys", "look_at", "interpolation"}] (see Tracks.h),
 //    "events": [{"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse",
-//                "joystick", "set", "message"}]}
+//                "joystick", "set", "message", "move"}]}
 // Any object may also carry a "comment". Positions, look_at points and up
 // vectors are given in the parent's frame (the world's without a parent).
 //
 // This header is the whole of what the player and the tests use. Behind it:
 // SceneJson (the typed readers), SceneObjects and SceneBehaviors (the loaders),
-// SceneErrors (the one-line messages) and SceneEvents.cpp (applying values
-// and events while the scene runs).
+// SceneErrors (the one-line messages), SceneEvents.cpp (applying values
+// and events while the scene runs) and Tracks (objects that move).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/Model.h"
+#include "player/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
 struct SceneValue {
@@ -78,6 +83,7 @@ struct SceneEvent {
   HyBehavior* set_behavior = nullptr;
   bool settings_edited = false;  // the "set" touched a setting: message 13 follows
   std::optional<Message> message;
+  std::optional<SceneMove> move;
 };
 
 struct Scene {
@@ -90,16 +96,34 @@ struct Scene {
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;  // by frame; file order within a frame
+  std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
+  SceneModels models;              // what the entities' "model"s draw
+  std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
 
+  // Adds an instance under its id; false, adding nothing, when the id is taken.
+  bool AddBehavior(const std::string& id, HyBehavior* behavior);
+  // The instance with the id, or null.
+  HyBehavior* FindBehavior(std::string_view id) const;
   // The scene's id of an instance, or empty for one it did not make.
   std::string_view IdOf(const HyBehavior& behavior) const;
+
+ private:
+  // Both ways between ids and instances: loading and tracing look up one per
+  // line, so a search through the list would make them quadratic.
+  std::unordered_map<std::string, HyBehavior*> by_id_;
+  std::unordered_map<const HyBehavior*, std::string> id_of_;
 };
 
 // Reads the file and builds it in the context: objects, their placement,
 // block instances with their values (message 13 to those given settings),
 // links and the active camera. On failure returns false with error set to one
 // line "PATH: PLACE: PROBLEM". The plug-ins must be loaded first.
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error);
+// "-" is standard input. A file of more than max_bytes is refused unread.
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
+               std::uint64_t max_bytes = 64u << 20);
+// Reads the scene file as LoadScene does, without building it.
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error,
+                   std::uint64_t max_bytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error);

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "player/Limits.h"
 #include "player/SceneJson.h"
 #include "player/SceneObjects.h"
 
@@ -28,7 +30,7 @@ class BehaviorLoader {
       if (!id_json) Fail(Member(place, "id"), "missing: every behavior has an id");
       const std::string id = Name(*id_json, Member(place, "id"));
       if (id.find('/') != std::string::npos) Fail(Member(place, "id"), "an id cannot hold \"/\"");
-      if (FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
+      if (scene_.FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
       const Json* block_json = Find(b, "block");
       if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
       const std::string block = Text(*block_json, Member(place, "block"));
@@ -41,7 +43,7 @@ class BehaviorLoader {
       std::string error;
       HyBehavior* behavior = context_.CreateBehavior(*declaration, owner, version, &error);
       if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
-      scene_.behaviors.emplace_back(id, behavior);
+      scene_.AddBehavior(id, behavior);
     }
     // Values come after every instance exists, so "from" may name a later one.
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
@@ -88,12 +90,12 @@ class BehaviorLoader {
       const std::string place = Item("events", i);
       const Json& e = events[i];
       CheckKeys(e, place, {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set",
-                           "message"});
+                           "message", "move"});
       SceneEvent event;
       event.place = place;
       const Json* frame = Find(e, "frame");
       if (!frame) Fail(Member(place, "frame"), "missing: the frame the event happens at");
-      event.frame = Integer(*frame, Member(place, "frame"), 0, 100000000);
+      event.frame = Integer(*frame, Member(place, "frame"), 0, kMaxFrames);
       bool any = false;
       if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
       if (const Json* j = Find(e, "deactivate")) event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
@@ -131,9 +133,11 @@ class BehaviorLoader {
         event.message = message;
         any = true;
       }
+      if (const Json* j = Find(e, "move"))
+        event.move = LoadSceneMove(*j, Member(place, "move"), context_.Scene()), any = true;
       if (!any)
-        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set "
-                    "or message");
+        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
+                    "message or move");
       scene_.events.push_back(std::move(event));
     }
     std::stable_sort(scene_.events.begin(), scene_.events.end(),
@@ -141,14 +145,8 @@ class BehaviorLoader {
   }
 
  private:
-  HyBehavior* FindBehavior(const std::string& id) const {
-    for (const auto& [name, behavior] : scene_.behaviors)
-      if (name == id) return behavior;
-    return nullptr;
-  }
-
   HyBehavior& Behavior(const std::string& id, const std::string& place) const {
-    HyBehavior* behavior = FindBehavior(id);
+    HyBehavior* behavior = scene_.FindBehavior(id);
     if (!behavior) Fail(place, "no behavior has the id " + Quote(id));
     return *behavior;
   }
@@ -315,6 +313,22 @@ void LoadSceneBehaviors(const Json& behaviors, HyContext& context, Scene& scene)
 
 void LoadSceneLinks(const Json& links, HyContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadLinks(links);
+}
+
+std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& scene) {
+  static constexpr struct {
+    std::string_view block, output;
+  } kLoops[] = {{"Vertigo", "Loop Out"}, {"Camera Orbit", "Out"}};
+  std::set<std::string> linked;  // "id/Output" of every link's start
+  if (links)
+    for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
+  std::vector<std::string> warnings;
+  for (const auto& [id, behavior] : scene.behaviors)
+    for (const auto& loop : kLoops)
+      if (behavior->Prototype().GetName() == loop.block && !linked.count(id + "/" + std::string(loop.output)))
+        warnings.push_back(std::string(loop.block) + " " + id + " fires " + std::string(loop.output) +
+                           ", which nothing links back");
+  return warnings;
 }
 
 void LoadSceneEvents(const Json& events, HyContext& context, Scene& scene) {

@@ -4,6 +4,9 @@
 // the objects the instances refer to must be loaded first.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
@@ -15,5 +18,9 @@
 void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyContext& context, Scene& scene);
 // Links the outputs and inputs the "links" name.
 void LoadSceneLinks(const nlohmann::ordered_json& links, HyContext& context, Scene& scene);
+// The warnings for blocks that run on only when an output of theirs is linked
+// back to an input (Vertigo's "Loop Out" to "Loop In", Camera Orbit's "Out" to
+// "In") and whose output no link starts from: without it they stop after one step.
+std::vector<std::string> UnlinkedLoopWarnings(const nlohmann::ordered_json* links, const Scene& scene);
 // Reads the "events" into scene.events, sorted by frame; file order within a frame.
 void LoadSceneEvents(const nlohmann::ordered_json& events, HyContext& context, Scene& scene);

@@ -52,4 +52,5 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& con
     if (event.message->behavior) context.SendMessage(*event.message->behavior, event.message->code);
     else context.SendMessageToAll(event.message->code);
   }
+  if (event.move) ApplySceneMove(*event.move);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 
 namespace scene_json {
 
@@ -11,7 +12,7 @@ namespace scene_json {
   throw SceneFailure{std::move(place), std::move(problem)};
 }
 
-std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quote(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 std::string Member(const std::string& place, std::string_view key) {
   const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
@@ -23,6 +24,80 @@ std::string Member(const std::string& place, std::string_view key) {
 std::string Entry(const std::string& place, std::string_view name) { return place + "[" + Quote(name) + "]"; }
 std::string Item(const std::string& place, std::size_t index) {
   return place + "[" + std::to_string(index) + "]";
+}
+
+namespace {
+
+// Builds the document as the JSON library does, keeping track of the objects
+// and arrays open at the parser's position to check each object's keys and
+// name the place of a key given twice.
+class CheckedDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+  explicit CheckedDocument(Json& document) : Base(document) {}
+
+  bool start_object(std::size_t size) {
+    Begin(true);
+    return Base::start_object(size);
+  }
+  bool start_array(std::size_t size) {
+    Begin(false);
+    return Base::start_array(size);
+  }
+  bool end_object() {
+    open_.pop_back();
+    return Base::end_object();
+  }
+  bool end_array() {
+    open_.pop_back();
+    return Base::end_array();
+  }
+  bool key(std::string& key) {
+    Level& level = open_.back();
+    level.key = key;
+    if (!level.keys.insert(key).second) Fail(Place(), "the key " + Quote(key) + " is given twice");
+    return Base::key(key);
+  }
+  // Every other value is one more element of an array it is in.
+  bool null() { return Count(), Base::null(); }
+  bool boolean(bool value) { return Count(), Base::boolean(value); }
+  bool number_integer(std::int64_t value) { return Count(), Base::number_integer(value); }
+  bool number_unsigned(std::uint64_t value) { return Count(), Base::number_unsigned(value); }
+  bool number_float(double value, const std::string& text) { return Count(), Base::number_float(value, text); }
+  bool string(std::string& value) { return Count(), Base::string(value); }
+  bool binary(Json::binary_t& value) { return Count(), Base::binary(value); }
+
+ private:
+  struct Level {
+    bool object = false;
+    std::size_t items = 0;  // an array's elements begun so far
+    std::string key;        // an object's key being read
+    std::unordered_set<std::string> keys;
+  };
+
+  void Count() {
+    if (!open_.empty() && !open_.back().object) ++open_.back().items;
+  }
+  void Begin(bool object) {
+    Count();
+    open_.emplace_back().object = object;
+  }
+  std::string Place() const {
+    std::string place;
+    for (const Level& level : open_) place = level.object ? Member(place, level.key) : Item(place, level.items - 1);
+    return place;
+  }
+
+  std::vector<Level> open_;
+};
+
+}  // namespace
+
+Json Parse(std::string_view text) {
+  Json document;
+  CheckedDocument checked(document);
+  Json::sax_parse(text.begin(), text.end(), &checked);
+  return document;
 }
 
 const char* TypeName(const Json& j) {
@@ -75,13 +150,15 @@ float Float(const Json& j, const std::string& place) {
 
 int Integer(const Json& j, const std::string& place, long long low, long long high) {
   if (!j.is_number_integer()) Fail(place, std::string("expected a whole number, found ") + TypeName(j));
-  const long long value = j.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(
-                                                       j.get<std::uint64_t>(), std::uint64_t{1} << 62))
-                                                 : j.get<long long>();
-  if (value < low || value > high)
+  // A whole number that is not negative is held unsigned, and may be beyond a long long.
+  const bool in_range = j.is_number_unsigned()
+                            ? high >= 0 && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
+                                  static_cast<long long>(j.get<std::uint64_t>()) >= low
+                            : j.get<long long>() >= low && j.get<long long>() <= high;
+  if (!in_range)
     Fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", found " + std::to_string(value));
-  return static_cast<int>(value);
+                    ", found " + j.dump());
+  return static_cast<int>(j.get<long long>());
 }
 
 LuVector Vector(const Json& j, const std::string& place) {

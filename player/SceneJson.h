@@ -38,6 +38,10 @@ std::string Member(const std::string& place, std::string_view key);
 std::string Entry(const std::string& place, std::string_view name);
 std::string Item(const std::string& place, std::size_t index);
 
+// The text parsed as JSON (a syntax error throws the parser's parse_error); a
+// key given twice in one object fails, naming it, where JSON would keep the last.
+Json Parse(std::string_view text);
+
 // What a value is, for messages: "an object", "a text", "a number"...
 const char* TypeName(const Json& j);
 

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <filesystem>
+
 #include "player/ClassNames.h"
+#include "player/Scene.h"
 #include "player/SceneJson.h"
 
 using namespace scene_json;
@@ -20,7 +23,7 @@ const char* ClassName(const HyBeObject& object) { return ClassNamesOf(object.Get
 
 class ObjectLoader {
  public:
-  explicit ObjectLoader(HyScene& scene) : scene_(scene) {}
+  ObjectLoader(HyScene& scene, Scene& loaded) : scene_(scene), loaded_(loaded) {}
 
   HyCamera* Load(const Json& objects) {
     if (!objects.is_array()) Fail("objects", std::string("expected an array, found ") + TypeName(objects));
@@ -29,7 +32,7 @@ class ObjectLoader {
       const std::string place = Item("objects", i);
       const Json& o = objects[i];
       CheckKeys(o, place, {"name", "class", "parent", "position", "look_at", "up", "fov", "near", "far",
-                           "projection", "ortho_zoom", "target", "size", "color"});
+                           "projection", "ortho_zoom", "target", "size", "color", "model", "scale"});
       const Json* name_json = Find(o, "name");
       if (!name_json) Fail(Member(place, "name"), "missing: every object has a name");
       const std::string name = Name(*name_json, Member(place, "name"));
@@ -46,6 +49,8 @@ class ObjectLoader {
       CheckClassKeys(o, place, object);
       entries.push_back({place, &o, object});
     }
+    // Models before parents: an object may name a model's part as its parent.
+    for (const ObjectEntry& e : entries) LoadModelOf(e);
     ResolveParents(entries);
     // Parents first, so a child's position is taken in its parent's final frame.
     std::stable_sort(entries.begin(), entries.end(),
@@ -82,6 +87,8 @@ class ObjectLoader {
         Fail(Member(place, key), Quote(name) + " is " + what + ", which has no place in space");
       if (camera_key && !HyIsChildClassOf(object, HYCID_CAMERA))
         Fail(Member(place, key), Quote(key) + " is for cameras, and " + Quote(name) + " is " + what);
+      if ((key == "model" || key == "scale") && object->GetClassId() != HYCID_3DENTITY)
+        Fail(Member(place, key), Quote(key) + " is for entities, and " + Quote(name) + " is " + what);
       if (key == "target" && !HyIsChildClassOf(object, HYCID_TARGETCAMERA))
         Fail(Member(place, key), "\"target\" is for target cameras, and " + Quote(name) + " is " + what);
     }
@@ -99,7 +106,12 @@ class ObjectLoader {
     }
     for (ObjectEntry& e : entries) {
       std::vector<std::string> chain{e.object->GetName()};
-      for (const Hy3dEntity* p = e.parent; p; p = by_object.at(p)->parent) {
+      // A model's part is not in the file: its parents are the host's.
+      const auto parent_of = [&](const Hy3dEntity* p) {
+        const auto it = by_object.find(p);
+        return it == by_object.end() ? p->GetParent() : it->second->parent;
+      };
+      for (const Hy3dEntity* p = e.parent; p; p = parent_of(p)) {
         chain.push_back(p->GetName());
         if (p == e.object || chain.size() > entries.size() + 1) {
           std::string text;
@@ -109,6 +121,29 @@ class ObjectLoader {
         ++e.depth;
       }
     }
+  }
+
+  // The entity's "model" (with its "scale"), loaded while the entity stands at the origin.
+  void LoadModelOf(const ObjectEntry& e) {
+    const Json& o = *e.json;
+    const Json* model = Find(o, "model");
+    const Json* scale = Find(o, "scale");
+    if (scale && !model) Fail(Member(e.place, "scale"), "\"scale\" goes with a \"model\"");
+    if (!model) return;
+    ModelOptions options;
+    options.aspect = static_cast<float>(loaded_.width) / static_cast<float>(loaded_.height);
+    if (scale) {
+      const std::string place = Member(e.place, "scale");
+      if (scale->is_array()) options.scale = Vector(*scale, place);
+      else options.scale.x = options.scale.y = options.scale.z = Float(*scale, place);
+      if (options.scale.x == 0.0f || options.scale.y == 0.0f || options.scale.z == 0.0f)
+        Fail(place, "a scale of 0 leaves nothing to draw");
+    }
+    const std::filesystem::path file = Text(*model, Member(e.place, "model"));
+    const std::filesystem::path path = file.is_absolute() ? file : std::filesystem::path(loaded_.path).parent_path() / file;
+    const std::string error =
+        LoadModel(path.string(), options, static_cast<Hy3dEntity&>(*e.object), scene_, loaded_.models);
+    if (!error.empty()) Fail(Member(e.place, "model"), error);
   }
 
   static void Check(int result, const std::string& place) {
@@ -200,11 +235,14 @@ class ObjectLoader {
   }
 
   HyScene& scene_;
+  Scene& loaded_;
 };
 
 }  // namespace
 
-HyCamera* LoadSceneObjects(const Json& objects, HyScene& scene) { return ObjectLoader(scene).Load(objects); }
+HyCamera* LoadSceneObjects(const Json& objects, HyScene& scene, Scene& loaded) {
+  return ObjectLoader(scene, loaded).Load(objects);
+}
 
 HyCamera* LoadActiveCamera(const Json& root, HyScene& scene, HyCamera* first_camera) {
   const Json* j = Find(root, "active_camera");

@@ -10,10 +10,14 @@
 
 #include "hy2/Hy2.h"
 
-// Creates the "objects" in scene, sets their parents, places and aims them
-// (parents before children) and gives entities and cameras their values.
-// Returns the first camera in file order, or null when there is none.
-HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyScene& scene);
+struct Scene;
+
+// Creates the "objects" in scene, loads their models (paths relative to
+// loaded's file; viewport aspect for their cameras) into loaded.models, sets
+// their parents, places and aims them (parents before children) and gives
+// entities and cameras their values. Returns the first camera in file order,
+// or null when there is none.
+HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyScene& scene, Scene& loaded);
 
 // The camera root's "active_camera" names: absent, first_camera; null, none.
 HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyScene& scene, HyCamera* first_camera);

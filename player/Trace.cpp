@@ -1,5 +1,8 @@
 #include "player/Trace.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "player/ClassNames.h"
 #include "player/JsonText.h"
 
@@ -14,7 +17,7 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
     case HyValueKind::Key:
     case HyValueKind::Enum: return std::to_string(v.i);
     case HyValueKind::Color:
-      return "[" + JsonFloat(v.c.r) + "," + JsonFloat(v.c.g) + "," + JsonFloat(v.c.b) + "," + JsonFloat(v.c.a) + "]";
+      return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
     case HyValueKind::Vector: return JsonVector(v.v);
     case HyValueKind::Curve: {
       const HyParameterType* type = types.Find(slot.Type());
@@ -28,6 +31,28 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
 
 std::string TraceWriter::Head(int frame, const HyBehavior& behavior) const {
   return "{\"frame\":" + std::to_string(frame) + ",\"behavior\":" + JsonString(scene_.IdOf(behavior));
+}
+
+void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
+  if (!locals_) return;
+  out_ << Head(frame, behavior) << ",\"active_inputs\":[";
+  const char* comma = "";
+  for (int i = 0; i < behavior.GetInputCount(); ++i)
+    if (behavior.IsInputActive(i)) out_ << std::exchange(comma, ",") << JsonString(behavior.GetInputName(i));
+  out_ << "],\"locals\":{";
+  const auto locals = behavior.Locals();
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    // By name; by "#index" where the name is empty or an earlier local has it.
+    const std::string& name = locals[i].Name();
+    const bool named = !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
+                                                     [&](const HyParameterSlot& l) { return l.Name() == name; });
+    std::string key = "#";
+    if (named) key = name;
+    else key.append(std::to_string(i));
+    out_ << (i ? "," : "") << JsonString(key) << ":"
+         << (locals[i].HasValue() ? JsonParameterValue(*context_.GetParameterManager(), locals[i]) : "null");
+  }
+  out_ << "}}\n";
 }
 
 void TraceWriter::OnBlockCall(int frame, const HyBehavior& behavior, int result) {
@@ -84,6 +109,9 @@ void TraceWriter::OnFrameEnd(int frame) {
   out_ << head << ",\"active_camera\":" << (active ? JsonString(active->GetName()) : "null") << "}\n";
 }
 
+void ObserverList::OnBlockStart(int frame, const HyBehavior& behavior) {
+  for (HyFrameObserver* o : observers_) o->OnBlockStart(frame, behavior);
+}
 void ObserverList::OnBlockCall(int frame, const HyBehavior& behavior, int result) {
   for (HyFrameObserver* o : observers_) o->OnBlockCall(frame, behavior, result);
 }

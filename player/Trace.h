@@ -1,6 +1,7 @@
 // The run's trace: JSON Lines telling what happened in each frame, with floats
 // in their shortest round-trip form so two runs compare line for line.
 //
+//   {"frame","behavior","active_inputs","locals"}   with locals: before each block call
 //   {"frame","behavior","result"}            one per block call
 //   {"frame","behavior","output"}            one per fired output
 //   {"frame","behavior","param","value"}     one per written output parameter
@@ -24,9 +25,12 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
 
 class TraceWriter final : public HyFrameObserver {
  public:
-  TraceWriter(std::ostream& out, HyContext& context, const Scene& scene)
-      : out_(out), context_(context), scene_(scene) {}
+  // locals: each block call is preceded by the instance's active inputs and
+  // its locals (settings included) as the block finds them.
+  TraceWriter(std::ostream& out, HyContext& context, const Scene& scene, bool locals = false)
+      : out_(out), context_(context), scene_(scene), locals_(locals) {}
 
+  void OnBlockStart(int frame, const HyBehavior& behavior) override;
   void OnBlockCall(int frame, const HyBehavior& behavior, int result) override;
   void OnOutputFired(int frame, const HyBehavior& behavior, int output) override;
   void OnOutputParameter(int frame, const HyBehavior& behavior, int parameter) override;
@@ -38,6 +42,7 @@ class TraceWriter final : public HyFrameObserver {
   std::ostream& out_;
   HyContext& context_;
   const Scene& scene_;
+  bool locals_;
 };
 
 // Hands every call on to several observers, in order.
@@ -46,6 +51,7 @@ class ObserverList final : public HyFrameObserver {
   void Add(HyFrameObserver* observer) { observers_.push_back(observer); }
   bool Empty() const { return observers_.empty(); }
 
+  void OnBlockStart(int frame, const HyBehavior& behavior) override;
   void OnBlockCall(int frame, const HyBehavior& behavior, int result) override;
   void OnOutputFired(int frame, const HyBehavior& behavior, int output) override;
   void OnOutputParameter(int frame, const HyBehavior& behavior, int parameter) override;

@@ -214,3 +214,45 @@ TEST_F(SceneFrames, ClassChainAndTargetAiming) {
 }
 
 }  // namespace
+
+// Bounding boxes: the size's cube, a box set by a loader, an empty one, and a
+// world box over a turned parent and its children; cameras add none.
+TEST(EntityBoxes, LocalAndWorldBoxes) {
+  HyLog log;
+  HyScene scene{&log};
+  LuVector lo, hi;
+  Hy3dEntity* plain = scene.CreateEntity("Plain");
+  plain->SetSize(2.0f);
+  ASSERT_TRUE(plain->GetLocalBox(&lo, &hi));
+  ExpectNear({-1, -1, -1}, lo);  // edge 2 about the origin
+  ExpectNear({1, 1, 1}, hi);
+  EXPECT_FALSE(plain->HasBoxOfItsOwn());
+
+  // A model root with no mesh of its own (an empty box), turned to face -X
+  // and standing at (10, 0, 0); its part reaches from its origin 4 along its +Z.
+  Hy3dEntity* root = scene.CreateEntity("Root");
+  root->SetLocalBox({1, 1, 1}, {-1, -1, -1});
+  EXPECT_FALSE(root->GetLocalBox(&lo, &hi));
+  EXPECT_TRUE(root->HasBoxOfItsOwn());
+  EXPECT_FALSE(root->GetWorldBox(&lo, &hi));  // nothing below it yet
+  Hy3dEntity* part = scene.CreateEntity("Root/part");
+  part->SetLocalBox({-0.5f, 0, 0}, {0.5f, 1, 4});
+  part->SetParent(root);
+  root->SetPosition({10, 0, 0});
+  root->SetOrientation({-1, 0, 0}, {0, 1, 0});
+  HyCamera* camera = scene.CreateCamera("Root/camera");
+  camera->SetParent(root);
+  camera->SetPosition({50, 50, 50});  // far away, and no box of its own
+  EXPECT_FALSE(camera->GetLocalBox(&lo, &hi));
+  ASSERT_TRUE(root->GetWorldBox(&lo, &hi));
+  // The part's +Z is world -X and its +X is world +Z: x from 10 - 4 to 10, z from -0.5 to 0.5.
+  ExpectNear({6, 0, -0.5f}, lo);
+  ExpectNear({10, 1, 0.5f}, hi);
+  // A child with the size's box one unit to the root's right (world +Z) widens it to z 1.5.
+  Hy3dEntity* child = scene.CreateEntity("Child");
+  child->SetParent(root);
+  child->SetPosition({1, 0, 0}, root);
+  ASSERT_TRUE(root->GetWorldBox(&lo, &hi));
+  ExpectNear({6, -0.5f, -0.5f}, lo);
+  ExpectNear({10.5f, 1, 1.5f}, hi);
+}

@@ -11,6 +11,8 @@ struct BadCase {
   const char* scene;
   const char* message;  // what follows "hyplay: PATH: " on the line
 };
+// gtest shows a case by its name, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 // Objects most cases build on.
 #define OBJECTS R"("objects": [{"name": "Cam", "class": "camera"}, {"name": "Box"}])"
@@ -27,7 +29,14 @@ const BadCase kBadScenes[] = {
     {"MissingObjects", R"({"frames": 3})", "objects: missing"},
     {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})", "frame: unknown key"},
     {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
+    // 2^63: one beyond a long long, shown as given.
+    {"FramesBeyondALongLong", "{" OBJECTS R"(, "frames": 9223372036854775808})",
+     "frames: expected a whole number from 0 to 100000000, found 9223372036854775808"},
+    {"ViewportBeyondTheLimit", "{" OBJECTS R"(, "viewport": [16384, 100]})",
+     "viewport[0]: expected a whole number from 1 to 8192, found 16384"},
     {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
+    {"KeyGivenTwice", R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "A", "name": "B"}]})",
+     "objects[1].name: the key \"name\" is given twice"},
     {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})",
      "objects[0].class: unknown class \"lamp\""},
     {"DuplicateName", R"({"objects": [{"name": "Cam"}, {"name": "Cam"}]})",
@@ -125,6 +134,30 @@ const BadCase kBadScenes[] = {
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}],
         "events": [{"frame": 4, "set": {"behavior": "f", "params": {"Angle": "0:x"}}}]})",
      "events[0].set.params[\"Angle\"]: \"0:x\" is not a valid Angle"},
+    {"TrackOfUnknownObject", "{" OBJECTS R"(, "tracks": [{"object": "Ball", "keys": [[0, [0, 0, 0]]]}]})",
+     "tracks[0].object: no object is named \"Ball\""},
+    {"TrackKeysOutOfOrder",
+     "{" OBJECTS R"(, "tracks": [{"object": "Box", "keys": [[10, [0, 0, 0]], [10, [1, 0, 0]]]}]})",
+     "tracks[0].keys[1][0]: frame 10 is not after the key before it (frame 10)"},
+    {"TrackKeyNotAVector", "{" OBJECTS R"(, "tracks": [{"object": "Box", "keys": [[0, [0, 0]]]}]})",
+     "tracks[0].keys[0][1]: expected [x, y, z]"},
+    {"TrackKeyNotAPair", "{" OBJECTS R"(, "tracks": [{"object": "Box", "keys": [[0, 0, 0]]}]})",
+     "tracks[0].keys[0]: expected [frame, [x, y, z]]"},
+    {"TrackLooksAtItself", "{" OBJECTS R"(, "tracks": [{"object": "Box", "look_at": [[0, "Box"]]}]})",
+     "tracks[0].look_at[0][1]: \"Box\" cannot look at itself"},
+    {"TrackUnknownInterpolation",
+     "{" OBJECTS R"(, "tracks": [{"object": "Box", "keys": [[0, [0, 0, 0]]], "interpolation": "cubic"}]})",
+     "tracks[0].interpolation: unknown interpolation \"cubic\" (linear or smooth)"},
+    {"SecondTrackOfAnObject",
+     "{" OBJECTS
+     R"(, "tracks": [{"object": "Box", "keys": [[0, [0, 0, 0]]]}, {"object": "Box", "look_at": [[0, "Cam"]]}]})",
+     "tracks[1].object: another track already moves \"Box\""},
+    {"MoveOfAPlainObject",
+     R"({"objects": [{"name": "Director", "class": "object"}],
+         "events": [{"frame": 0, "move": {"object": "Director", "position": [0, 0, 0]}}]})",
+     "events[0].move.object: \"Director\" is an object, which has no place in space"},
+    {"MoveThatDoesNothing", "{" OBJECTS R"(, "events": [{"frame": 0, "move": {"object": "Box"}}]})",
+     "events[0].move: the move does nothing"},
 };
 
 class PlayerBadScene : public ::testing::TestWithParam<BadCase> {};
@@ -153,6 +186,7 @@ struct BadRun {
   std::vector<std::string> args;  // "@" is replaced by the test directory
   std::string message;            // the whole line after "hyplay: ", "@" likewise
 };
+void PrintTo(const BadRun& r, std::ostream* os) { *os << r.name; }
 
 std::string Expand(std::string text, const std::string& dir) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
@@ -180,10 +214,44 @@ const BadRun kBadRuns[] = {
     {"UnwritablePlotAfterTrace", {"run", "@/scene.json", "--trace", "@/trace.jsonl", "--plot", "@/no/plot.svg"},
      "@/no/plot.svg: cannot write (No such file or directory)"},
     {"OutputIsADirectory", {"run", "@/scene.json", "--trace", "@"}, "@: is a directory"},
+    // Two outputs on one file, told by what the names lead to, not by their text.
+    {"OneFileForTwoOutputs", {"run", "@/scene.json", "--trace", "@/out", "--plot", "@/./out"},
+     "@/./out: given to both --trace and --plot"},
+    {"StandardOutputForTwoOutputs", {"run", "@/scene.json", "--trace", "-", "--plot", "/dev/stdout"},
+     "/dev/stdout: given to both --trace and --plot"},
+    {"TraceOntoTheScene", {"run", "@/scene.json", "--trace", "@//scene.json"},
+     "@//scene.json: --trace would overwrite the scene being played"},
+    {"RecordOntoTheScene", {"run", "@/scene.json", "--window", "--record", "@/./scene.json"},
+     "@/./scene.json: --record would overwrite the scene being played"},
+    // A scene is read up to a limit: an endless one ends at once.
+    {"EndlessScene", {"run", "/dev/zero", "--trace", "@/trace.jsonl"},
+     "/dev/zero: the scene file is larger than 64 MiB (--max-scene-bytes raises the limit)"},
+    {"SceneOverTheLimitGiven", {"run", "@/scene.json", "--max-scene-bytes", "20"},
+     "@/scene.json: the scene file is larger than 20 bytes (--max-scene-bytes raises the limit)"},
+    {"EmptyScene", {"run", ""}, "scene: expected a file name, found an empty text"},
+    {"EmptyTrace", {"run", "@/scene.json", "--trace", ""}, "--trace: expected a file name, found an empty text"},
+    {"EmptyPlot", {"run", "@/scene.json", "--plot", ""}, "--plot: expected a file name, found an empty text"},
+    {"EmptyGif", {"run", "@/scene.json", "--gif", ""}, "--gif: expected a file name, found an empty text"},
+    {"EmptyOut", {"run", "@/scene.json", "--out", ""}, "--out: expected a file name, found an empty text"},
+    {"EmptyRecord", {"run", "@/scene.json", "--window", "--record", ""},
+     "--record: expected a file name, found an empty text"},
+    {"EmptyPlugin", {"run", "@/scene.json", "--plugin", ""}, "--plugin: expected a file name, found an empty text"},
     {"BadSize", {"run", "@/scene.json", "--size", "640by360"},
-     "--size: expected WxH such as 640x360, each 1 to 16384, found \"640by360\""},
-    {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"}, "--frames: Value -3 not in range"},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"640by360\""},
+    // The one limit of viewports and pictures, checked even when nothing is drawn.
+    {"SizeBeyondTheLimit", {"run", "@/scene.json", "--size", "16384x100"},
+     "--size: expected WxH such as 640x360, each 1 to 8192, found \"16384x100\""},
+    {"NegativeFrames", {"run", "@/scene.json", "--frames", "-3"},
+     "--frames: expected a whole number from 0 to 100000000, found -3"},
+    {"FramesBeyondAnyInteger", {"run", "@/scene.json", "--frames", "99999999999999999999999"},
+     "--frames: expected a whole number from 0 to 100000000, found 99999999999999999999999"},
+    {"FrameTimeBeyondAFloat", {"run", "@/scene.json", "--frame-time", "1e400"},
+     "--frame-time: expected milliseconds from 0 to 3.4e38, found 1e400"},
+    {"PngEveryZero", {"run", "@/scene.json", "--out", "@/pictures", "--png-every", "0"},
+     "--png-every: expected a whole number from 1 to 100000000, found 0"},
+    {"UnknownCommand", {"play", "x"}, "unknown command \"play\": expected run, graph or blocks"},
     {"RecordWithoutWindow", {"run", "@/scene.json", "--record", "@/rec.json"}, "--record requires --window"},
+    {"TraceDetailWithoutTrace", {"run", "@/scene.json", "--trace-detail", "locals"}, "--trace-detail requires --trace"},
     {"UnknownFormat", {"blocks", "--format", "html"}, "--format: html not in"},
     {"BlocksFromForeignModule", {"blocks", "--plugin", HY_BINARY_DIR "/bin/libhy2.so"},
      HY_BINARY_DIR "/bin/libhy2.so: not a plug-in of this host: it does not export HyGetPluginInfoCount"},
@@ -211,5 +279,22 @@ TEST_P(PlayerBadRun, OneLineExitTwoNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlayerBadRun, ::testing::ValuesIn(kBadRuns),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A hard link and a symbolic link to the scene are the scene: a recording
+// onto either is refused before the window opens, and the scene stays whole.
+TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
+  TempDir dir;
+  const std::string scene_text = R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})";
+  WriteFile(dir / "scene.json", scene_text);
+  std::filesystem::create_hard_link(dir / "scene.json", dir / "hard.json");
+  std::filesystem::create_symlink("scene.json", dir / "soft.json");
+  for (const char* name : {"hard.json", "soft.json"}) {
+    const HyplayResult result = RunHyplay({"run", dir / "scene.json", "--window", "--record", dir / name}, dir);
+    EXPECT_EQ(result.status, 2) << name;
+    EXPECT_EQ(result.err, "hyplay: " + (dir / name) + ": --record would overwrite the scene being played\n");
+  }
+  EXPECT_EQ(ReadFile(dir / "scene.json"), scene_text);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.json", "scene.json", "soft.json"}));
+}
 
 }  // namespace

@@ -47,7 +47,9 @@ const char* const kIds[] = {"lead", "follow", "tail", "free"};
 // "lead:out0" as DOT text quotes it: "lead":out0
 std::string DotEnd(const std::string& end) {
   const std::size_t colon = end.find(':');
-  return "\"" + end.substr(0, colon) + "\"" + end.substr(colon);
+  std::string quoted = "\"";
+  quoted.append(end, 0, colon).append("\"").append(end, colon);
+  return quoted;
 }
 
 // The line of the DOT text that holds the text, or empty.

@@ -42,8 +42,8 @@ void CheckTable(const TraceLines& trace, const std::vector<Expect>& table, doubl
     const nlohmann::json& field = e.index < 0 ? line[e.field] : line[e.field][static_cast<std::size_t>(e.index)];
     ASSERT_TRUE(field.is_number()) << e.object << "." << e.field << " in frame " << e.frame;
     EXPECT_NEAR(field.get<double>(), e.value, tolerance)
-        << e.object << "." << e.field << (e.index < 0 ? "" : "[" + std::to_string(e.index) + "]") << " in frame "
-        << e.frame;
+        << e.object << "." << e.field << (e.index < 0 ? "" : "[") << (e.index < 0 ? "" : std::to_string(e.index))
+        << (e.index < 0 ? "" : "]") << " in frame " << e.frame;
   }
 }
 
@@ -175,6 +175,14 @@ TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {
   EXPECT_NE(svg.find(">Front</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Statue</text>"), std::string::npos);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"frames", "run.gif", "trace.jsonl"}));
+}
+
+TEST(PlayerCommandLine, VersionNamesTheProgramAndItsVersion) {
+  TempDir dir;
+  const HyplayResult result = RunHyplay({"--version"}, dir);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "hyplay " HY_PROJECT_VERSION "\n");
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -126,4 +126,19 @@ TEST_F(PlayerScene, EventOnARemovedTriggerIsLoggedAndSkipped) {
   EXPECT_FALSE(Behavior("m").AnyInputActive());
 }
 
+// Vertigo and Camera Orbit take one step per activation and run on only when
+// an output of theirs is linked back: a scene without the link loads, with a
+// warning for each such instance.
+TEST_F(PlayerScene, LoopBlocksWithoutTheirLinkBackAreWarnedOf) {
+  Load(R"({"objects": [{"name": "Cam", "class": "camera"}],
+           "behaviors": [{"id": "v", "block": "Vertigo", "owner": "Cam"},
+                         {"id": "looped", "block": "Vertigo", "owner": "Cam"},
+                         {"id": "o", "block": "Camera Orbit", "owner": "Cam"},
+                         {"id": "circling", "block": "Camera Orbit", "owner": "Cam"}],
+           "links": [{"from": "looped/Loop Out", "to": "looped/Loop In"},
+                     {"from": "circling/Out", "to": "circling/In", "delay": 1}]})");
+  EXPECT_EQ(scene.warnings, (std::vector<std::string>{"Vertigo v fires Loop Out, which nothing links back",
+                                                      "Camera Orbit o fires Out, which nothing links back"}));
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,31 +93,74 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// Runs hyplay with the arguments; stdout and stderr are captured through files
-// in dir. openGl: the run draws (pictures, a window).
-inline HyplayResult RunHyplay(const std::vector<std::string>& args, const TempDir& dir, bool openGl = false) {
+// What a child hyplay gets besides its arguments.
+struct ChildSetup {
+  bool openGl = false;         // the run draws (pictures, a window)
+  int fd3 = -1;                // its descriptor 3, as a shell's >(command) passes /dev/fd/3
+  std::string stdin_file;      // read as its standard input (none: the test's)
+  rlim_t address_space = 0;    // RLIMIT_AS in bytes (0: unchanged)
+  rlim_t file_size = 0;        // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
+};
+
+// Starts hyplay with the arguments; stdout and stderr go to files in dir.
+// Returns the process id, or -1.
+inline pid_t StartHyplay(const std::vector<std::string>& args, const TempDir& dir, const ChildSetup& setup = {}) {
   const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const std::string program = HyplayPath();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  HyplayResult result;
-  pid_t pid = 0;
-  std::vector<std::string> env = ChildEnvironment(openGl);
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), Pointers(env).data()) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  std::vector<std::string> env = ChildEnvironment(setup.openGl);
+  std::vector<char*> envp = Pointers(env);
+  // Between fork and exec only async-signal-safe calls.
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+  if (!setup.stdin_file.empty()) {
+    const int in = ::open(setup.stdin_file.c_str(), O_RDONLY);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  if (setup.fd3 >= 0 && ::dup2(setup.fd3, 3) < 0) ::_exit(126);
+  if (setup.address_space) {
+    const rlimit limit{setup.address_space, setup.address_space};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
+  if (setup.file_size) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{setup.file_size, setup.file_size};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  ::execve(program.c_str(), argv.data(), envp.data());
+  ::_exit(127);
+}
+
+// Waits for a hyplay started in dir and reads what it wrote. status is the
+// exit status, or 128 + the signal that ended it.
+inline HyplayResult FinishHyplay(pid_t pid, const TempDir& dir) {
+  HyplayResult result;
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return result;
+}
+
+// Runs hyplay with the arguments; stdout and stderr are captured through files
+// in dir. openGl: the run draws (pictures, a window).
+inline HyplayResult RunHyplay(const std::vector<std::string>& args, const TempDir& dir, bool openGl = false) {
+  ChildSetup setup;
+  setup.openGl = openGl;
+  return FinishHyplay(StartHyplay(args, dir, setup), dir);
+}
+
+inline HyplayResult RunHyplay(const std::vector<std::string>& args, const TempDir& dir, const ChildSetup& setup) {
+  return FinishHyplay(StartHyplay(args, dir, setup), dir);
 }
 
 using TraceLines = std::vector<nlohmann::json>;

@@ -42,9 +42,9 @@ TEST(PlayerOutputFiles, AppearOnlyOnCommitAndVanishOnDiscard) {
   {
     OutputFiles files;
     std::string error;
-    const std::string temp = files.Add(dir / "kept.txt", error);
-    ASSERT_FALSE(temp.empty()) << error;
-    WriteFile(temp, "whole");
+    const int fd = files.Add(dir / "kept.txt", error);
+    ASSERT_GE(fd, 0) << error;
+    ASSERT_EQ(::write(fd, "whole", 5), 5);
     EXPECT_FALSE(std::filesystem::exists(dir / "kept.txt"));
     ASSERT_TRUE(files.Commit(error)) << error;
   }
@@ -52,7 +52,7 @@ TEST(PlayerOutputFiles, AppearOnlyOnCommitAndVanishOnDiscard) {
   {
     OutputFiles files;
     std::string error;
-    WriteFile(files.Add(dir / "dropped.txt", error), "half");
+    ASSERT_EQ(::write(files.Add(dir / "dropped.txt", error), "half", 4), 4);
   }  // never committed
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kept.txt"});
 }

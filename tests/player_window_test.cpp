@@ -1,6 +1,8 @@
 // The window as a desktop program: under an X server (Xvfb when no display is
-// set) hyplay opens its window and xdotool drives it; without any display it
-// refuses to start.
+// set) hyplay opens its window and xdotool drives it (a held key turns the
+// orbit camera, and the recording of that run, which also moves objects by a
+// track and a "move" event, replays headless to the same trace); without any
+// display it refuses to start.
 #include <png.h>
 #include <signal.h>
 
@@ -175,10 +177,12 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   TempDir dir;
   WriteFile(dir / "scene.json", R"({"frame_time_ms": 20,
     "objects": [{"name": "Keys", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0]},
-                {"name": "Hub", "size": 2}],
+                {"name": "Hub", "size": 2}, {"name": "Ball"}],
+    "tracks": [{"object": "Ball", "interpolation": "smooth", "keys": [[0, [0, 0, 0]], [40, [0, 3, 0]]],
+                "look_at": [[0, "Keys"]]}],
     "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Keys",
                    "params": {"Target Position": "0,0,0"}, "settings": {"Returns": "FALSE"}}],
-    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+    "events": [{"frame": 0, "activate": "orbit/On"}, {"frame": 5, "move": {"object": "Hub", "position": [0, -1, 0]}}]})");
 
   // The window runs until Esc; its output goes to a log file in the directory.
   const std::string scene = dir / "scene.json", live = dir / "live.jsonl", recording = dir / "recording.json";

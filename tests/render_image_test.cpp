@@ -36,17 +36,16 @@ class RenderImage : public ::testing::Test {
   fs::path dir;
 };
 
-// A 7 x 5 picture with a different colour in every pixel, from palette-exact
-// values (multiples of 51) so a GIF keeps them too.
+// A 7 x 5 picture with a different colour in every pixel: 35 colours, which
+// a GIF's 256 keep (within the quantiser's one level: it reads 7 bits a channel).
 RgbaImage TestPicture() {
   RgbaImage image;
   image.width = 7;
   image.height = 5;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(51 * (x % 6)),
-                                               static_cast<std::uint8_t>(51 * y), static_cast<std::uint8_t>(51 * (x / 6)),
-                                               255});
+      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(37 * x + 11), static_cast<std::uint8_t>(53 * y + 5),
+                                               static_cast<std::uint8_t>(200 - 29 * x), 255});
   return image;
 }
 
@@ -79,14 +78,14 @@ TEST_F(RenderImage, GifReadsBackFrameByFrame) {
   RgbaImage first = TestPicture();
   RgbaImage second = first;
   for (std::size_t i = 0; i < second.pixels.size(); i += 4) second.pixels[i] = 255 - second.pixels[i];
-  // A grey the cube lacks goes to the nearest grey of the ramp.
-  first.pixels[0] = first.pixels[1] = first.pixels[2] = 100;
+  // A translucent pixel is shown opaque, as in the PNG.
+  first.pixels[3] = 128;
 
   const std::string path = (dir / "run.gif").string();
   GifWriter gif;
-  ASSERT_EQ(gif.Open(path, 7, 5, 40.0f), "");
-  ASSERT_EQ(gif.AddFrame(first), "");
-  ASSERT_EQ(gif.AddFrame(second), "");
+  ASSERT_EQ(gif.Open(path, 7, 5), "");
+  ASSERT_EQ(gif.AddFrame(first, 40.0), "");
+  ASSERT_EQ(gif.AddFrame(second, 40.0), "");
   EXPECT_FALSE(fs::exists(path));  // appears only when finished
   ASSERT_EQ(gif.Finish(), "");
 
@@ -104,13 +103,13 @@ TEST_F(RenderImage, GifReadsBackFrameByFrame) {
     ASSERT_EQ(DGifSavedExtensionToGCB(read, f, &control), GIF_OK);
     EXPECT_EQ(control.DelayTime, 4);  // 40 ms in hundredths of a second
     const SavedImage& image = read->SavedImages[f];
+    ASSERT_NE(image.ImageDesc.ColorMap, nullptr);  // a palette of its own
     for (int i = 0; i < 7 * 5; ++i) {
-      const GifColorType c = read->SColorMap->Colors[image.RasterBits[i]];
+      const GifColorType c = image.ImageDesc.ColorMap->Colors[image.RasterBits[i]];
       const std::uint8_t* want = frames[f]->pixels.data() + 4 * i;
-      // Cube colours come back exactly; the grey within the ramp's half step (255 / 40 / 2).
-      EXPECT_NEAR(c.Red, want[0], 4) << "pixel " << i;
-      EXPECT_NEAR(c.Green, want[1], 4) << "pixel " << i;
-      EXPECT_NEAR(c.Blue, want[2], 4) << "pixel " << i;
+      EXPECT_NEAR(c.Red, want[0], 1) << "pixel " << i;
+      EXPECT_NEAR(c.Green, want[1], 1) << "pixel " << i;
+      EXPECT_NEAR(c.Blue, want[2], 1) << "pixel " << i;
     }
   }
   // Loops forever: the application extension block "NETSCAPE2.0" with a loop count of 0.
@@ -138,7 +137,7 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
   GifWriter gif;
-  const std::string gifError = gif.Open((dir / "no such dir" / "run.gif").string(), 7, 5, 20.0f);
+  const std::string gifError = gif.Open((dir / "no such dir" / "run.gif").string(), 7, 5);
   EXPECT_NE(gifError.find("run.gif"), std::string::npos) << gifError;
   EXPECT_FALSE(gif.IsOpen());
 
@@ -149,11 +148,11 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
 
   // A frame of another size ends the GIF: no file, no temporary.
   const std::string path = (dir / "sizes.gif").string();
-  ASSERT_EQ(gif.Open(path, 7, 5, 20.0f), "");
-  ASSERT_EQ(gif.AddFrame(picture), "");
+  ASSERT_EQ(gif.Open(path, 7, 5), "");
+  ASSERT_EQ(gif.AddFrame(picture, 20.0), "");
   RgbaImage bigger = picture;
   bigger.width = 8;
-  EXPECT_NE(gif.AddFrame(bigger), "");
+  EXPECT_NE(gif.AddFrame(bigger, 20.0), "");
   EXPECT_NE(gif.Finish(), "");
 
   // A GIF dropped before Finish leaves nothing either, and an existing file
@@ -162,8 +161,8 @@ TEST_F(RenderImage, FailedWritesSayWhyAndLeaveNothing) {
   std::ofstream(kept) << "old";
   {
     GifWriter dropped;
-    ASSERT_EQ(dropped.Open(kept, 7, 5, 20.0f), "");
-    ASSERT_EQ(dropped.AddFrame(picture), "");
+    ASSERT_EQ(dropped.Open(kept, 7, 5), "");
+    ASSERT_EQ(dropped.AddFrame(picture, 20.0), "");
   }
   std::ifstream in(kept);
   std::string content;

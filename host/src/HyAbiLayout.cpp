@@ -198,23 +198,26 @@ struct HyAbiLayout {
   HY_PIN(HyBeObject, log_, 40);
   HY_PIN(HyBeObject, class_id_, 48);
   // Hy3dEntity
-  HY_PIN_SIZE(Hy3dEntity, 136, 8);
+  HY_PIN_SIZE(Hy3dEntity, 168, 8);
   HY_PIN(Hy3dEntity, parent_, 56);
   HY_PIN(Hy3dEntity, children_, 64);
   HY_PIN(Hy3dEntity, position_, 88);
   HY_PIN(Hy3dEntity, rotation_, 100);
   HY_PIN(Hy3dEntity, size_, 116);
   HY_PIN(Hy3dEntity, color_, 120);
+  HY_PIN(Hy3dEntity, box_min_, 136);
+  HY_PIN(Hy3dEntity, box_max_, 148);
+  HY_PIN(Hy3dEntity, own_box_, 160);
   // HyCamera
-  HY_PIN_SIZE(HyCamera, 160, 8);
-  HY_PIN(HyCamera, fov_, 136);
-  HY_PIN(HyCamera, near_, 140);
-  HY_PIN(HyCamera, far_, 144);
-  HY_PIN(HyCamera, projection_, 148);
-  HY_PIN(HyCamera, ortho_zoom_, 152);
+  HY_PIN_SIZE(HyCamera, 184, 8);
+  HY_PIN(HyCamera, fov_, 164);
+  HY_PIN(HyCamera, near_, 168);
+  HY_PIN(HyCamera, far_, 172);
+  HY_PIN(HyCamera, projection_, 176);
+  HY_PIN(HyCamera, ortho_zoom_, 180);
   // HyTargetCamera
-  HY_PIN_SIZE(HyTargetCamera, 168, 8);
-  HY_PIN(HyTargetCamera, target_, 160);
+  HY_PIN_SIZE(HyTargetCamera, 192, 8);
+  HY_PIN(HyTargetCamera, target_, 184);
   // HyViewRect
   HY_PIN_SIZE(HyViewRect, 16, 4);
   HY_PIN(HyViewRect, left, 0);

@@ -178,6 +178,7 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   }
   const HyBehaviorFunction function = behavior.Prototype().GetFunction();
   context.Behavior = &behavior;
+  if (observer_) observer_->OnBlockStart(frame_, behavior);
   const int result = function ? function(context) : HYBR_OK;
   behavior.last_result_ = result;
   behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;

@@ -10,6 +10,8 @@ class HyBehavior;
 class HY_API HyFrameObserver {
  public:
   virtual ~HyFrameObserver();
+  // Just before a block call, with the instance as the block will find it.
+  virtual void OnBlockStart(int /*frame*/, const HyBehavior& /*behavior*/) {}
   virtual void OnBlockCall(int frame, const HyBehavior& behavior, int result) = 0;
   virtual void OnOutputFired(int frame, const HyBehavior& behavior, int output) = 0;
   virtual void OnOutputParameter(int frame, const HyBehavior& behavior, int parameter) = 0;

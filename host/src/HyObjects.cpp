@@ -344,3 +344,53 @@ int HyCamera::SetOrthographicZoom(float factor) {
   ortho_zoom_ = factor;
   return HY_OK;
 }
+
+// --- Bounding boxes ---
+
+void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
+  box_min_ = min;
+  box_max_ = max;
+  own_box_ = true;
+}
+
+bool Hy3dEntity::GetLocalBox(LuVector* min, LuVector* max) const {
+  if (HyIsChildClassOf(this, HYCID_CAMERA)) return false;
+  LuVector lo = box_min_, hi = box_max_;
+  if (!own_box_) {
+    const float half = 0.5f * size_;
+    lo = {-half, -half, -half};
+    hi = {half, half, half};
+  }
+  if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return false;
+  if (min) *min = lo;
+  if (max) *max = hi;
+  return true;
+}
+
+namespace {
+// Grows [lo, hi] by the entity's local box turned into the world, then by those below it.
+void GrowWorldBox(const Hy3dEntity& entity, glm::vec3& lo, glm::vec3& hi, bool& any) {
+  LuVector min, max;
+  if (entity.GetLocalBox(&min, &max)) {
+    const Frame frame = FrameOf(&entity);
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 local(corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z);
+      const glm::vec3 world = frame.PointToWorld(local);
+      lo = any ? glm::min(lo, world) : world;
+      hi = any ? glm::max(hi, world) : world;
+      any = true;
+    }
+  }
+  for (const Hy3dEntity* child : entity.GetChildren()) GrowWorldBox(*child, lo, hi, any);
+}
+}  // namespace
+
+bool Hy3dEntity::GetWorldBox(LuVector* min, LuVector* max) const {
+  glm::vec3 lo(0.0f), hi(0.0f);
+  bool any = false;
+  GrowWorldBox(*this, lo, hi, any);
+  if (!any) return false;
+  if (min) *min = ToLu(lo);
+  if (max) *max = ToLu(hi);
+  return true;
+}

@@ -316,7 +316,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     }
   }
   if (!ok) {
-    error = "\"" + std::string(text) + "\" is not a valid " + type.name + why;
+    error = std::string("\"").append(text).append("\" is not a valid ").append(type.name).append(why);
     return false;
   }
   out = std::move(value);

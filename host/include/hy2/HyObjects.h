@@ -101,6 +101,17 @@ class HY_API Hy3dEntity : public HyBeObject {
   LuColor GetColor() const { return color_; }
   void SetColor(const LuColor& color) { color_ = color; }
 
+  // Bounding boxes, axis-aligned, as their least and greatest corners. The
+  // local box is in the entity's own frame: the one SetLocalBox gave (a
+  // model's mesh; a box with min above max on any axis is empty: a model's
+  // node with no mesh), else the box of edge GetSize() about the origin.
+  // Cameras have none. Each getter returns false, writing nothing, for no box.
+  void SetLocalBox(const LuVector& min, const LuVector& max);
+  bool HasBoxOfItsOwn() const { return own_box_; }  // set by SetLocalBox, not from the size
+  bool GetLocalBox(LuVector* min, LuVector* max) const;
+  // The world's box around the local boxes of the entity and every entity below it.
+  bool GetWorldBox(LuVector* min, LuVector* max) const;
+
   // World transform: rotation and position of the entity's frame. An entity
   // at the top of the scene (every camera an orbit moves) answers inline.
   HyQuat GetWorldRotation() const { return parent_ ? RotationThroughParents() : rotation_; }
@@ -143,6 +154,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   HyQuat rotation_;    // in the parent's frame
   float size_ = 1.0f;
   LuColor color_{0.7f, 0.7f, 0.7f, 1.0f};
+  LuVector box_min_, box_max_;  // the local box when own_box_
+  bool own_box_ = false;
 };
 
 inline constexpr int HY_PROJECTION_PERSPECTIVE = 1;

@@ -1,0 +1,535 @@
+#include "player/Model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "player/Messages.h"
+
+namespace {
+
+// Component types and primitive modes, as glTF numbers them.
+constexpr int kByte = 5120, kUnsignedByte = 5121, kShort = 5122, kUnsignedShort = 5123, kUnsignedInt = 5125,
+              kFloat = 5126;
+constexpr int kTriangles = 4, kTriangleStrip = 5, kTriangleFan = 6;
+
+// Extensions an asset may require and still be drawn: texture transforms are
+// applied; the material extensions change only shading the player does not
+// do, so such materials draw with their base colour.
+bool Drawable(const std::string& extension) {
+  return extension == "KHR_texture_transform" || extension.rfind("KHR_materials_", 0) == 0;
+}
+
+struct Refusal {
+  std::string message;
+};
+[[noreturn]] void Refuse(std::string message) { throw Refusal{std::move(message)}; }
+
+std::string Numbered(const char* what, std::size_t index) { return std::string(what) + " " + std::to_string(index); }
+
+bool Finite(const glm::dvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// glTF to host: X mirrored.
+constexpr glm::dmat4 kMirror(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
+// An accessor's elements where they lie in their buffer, every byte checked to lie in its view.
+struct Elements {
+  const unsigned char* data = nullptr;
+  std::size_t stride = 0, count = 0;
+  int component_type = 0, components = 0;
+  bool normalized = false;
+};
+
+class ModelBuilder {
+ public:
+  ModelBuilder(const tinygltf::Model& asset, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+               SceneModels& models)
+      : asset_(asset), options_(options), root_(entity), scene_(scene), models_(models) {}
+
+  void Build() {
+    for (const std::string& e : asset_.extensionsRequired)
+      if (!Drawable(e)) Refuse("requires the extension " + e + ", which the player does not read");
+    if (asset_.scenes.empty()) Refuse("has no scene");
+    const std::size_t scene =
+        asset_.defaultScene >= 0 && static_cast<std::size_t>(asset_.defaultScene) < asset_.scenes.size()
+            ? static_cast<std::size_t>(asset_.defaultScene)
+            : 0;
+    const std::vector<int>& roots = asset_.scenes[scene].nodes;
+    if (roots.empty()) Refuse("its scene has no nodes");
+    reached_.assign(asset_.nodes.size(), false);
+    const glm::dmat4 scale = glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
+    root_.SetLocalBox({1, 1, 1}, {-1, -1, -1});  // no mesh of its own: the parts carry the boxes
+    for (const int node : roots) AddNode(node, scale * kMirror, root_);
+    if (triangles_ == 0) Refuse("has no triangles to draw");
+  }
+
+ private:
+  // The node's transform in its parent's glTF frame.
+  glm::dmat4 LocalTransform(const tinygltf::Node& node, std::size_t index) const {
+    glm::dmat4 m(1.0);
+    if (node.matrix.size() == 16) {
+      m = glm::make_mat4(node.matrix.data());
+    } else {
+      if (!node.matrix.empty()) Refuse(Numbered("node", index) + " has a matrix of " + std::to_string(node.matrix.size()) + " numbers, not 16");
+      if (!node.translation.empty() && node.translation.size() != 3) Refuse(Numbered("node", index) + " has a translation that is not 3 numbers");
+      if (!node.rotation.empty() && node.rotation.size() != 4) Refuse(Numbered("node", index) + " has a rotation that is not 4 numbers");
+      if (!node.scale.empty() && node.scale.size() != 3) Refuse(Numbered("node", index) + " has a scale that is not 3 numbers");
+      glm::dquat q(1, 0, 0, 0);
+      if (!node.rotation.empty()) q = glm::normalize(glm::dquat(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]));
+      if (!node.translation.empty()) m = glm::translate(m, glm::make_vec3(node.translation.data()));
+      m *= glm::mat4_cast(q);
+      if (!node.scale.empty()) m = glm::scale(m, glm::make_vec3(node.scale.data()));
+    }
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        if (!std::isfinite(m[c][r])) Refuse(Numbered("node", index) + " has a transform that is not finite");
+    return m;
+  }
+
+  // The node and those below it; to_host takes the node's parent's glTF frame
+  // into the root entity's frame, mirroring X on its way in and out.
+  void AddNode(int index, const glm::dmat4& to_host, Hy3dEntity& parent) {
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size()) Refuse(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
+    const auto i = static_cast<std::size_t>(index);
+    if (reached_[i]) Refuse(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
+    reached_[i] = true;
+    const tinygltf::Node& node = asset_.nodes[i];
+    const glm::dmat4 transform = to_host * LocalTransform(node, i);
+    // The host-frame transform of the node's own frame: X mirrored back.
+    const glm::dmat4 placement = transform * kMirror;
+    const glm::dvec3 position(placement[3]);
+    const glm::dmat3 linear(placement);
+    // The rotation part (Gram-Schmidt on X and Y); what is left (scale, and any
+    // shear or mirror) is baked into the vertices.
+    glm::dvec3 x = linear[0], y = linear[1];
+    glm::dmat3 rotation(1.0);
+    if (glm::length(x) > 1e-12 && glm::length(glm::cross(x, y)) > 1e-12 * glm::length(x) * glm::length(y)) {
+      x = glm::normalize(x);
+      y = glm::normalize(y - glm::dot(y, x) * x);
+      rotation = glm::dmat3(x, y, glm::cross(x, y));
+    }
+    const glm::dmat3 baked = glm::transpose(rotation) * linear;
+
+    const bool camera = node.camera >= 0 && static_cast<std::size_t>(node.camera) < asset_.cameras.size();
+    const std::string name = UniqueName(node.name.empty() ? "node" + std::to_string(i) : node.name);
+    Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
+    if (!entity) Refuse("the host refused the name " + name);
+    entity->SetParent(&parent);
+    if (!Finite(position) ||
+        entity->SetPosition({static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)}, &root_) != HY_OK)
+      Refuse(Numbered("node", i) + " lies beyond the host's range");
+    // A glTF camera looks along its -Z, a host camera along +Z: half a turn about Y.
+    const glm::dvec3 forward = camera ? -rotation[2] : rotation[2];
+    const glm::dvec3 up = rotation[1];
+    entity->SetOrientation({static_cast<float>(forward.x), static_cast<float>(forward.y), static_cast<float>(forward.z)},
+                           {static_cast<float>(up.x), static_cast<float>(up.y), static_cast<float>(up.z)}, &root_);
+    if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
+
+    ModelPart part{entity, {}};
+    glm::dvec3 lo(1), hi(-1);  // empty
+    if (node.mesh >= 0) {
+      if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size()) Refuse(Numbered("node", i) + " names a mesh that does not exist");
+      const tinygltf::Mesh& mesh = asset_.meshes[static_cast<std::size_t>(node.mesh)];
+      for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
+        AddPrimitive(mesh.primitives[p], "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p), baked, part, lo, hi);
+    }
+    entity->SetLocalBox({static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
+                        {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
+    if (!part.primitives.empty()) models_.parts.push_back(std::move(part));
+    for (const int child : node.children) AddNode(child, transform, *entity);
+  }
+
+  std::string UniqueName(const std::string& node) const {
+    const std::string base = root_.GetName() + "/" + node;
+    std::string name = base;
+    for (int n = 2; scene_.Find(name); ++n) name = base + "#" + std::to_string(n);
+    return name;
+  }
+
+  // The field of view from the vertical one and the aspect (the asset's, else
+  // the scene's): tan(h / 2) = tan(v / 2) * aspect. Clip distances scale with the model.
+  void SetUpCamera(HyCamera& camera, const tinygltf::Camera& gltf) const {
+    const double scale = std::max({std::abs(options_.scale.x), std::abs(options_.scale.y), std::abs(options_.scale.z)});
+    if (gltf.type == "orthographic") {
+      camera.SetProjectionMode(HY_PROJECTION_ORTHOGRAPHIC);
+      // xmag is half the view's width: the view spans 2 xmag, zoom is 1 / span.
+      if (gltf.orthographic.xmag != 0.0) camera.SetOrthographicZoom(static_cast<float>(1.0 / (2.0 * std::abs(gltf.orthographic.xmag) * scale)));
+      camera.SetNearClip(static_cast<float>(gltf.orthographic.znear * scale));
+      if (gltf.orthographic.zfar > gltf.orthographic.znear) camera.SetFarClip(static_cast<float>(gltf.orthographic.zfar * scale));
+      return;
+    }
+    const tinygltf::PerspectiveCamera& p = gltf.perspective;
+    const double aspect = p.aspectRatio > 0.0 ? p.aspectRatio : options_.aspect;
+    if (p.yfov > 0.0) camera.SetFieldOfView(static_cast<float>(2.0 * std::atan(std::tan(0.5 * p.yfov) * aspect)));
+    if (p.znear > 0.0) camera.SetNearClip(static_cast<float>(p.znear * scale));
+    if (p.zfar > p.znear) camera.SetFarClip(static_cast<float>(p.zfar * scale));  // 0: infinite, the host's default kept
+  }
+
+  Elements ElementsOf(int index, const std::string& what) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.accessors.size()) Refuse(what + " names an accessor that does not exist");
+    const auto a_index = static_cast<std::size_t>(index);
+    const tinygltf::Accessor& a = asset_.accessors[a_index];
+    const std::string name = Numbered("accessor", a_index);
+    if (a.sparse.isSparse) Refuse(name + " is sparse, which the player does not read");
+    if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset_.bufferViews.size()) Refuse(name + " has no buffer view");
+    const tinygltf::BufferView& view = asset_.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= asset_.buffers.size()) Refuse(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " has no buffer");
+    const std::vector<unsigned char>& buffer = asset_.buffers[static_cast<std::size_t>(view.buffer)].data;
+    if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset)
+      Refuse(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " reaches beyond its buffer");
+    const int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
+    const int size = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+    if (components <= 0 || size <= 0) Refuse(name + " has an unknown type");
+    const std::size_t element = static_cast<std::size_t>(components) * static_cast<std::size_t>(size);
+    const std::size_t stride = view.byteStride ? view.byteStride : element;
+    if (stride < element) Refuse(name + ": its elements overlap (stride below their size)");
+    Elements e{nullptr, stride, a.count, a.componentType, components, a.normalized};
+    if (a.count == 0) return e;
+    // Every element lies in the view: offset + stride (count - 1) + element <= length, without overflow.
+    if (a.byteOffset > view.byteLength || element > view.byteLength - a.byteOffset ||
+        (a.count - 1) > (view.byteLength - a.byteOffset - element) / stride)
+      Refuse(name + " reaches beyond its buffer view");
+    e.data = buffer.data() + view.byteOffset + a.byteOffset;
+    return e;
+  }
+
+  static double Component(const unsigned char* p, int type, bool normalized) {
+    const auto read = [p](auto value) {
+      std::memcpy(&value, p, sizeof value);
+      return value;
+    };
+    switch (type) {
+      case kFloat: return read(float{});
+      case kUnsignedByte: return normalized ? read(std::uint8_t{}) / 255.0 : read(std::uint8_t{});
+      case kByte: return normalized ? std::max(read(std::int8_t{}) / 127.0, -1.0) : read(std::int8_t{});
+      case kUnsignedShort: return normalized ? read(std::uint16_t{}) / 65535.0 : read(std::uint16_t{});
+      case kShort: return normalized ? std::max(read(std::int16_t{}) / 32767.0, -1.0) : read(std::int16_t{});
+      case kUnsignedInt: return read(std::uint32_t{});
+      default: return 0.0;
+    }
+  }
+
+  // The accessor's values, components a vertex, each finite; float only, or
+  // also normalized bytes and shorts where allowed (texture coordinates).
+  std::vector<double> Floats(int index, int components, bool normalized_allowed, const std::string& what) const {
+    const Elements e = ElementsOf(index, what);
+    const std::size_t size = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
+    const bool allowed = e.component_type == kFloat ||
+                         (normalized_allowed && e.normalized && (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort));
+    if (e.components != components || !allowed)
+      Refuse(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) + " floats a vertex");
+    std::vector<double> values(e.count * static_cast<std::size_t>(components));
+    for (std::size_t v = 0; v < e.count; ++v)
+      for (int c = 0; c < components; ++c) {
+        const double x = Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
+        if (!std::isfinite(x)) Refuse(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
+        values[v * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = x;
+      }
+    return values;
+  }
+
+  // Vertex indices, each checked against the vertex count.
+  std::vector<std::uint32_t> Indices(int index, std::size_t vertices, const std::string& what) const {
+    const Elements e = ElementsOf(index, what);
+    if (e.components != 1 || e.normalized ||
+        (e.component_type != kUnsignedByte && e.component_type != kUnsignedShort && e.component_type != kUnsignedInt))
+      Refuse(what + ": its indices (accessor " + std::to_string(index) + ") are not unsigned integers");
+    std::vector<std::uint32_t> indices(e.count);
+    for (std::size_t k = 0; k < e.count; ++k) {
+      const double v = Component(e.data + k * e.stride, e.component_type, false);
+      if (v >= static_cast<double>(vertices))
+        Refuse(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " + std::to_string(vertices) + " vertices");
+      indices[k] = static_cast<std::uint32_t>(v);
+    }
+    return indices;
+  }
+
+  // Strips and fans as lists of triangles, in glTF's counter-clockwise winding.
+  static std::vector<std::uint32_t> TriangleList(std::vector<std::uint32_t> indices, int mode) {
+    if (mode == kTriangles) return indices;
+    std::vector<std::uint32_t> list;
+    for (std::size_t k = 2; k < indices.size(); ++k) {
+      if (mode == kTriangleFan) list.insert(list.end(), {indices[0], indices[k - 1], indices[k]});
+      else if (k % 2 == 0) list.insert(list.end(), {indices[k - 2], indices[k - 1], indices[k]});
+      else list.insert(list.end(), {indices[k - 1], indices[k - 2], indices[k]});
+    }
+    return list;
+  }
+
+  const tinygltf::Value* Member(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) const {
+    const auto it = extensions.find(extension);
+    if (it == extensions.end() || !it->second.IsObject() || !it->second.Has(key)) return nullptr;
+    return &it->second.Get(key);
+  }
+
+  static double Number(const tinygltf::Value* value, std::size_t item, double fallback) {
+    if (!value) return fallback;
+    const tinygltf::Value& v = value->IsArray() ? (item < value->ArrayLen() ? value->Get(static_cast<int>(item)) : tinygltf::Value()) : *value;
+    return v.IsNumber() && std::isfinite(v.GetNumberAsDouble()) ? v.GetNumberAsDouble() : fallback;
+  }
+
+  // The primitive's material: base colour factor and texture, alpha and sides.
+  // Returns the texture coordinate set the texture reads, with its transform.
+  int SetMaterial(int index, ModelPrimitive& primitive, glm::dmat3& uv_transform) {
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.materials.size()) return 0;  // the default material
+    const tinygltf::Material& material = asset_.materials[static_cast<std::size_t>(index)];
+    const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
+    if (factor.size() == 4) {
+      float c[4];
+      for (std::size_t k = 0; k < 4; ++k) c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
+      primitive.base_color = {c[0], c[1], c[2], c[3]};
+    }
+    if (material.alphaMode == "MASK") primitive.alpha = ModelAlpha::Mask;
+    else if (material.alphaMode == "BLEND") primitive.alpha = ModelAlpha::Blend;
+    if (std::isfinite(material.alphaCutoff)) primitive.alpha_cutoff = static_cast<float>(material.alphaCutoff);
+    primitive.double_sided = material.doubleSided;
+
+    const tinygltf::TextureInfo& info = material.pbrMetallicRoughness.baseColorTexture;
+    primitive.texture = TextureFor(info.index);
+    // KHR_texture_transform: uv' = translation * rotation * scale * uv.
+    const char* kTransform = "KHR_texture_transform";
+    const tinygltf::Value* offset = Member(info.extensions, kTransform, "offset");
+    const tinygltf::Value* rotation = Member(info.extensions, kTransform, "rotation");
+    const tinygltf::Value* scale = Member(info.extensions, kTransform, "scale");
+    const double r = Number(rotation, 0, 0.0);
+    const glm::dmat3 t(1, 0, 0, 0, 1, 0, Number(offset, 0, 0.0), Number(offset, 1, 0.0), 1);
+    // By columns: u' = u cos + v sin, v' = v cos - u sin, as the extension's
+    // sample asset shows it (its arrow meets the marker drawn for the right turn).
+    const glm::dmat3 turn(std::cos(r), -std::sin(r), 0, std::sin(r), std::cos(r), 0, 0, 0, 1);
+    const glm::dmat3 s(Number(scale, 0, 1.0), 0, 0, 0, Number(scale, 1, 1.0), 0, 0, 0, 1);
+    uv_transform = t * turn * s;
+    return static_cast<int>(Number(Member(info.extensions, kTransform, "texCoord"), 0, info.texCoord));
+  }
+
+  // The decoded texture for a glTF texture, made once; -1 when there is none
+  // or its image cannot be used (the primitive then draws untextured).
+  int TextureFor(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.textures.size()) return -1;
+    const auto found = textures_.find(index);
+    if (found != textures_.end()) return found->second;
+    int& made = textures_[index] = -1;
+    const tinygltf::Texture& texture = asset_.textures[static_cast<std::size_t>(index)];
+    if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= asset_.images.size()) return -1;
+    const tinygltf::Image& image = asset_.images[static_cast<std::size_t>(texture.source)];
+    const int bytes = image.bits == 16 ? 2 : 1;
+    if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 || (image.bits != 8 && image.bits != 16) ||
+        image.image.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                                   static_cast<std::size_t>(image.component * bytes))
+      return -1;
+    ModelTexture out;
+    out.width = image.width;
+    out.height = image.height;
+    const std::size_t texels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    out.rgba.resize(texels * 4);
+    const auto channels = static_cast<std::size_t>(image.component);
+    for (std::size_t t = 0; t < texels; ++t) {
+      // 16-bit channels are little-endian: the high byte is the second.
+      const auto at = [&](std::size_t c) { return image.image[(t * channels + c) * static_cast<std::size_t>(bytes) + static_cast<std::size_t>(bytes - 1)]; };
+      const std::uint8_t grey = at(0);
+      std::uint8_t* texel = &out.rgba[t * 4];
+      texel[0] = grey;
+      texel[1] = channels >= 3 ? at(1) : grey;
+      texel[2] = channels >= 3 ? at(2) : grey;
+      texel[3] = channels == 4 ? at(3) : channels == 2 ? at(1) : 255;
+    }
+    if (texture.sampler >= 0 && static_cast<std::size_t>(texture.sampler) < asset_.samplers.size()) {
+      const tinygltf::Sampler& sampler = asset_.samplers[static_cast<std::size_t>(texture.sampler)];
+      const auto wrap = [](int value) { return value == 33071 || value == 33648 ? value : 10497; };
+      out.wrap_s = wrap(sampler.wrapS);
+      out.wrap_t = wrap(sampler.wrapT);
+      if (sampler.magFilter == 9728) out.mag_filter = 9728;
+      if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730) out.min_filter = sampler.minFilter;
+    }
+    models_.textures.push_back(std::move(out));
+    made = static_cast<int>(models_.textures.size() - 1);
+    return made;
+  }
+
+  void AddPrimitive(const tinygltf::Primitive& gltf, const std::string& what, const glm::dmat3& baked, ModelPart& part,
+                    glm::dvec3& lo, glm::dvec3& hi) {
+    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan) return;  // points and lines: not drawn
+    const auto position = gltf.attributes.find("POSITION");
+    if (position == gltf.attributes.end()) return;
+    if (gltf.extensions.count("KHR_draco_mesh_compression") && gltf.indices < 0)
+      Refuse(what + " is compressed with Draco (KHR_draco_mesh_compression), which the player does not decode");
+    const std::vector<double> positions = Floats(position->second, 3, false, what + " POSITION");
+    const std::size_t vertices = positions.size() / 3;
+    std::vector<std::uint32_t> order;
+    if (gltf.indices >= 0) {
+      order = Indices(gltf.indices, vertices, what);
+    } else {
+      order.resize(vertices);
+      for (std::size_t v = 0; v < vertices; ++v) order[v] = static_cast<std::uint32_t>(v);
+    }
+    if (gltf.mode == kTriangles && order.size() % 3 != 0) Refuse(what + ": " + std::to_string(order.size()) + " indices do not make whole triangles");
+    order = TriangleList(std::move(order), gltf.mode);
+    if (order.empty()) return;
+
+    std::vector<double> normals;
+    if (const auto n = gltf.attributes.find("NORMAL"); n != gltf.attributes.end()) {
+      normals = Floats(n->second, 3, false, what + " NORMAL");
+      if (normals.size() != positions.size()) Refuse(what + ": its NORMAL and POSITION accessors differ in count");
+    }
+    ModelPrimitive primitive;
+    glm::dmat3 uv_transform(1.0);
+    const int uv_set = SetMaterial(gltf.material, primitive, uv_transform);
+    std::vector<double> uvs;
+    if (primitive.texture >= 0) {
+      const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uv_set));
+      if (uv == gltf.attributes.end()) primitive.texture = -1;
+      else uvs = Floats(uv->second, 2, true, what + " TEXCOORD_" + std::to_string(uv_set));
+      if (!uvs.empty() && uvs.size() / 2 != vertices) Refuse(what + ": its TEXCOORD and POSITION accessors differ in count");
+    }
+
+    // glTF vertices into the part's frame: mirrored, then the baked scale.
+    const glm::dmat3 to_part = baked * glm::dmat3(kMirror);
+    const bool invertible = std::abs(glm::determinant(to_part)) > 1e-18;
+    const glm::dmat3 to_part_normal = invertible ? glm::inverseTranspose(to_part) : glm::dmat3(1.0);
+    // glTF's front faces wind counter-clockwise, the host's clockwise as seen;
+    // a transform that mirrors (as X's mirror does) swaps what is seen.
+    const bool reverse = glm::determinant(to_part) < 0.0;
+    const bool flat = normals.empty();
+    const auto vec = [](const std::vector<double>& v, std::size_t k) { return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
+    const auto push = [](std::vector<float>& out, const glm::dvec3& v) {
+      out.insert(out.end(), {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+    };
+    // Without normals each triangle gets its own three vertices and its face's normal.
+    const std::size_t count = flat ? order.size() : vertices;
+    primitive.positions.reserve(count * 3);
+    primitive.normals.reserve(count * 3);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t v = flat ? order[k] : k;
+      push(primitive.positions, to_part * vec(positions, v));
+      glm::dvec3 normal;
+      if (flat) {
+        const std::size_t first = k - k % 3;
+        normal = glm::cross(vec(positions, order[first + 1]) - vec(positions, order[first]),
+                            vec(positions, order[first + 2]) - vec(positions, order[first]));
+      } else {
+        normal = vec(normals, v);
+      }
+      normal = to_part_normal * normal;
+      const double length = glm::length(normal);
+      push(primitive.normals, length > 1e-30 ? normal / length : glm::dvec3(0, 1, 0));
+      if (!uvs.empty()) {
+        const glm::dvec3 uv = uv_transform * glm::dvec3(uvs[2 * v], uvs[2 * v + 1], 1.0);
+        primitive.uvs.insert(primitive.uvs.end(), {static_cast<float>(uv.x), static_cast<float>(uv.y)});
+      }
+    }
+    primitive.indices.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); k += 3) {
+      const auto at = [&](std::size_t j) { return flat ? static_cast<std::uint32_t>(k + j) : order[k + j]; };
+      primitive.indices[k] = at(0);
+      primitive.indices[k + 1] = reverse ? at(2) : at(1);
+      primitive.indices[k + 2] = reverse ? at(1) : at(2);
+    }
+    triangles_ += order.size() / 3;
+
+    // The part's box from the accessor's min and max (from the vertices where those are missing).
+    const tinygltf::Accessor& accessor = asset_.accessors[static_cast<std::size_t>(position->second)];
+    glm::dvec3 a_lo(0), a_hi(0);
+    const bool given = accessor.minValues.size() == 3 && accessor.maxValues.size() == 3 &&
+                       Finite(glm::make_vec3(accessor.minValues.data())) && Finite(glm::make_vec3(accessor.maxValues.data()));
+    if (given) {
+      a_lo = glm::make_vec3(accessor.minValues.data());
+      a_hi = glm::make_vec3(accessor.maxValues.data());
+    } else {
+      a_lo = a_hi = vec(positions, 0);
+      for (std::size_t v = 1; v < vertices; ++v) {
+        a_lo = glm::min(a_lo, vec(positions, v));
+        a_hi = glm::max(a_hi, vec(positions, v));
+      }
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::dvec3 p = to_part * glm::dvec3(corner & 1 ? a_hi.x : a_lo.x, corner & 2 ? a_hi.y : a_lo.y, corner & 4 ? a_hi.z : a_lo.z);
+      const bool empty = lo.x > hi.x;
+      lo = empty ? p : glm::min(lo, p);
+      hi = empty ? p : glm::max(hi, p);
+    }
+    part.primitives.push_back(std::move(primitive));
+  }
+
+  const tinygltf::Model& asset_;
+  const ModelOptions& options_;
+  Hy3dEntity& root_;
+  HyScene& scene_;
+  SceneModels& models_;
+  std::vector<bool> reached_;  // by node: made already
+  std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
+  std::size_t triangles_ = 0;
+};
+
+// An extension the asset requires and the player does not read, or empty:
+// said in place of the loader's own message, which names only its symptom.
+std::string UnreadExtension(const std::string& path, bool binary) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (binary) {
+    // A .glb: a 12-byte header, then the JSON chunk's length and type, then its text.
+    std::uint32_t length = 0;
+    if (text.size() < 20) return {};
+    std::memcpy(&length, text.data() + 12, sizeof length);
+    text = text.substr(20, length);
+  }
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object() || !json.contains("extensionsRequired") || !json["extensionsRequired"].is_array()) return {};
+  for (const auto& e : json["extensionsRequired"])
+    if (e.is_string() && !Drawable(e.get<std::string>())) return e.get<std::string>();
+  return {};
+}
+
+// The first line of a loader's message, without its trailing spaces.
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  return line.empty() ? "the asset cannot be read" : line;
+}
+
+}  // namespace
+
+std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+                      SceneModels& models) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension != ".gltf" && extension != ".glb") return OneLine(path) + ": expected a glTF 2.0 asset (.gltf or .glb)";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return OneLine(path) + ": cannot read the model";
+  tinygltf::Model asset;
+  tinygltf::TinyGLTF loader;
+  std::string error, warning;
+  const bool read = extension == ".glb" ? loader.LoadBinaryFromFile(&asset, &error, &warning, path)
+                                        : loader.LoadASCIIFromFile(&asset, &error, &warning, path);
+  if (!read) {
+    if (const std::string e = UnreadExtension(path, extension == ".glb"); !e.empty())
+      return OneLine(path) + ": requires the extension " + OneLine(e) + ", which the player does not read";
+    return OneLine(path) + ": " + OneLine(FirstLine(error));
+  }
+  // Parts made before a refusal are not drawn: only a whole model is added.
+  SceneModels added;
+  try {
+    ModelBuilder(asset, options, entity, scene, added).Build();
+  } catch (const Refusal& refusal) {
+    return OneLine(path) + ": " + OneLine(refusal.message);
+  }
+  const auto first_texture = static_cast<int>(models.textures.size());
+  for (ModelTexture& t : added.textures) models.textures.push_back(std::move(t));
+  for (ModelPart& part : added.parts) {
+    for (ModelPrimitive& p : part.primitives)
+      if (p.texture >= 0) p.texture += first_texture;
+    models.parts.push_back(std::move(part));
+  }
+  return {};
+}

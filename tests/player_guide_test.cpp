@@ -1,0 +1,86 @@
+// The scenes of docs/guide.md load and play as the guide says: each runs its
+// frames with no warning and no host error, and the mouse example moves the
+// camera by the numbers the guide derives.
+#include <cmath>
+
+#include "hy2/Hy2.h"
+#include "player/Plugins.h"
+#include "player/Scene.h"
+#include "tests/player_support.h"
+
+namespace {
+
+// The text of every ```json block of the guide, in order.
+std::vector<std::string> GuideScenes() {
+  const std::string guide = ReadFile(std::string(HY_SOURCE_DIR) + "/docs/guide.md");
+  std::vector<std::string> scenes;
+  const std::string open = "```json\n", close = "```";
+  for (std::size_t at = guide.find(open); at != std::string::npos; at = guide.find(open, at)) {
+    at += open.size();
+    const std::size_t end = guide.find(close, at);
+    scenes.push_back(guide.substr(at, end - at));
+    at = end;
+  }
+  return scenes;
+}
+
+// A scene played in process as hyplay plays it.
+class GuideScene {
+ public:
+  explicit GuideScene(const std::string& text) {
+    std::string error;
+    loaded = LoadPlugins({std::string(HY_BINARY_DIR) + "/bin/cameras.so"}, host, plugins, error) &&
+             LoadSceneText("guide.md", text, host, scene, error);
+    EXPECT_TRUE(loaded) << error << "\n" << text;
+    if (!loaded) return;
+    host.RenderContext().SetActiveCamera(scene.active_camera);
+    host.SendMessageToAll(HYMSG_SCENEACTIVATED);
+    host.SendMessageToAll(HYMSG_RESET);
+  }
+  ~GuideScene() { plugins.clear(); }  // before the host goes
+
+  void RunFrames(int count) {
+    for (int i = 0; i < count && loaded; ++i) {
+      for (const SceneEvent& e : scene.events)
+        if (e.frame == host.FrameNumber()) ApplySceneEvent(e, scene, host);
+      host.RunFrame(scene.frame_time_ms);
+    }
+  }
+  const Hy3dEntity& Entity(const std::string& name) { return *static_cast<Hy3dEntity*>(host.Scene().Find(name)); }
+
+  HyContext host;
+  std::vector<LoadedPlugin> plugins;
+  Scene scene;
+  bool loaded = false;
+};
+
+TEST(PlayerGuide, EveryScenePlaysWithoutWarningsOrErrors) {
+  const std::vector<std::string> scenes = GuideScenes();
+  ASSERT_FALSE(scenes.empty()) << "no ```json block in docs/guide.md";
+  for (const std::string& text : scenes) {
+    GuideScene run(text);
+    run.RunFrames(run.scene.frames);
+    EXPECT_EQ(run.scene.warnings, std::vector<std::string>{}) << text;
+    EXPECT_EQ(run.host.Log().Lines(), std::vector<std::string>{}) << text;
+  }
+}
+
+// The Mouse Camera Orbit scene: the notch at frame 2 takes the camera from 20
+// to 20 - 120 × 40 × 20 × 0.0001 = 10.4 units of the box; 10 counts at frame 3
+// turn it by 10 × 100 degrees a second × 0.02 s = 20 degrees about the box.
+TEST(PlayerGuide, MouseSceneMovesAsTheGuideSays) {
+  std::string mouse;
+  for (const std::string& text : GuideScenes())
+    if (text.find("Mouse Camera Orbit") != std::string::npos) mouse = text;
+  ASSERT_NE(mouse, "");
+  GuideScene run(mouse);
+  run.RunFrames(3);
+  const LuVector before = run.Entity("Cam").GetWorldPosition();
+  EXPECT_NEAR(std::sqrt(before.x * before.x + before.y * before.y + before.z * before.z), 10.4, 1e-4);
+  run.RunFrames(1);
+  const LuVector after = run.Entity("Cam").GetWorldPosition();
+  const double cosine = (before.x * after.x + before.y * after.y + before.z * after.z) / (10.4 * 10.4);
+  EXPECT_NEAR(std::acos(std::min(1.0, cosine)) * 180.0 / 3.14159265358979323846, 20.0, 1e-3);
+}
+
+}  // namespace

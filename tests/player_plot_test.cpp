@@ -1,0 +1,245 @@
+// The SVG plot of a run, recorded from a real host scene: valid XML whatever
+// the names, axes with round ticks, a legend of the marks and the cameras, far
+// positions cut off with a note, labels apart and many cameras still a picture.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "hy2/Hy2.h"
+#include "player/Plot.h"
+#include "tests/player_support.h"
+
+namespace {
+
+// An element of the SVG: its attributes and, for a text, what it says.
+struct Element {
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  double Number(const std::string& name) const { return std::stod(attributes.at(name)); }
+  bool Is(const std::string& name, const std::string& value) const {
+    const auto found = attributes.find(name);
+    return found != attributes.end() && found->second == value;
+  }
+};
+
+// Every <tag ...> in the SVG, in order. The plot writes attributes as
+// name="value" and texts without markup, which is all this reads.
+std::vector<Element> Elements(const std::string& svg, const std::string& tag) {
+  std::vector<Element> elements;
+  const std::string open = "<" + tag + " ";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    Element e;
+    std::size_t i = at + open.size();
+    while (i < svg.size() && svg[i] != '>' && svg[i] != '/') {
+      const std::size_t eq = svg.find("=\"", i);
+      const std::size_t end = svg.find('"', eq + 2);
+      e.attributes[svg.substr(i, eq - i)] = svg.substr(eq + 2, end - eq - 2);
+      i = end + 1;
+      while (svg[i] == ' ') ++i;
+    }
+    if (tag == "text") e.text = svg.substr(i + 1, svg.find("</text>", i) - i - 1);
+    elements.push_back(std::move(e));
+  }
+  return elements;
+}
+
+std::vector<Element> Texts(const std::string& svg, const std::string& cls) {
+  std::vector<Element> texts;
+  for (Element& e : Elements(svg, "text"))
+    if (e.Is("class", cls)) texts.push_back(std::move(e));
+  return texts;
+}
+
+// A scene of entities whose paths are given frame by frame, plotted.
+class PlayerPlot : public ::testing::Test {
+ protected:
+  using Path = std::function<LuVector(int frame)>;
+
+  HyCamera* Camera(const std::string& name, Path path) {
+    HyCamera* camera = scene.CreateCamera(name);
+    paths.push_back({camera, std::move(path)});
+    return camera;
+  }
+  Hy3dEntity* Entity(const std::string& name, LuVector at) {
+    Hy3dEntity* entity = scene.CreateEntity(name);
+    entity->SetPosition(at);
+    return entity;
+  }
+  // Runs the frames and returns the picture, checked by xmllint as XML.
+  std::string Plot(int frames, const std::string& title = "scene.json") {
+    for (int frame = 0; frame < frames; ++frame) {
+      for (auto& [entity, path] : paths) entity->SetPosition(path(frame));
+      plot.OnFrameEnd(frame);
+    }
+    std::ostringstream svg;
+    plot.WriteSvg(svg, title);
+    const std::string file = dir / "plot.svg", errors = dir / "xmllint.txt";
+    WriteFile(file, svg.str());
+    EXPECT_EQ(std::system(("xmllint --noout " + file + " 2>" + errors).c_str()), 0) << ReadFile(errors);
+    return svg.str();
+  }
+
+  TempDir dir;
+  HyLog log;
+  HyScene scene{&log};
+  PlotRecorder plot{scene};
+  std::vector<std::pair<Hy3dEntity*, Path>> paths;
+};
+
+// A camera walking from (0, 0, -5) to (4, 0, -5) over 5 frames, 1 a frame.
+LuVector Walk(int frame) { return {static_cast<float>(frame), 0.0f, -5.0f}; }
+
+TEST_F(PlayerPlot, ControlCharactersAndMarkupInNamesAreEscaped) {
+  Camera(std::string("Cam\x1B[31mred\0nul", 15), Walk);
+  Entity("a<b&c\"d", {1, 0, 1});
+  Entity("bad \xFF byte", {2, 0, 2});
+  Entity("C1 \xC2\x9B", {3, 0, 3});  // U+009B, the one-character escape of some terminals
+  const std::string svg = Plot(5, "scene\x1B.json");
+  for (const char c : svg) {
+    const auto u = static_cast<unsigned char>(c);
+    ASSERT_TRUE(c == '\n' || (u >= 0x20 && u != 0x7F)) << "control character " << static_cast<int>(u);
+  }
+  EXPECT_EQ(svg.find("\xC2\x9B"), std::string::npos);
+  EXPECT_NE(svg.find(">Cam\\x1B[31mred\\x00nul</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">a&lt;b&amp;c&quot;d</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">bad \uFFFD byte</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">C1 \\u009B</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">scene\\x1B.json</text>"), std::string::npos);
+}
+
+TEST_F(PlayerPlot, LegendExplainsTheMarksAndNamesTheCameras) {
+  Camera("Walker", Walk);
+  Camera("Still", [](int) { return LuVector{0, 1, 0}; });
+  const std::string svg = Plot(5);
+  std::vector<std::string> legend;
+  for (const Element& e : Texts(svg, "legend")) legend.push_back(e.text);
+  for (const char* entry : {"start", "end, with the final aim", "aim along the path", "a target camera's target",
+                            "entity, at its end", "Walker", "Still"})
+    EXPECT_NE(std::find(legend.begin(), legend.end(), entry), legend.end()) << entry;
+}
+
+// Walker spans 4 units across, Still is 5 up from it: ticks every 1 unit
+// (the larger span, 5 × 1.15, over 8 is 0.72, rounded up to 1) in both views.
+TEST_F(PlayerPlot, AxesHaveTicksAtRoundNumbers) {
+  Camera("Walker", Walk);
+  Camera("Still", [](int) { return LuVector{2, 0, 0}; });
+  const std::string svg = Plot(5);
+  std::vector<double> ticks;
+  for (const Element& e : Texts(svg, "tick")) ticks.push_back(std::stod(e.text));
+  ASSERT_GE(ticks.size(), 4u * 4u);  // at least 4 on each of the 4 axes
+  for (const double t : ticks) EXPECT_EQ(t, std::round(t));
+  // The top view's X axis comes first: from below Walker's 0 to beyond its 4.
+  EXPECT_LE(ticks.front(), 0.0);
+  EXPECT_NE(std::find(ticks.begin(), ticks.end(), 4.0), ticks.end());
+}
+
+// Before, the view took in the far camera and every other one fell on one pixel.
+TEST_F(PlayerPlot, AFarCameraIsCutOffWithANoteAndTheRestStaysInView) {
+  Camera("Walker", Walk);
+  Camera("Still", [](int) { return LuVector{2, 0, 0}; });
+  Camera("Far", [](int) { return LuVector{3e38f, 0, 0}; });
+  const std::string svg = Plot(5);
+  const std::vector<Element> notes = Texts(svg, "note");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].text.find("Far at (3e+38, 0, 0)"), std::string::npos) << notes[0].text;
+  for (const Element& e : Texts(svg, "tick")) EXPECT_LT(std::abs(std::stod(e.text)), 100.0) << e.text;
+  // Walker's end dot (radius 4) and Still's, 2 units apart on X and 5 on Z,
+  // are far apart on the page: at least 50 pixels a unit.
+  std::vector<Element> ends;
+  for (const Element& c : Elements(svg, "circle"))
+    if (c.Is("r", "4")) ends.push_back(c);
+  ASSERT_GE(ends.size(), 2u);
+  EXPECT_GT(std::hypot(ends[0].Number("cx") - ends[1].Number("cx"), ends[0].Number("cy") - ends[1].Number("cy")),
+            50.0 * std::hypot(2.0, 5.0));
+}
+
+// Each view's drawing is clipped to its panel: the clip rectangles are the
+// panels, and each final aim (width 2.5) is drawn inside a clipped group.
+TEST_F(PlayerPlot, AimLinesAreClippedToTheirPanels) {
+  HyCamera* outward = Camera("Outward", Walk);
+  outward->SetOrientation({1, 0, 0}, {0, 1, 0});  // aims off the edge of the top view
+  const std::string svg = Plot(5);
+  std::vector<Element> clips, panels;
+  for (Element& r : Elements(svg, "rect"))
+    if (!r.attributes.count("fill")) clips.push_back(r);
+    else if (r.Is("fill", "#fafafa")) panels.push_back(r);
+  ASSERT_EQ(clips.size(), 2u);
+  ASSERT_EQ(panels.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    for (const char* a : {"x", "y", "width", "height"}) EXPECT_EQ(clips[i].attributes.at(a), panels[i].attributes.at(a));
+
+  std::vector<std::pair<std::size_t, std::size_t>> groups;  // where each clipped group opens and closes
+  for (const Element& clip : Elements(svg, "clipPath")) {
+    const std::size_t open = svg.find("<g clip-path=\"url(#" + clip.attributes.at("id") + ")\">");
+    ASSERT_NE(open, std::string::npos) << clip.attributes.at("id");
+    groups.emplace_back(open, svg.find("</g>", open));
+  }
+  ASSERT_EQ(groups.size(), 2u);
+  const std::size_t legend = svg.rfind("</g>");  // the legend's sample of the mark comes after the views
+  int clipped = 0;
+  for (std::size_t at = svg.find("stroke-width=\"2.5\""); at != std::string::npos;
+       at = svg.find("stroke-width=\"2.5\"", at + 1)) {
+    const bool inside = std::any_of(groups.begin(), groups.end(), [&](auto g) { return at > g.first && at < g.second; });
+    EXPECT_TRUE(inside || at > legend) << "a final aim outside the panels at " << at;
+    clipped += inside;
+  }
+  EXPECT_EQ(clipped, 2);  // one in each view
+}
+
+// Six cameras within a tenth of a unit of each other, beside a wide walk:
+// their names are placed around them without covering each other.
+TEST_F(PlayerPlot, LabelsDoNotOverlap) {
+  Camera("Walker", [](int frame) { return LuVector{5.0f * static_cast<float>(frame), 0, 0}; });
+  for (int i = 0; i < 6; ++i) {
+    const float d = 0.02f * static_cast<float>(i);
+    Camera("Crowd" + std::to_string(i), [d](int) { return LuVector{d, d, d}; });
+  }
+  const std::string svg = Plot(5);
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;  // as the plot estimates a label: 7 pixels a character, 14 high
+  for (const Element& e : Texts(svg, "label"))
+    boxes.push_back({e.Number("x"), e.Number("y") - 11, e.Number("x") + 7.0 * static_cast<double>(e.text.size()),
+                     e.Number("y") + 3});
+  EXPECT_GE(boxes.size(), 2u * 5u);  // most of the 7 names in each view
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << "labels " << i << " and " << j;
+    }
+}
+
+// 10,000 cameras, each on a circle of its own: well past the 1,000 paths drawn
+// in full, so each path keeps 50,000 / 10,000 = 5 points, the legend names 12
+// cameras and counts the rest, and the file stays a few megabytes.
+TEST_F(PlayerPlot, TenThousandCamerasStayAPicture) {
+  constexpr int kCameras = 10000;
+  for (int i = 0; i < kCameras; ++i) {
+    const float radius = 1.0f + static_cast<float>(i % 100);
+    Camera("Cam" + std::to_string(i), [radius](int frame) {
+      const float a = 0.1f * static_cast<float>(frame);
+      return LuVector{radius * std::cos(a), 0, radius * std::sin(a)};
+    });
+  }
+  const std::string svg = Plot(30);
+  EXPECT_LT(svg.size(), 8u << 20);
+  const std::vector<Element> legend = Texts(svg, "legend");
+  ASSERT_FALSE(legend.empty());
+  EXPECT_EQ(legend.back().text, "and 9988 more cameras");
+  const std::vector<Element> notes = Texts(svg, "note");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text.rfind("10000 paths", 0), 0u) << notes[0].text;
+  std::size_t most = 0;
+  for (const Element& line : Elements(svg, "polyline")) {
+    std::istringstream points(line.attributes.at("points"));
+    std::size_t count = 0;
+    for (std::string p; points >> p;) ++count;
+    most = std::max(most, count);
+  }
+  EXPECT_LE(most, 5u + 1u);  // 5, and the end
+  EXPECT_LE(Texts(svg, "label").size(), 2u * 40u);
+}
+
+}  // namespace
