@@ -29,7 +29,8 @@ void BenchHost::Set(HyBehavior& behavior, std::string_view name, std::string_vie
   if (!slot) BenchFail("no parameter \"" + std::string(name) + "\"");
   HyScene& scene = host.Scene();
   std::string error;
-  if (!slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view n) { return scene.Find(n); }))
+  if (!slot->AssignText(*host.GetParameterManager(), text, error,
+                        [&scene](std::string_view n) { return scene.Find(n); }))
     BenchFail(error);
 }
 

@@ -209,7 +209,8 @@ void BM_ColorFilterFrame(benchmark::State& state) {
     render.Render(b.host.Scene());  // clears the recording, then runs the filter's draw
     primitives += b.host.RecordingDevice().Primitives().size();
   }
-  if (primitives != static_cast<std::size_t>(state.iterations())) BenchFail("the colour filter did not draw once a frame");
+  if (primitives != static_cast<std::size_t>(state.iterations()))
+    BenchFail("the colour filter did not draw once a frame");
 }
 BENCHMARK(BM_ColorFilterFrame);
 

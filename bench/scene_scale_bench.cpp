@@ -27,11 +27,12 @@ std::string OrbitScene(int count) {
     // Cameras spread on a ring so no two orbits compute the same numbers.
     const float angle = static_cast<float>(i) * 0.001f;
     const std::string camera = "Cam" + std::to_string(i), id = "orbit" + std::to_string(i);
-    objects.push_back({{"name", camera}, {"class", "camera"},
+    objects.push_back({{"name", camera},
+                       {"class", "camera"},
                        {"position", {10.0f * std::cos(angle), 2.0f, 10.0f * std::sin(angle)}},
                        {"look_at", {0, 0, 0}}});
-    behaviors.push_back({{"id", id}, {"block", "Keyboard Camera Orbit"}, {"owner", camera},
-                         {"settings", {{"Limits", "FALSE"}}}});
+    behaviors.push_back(
+        {{"id", id}, {"block", "Keyboard Camera Orbit"}, {"owner", camera}, {"settings", {{"Limits", "FALSE"}}}});
     on.push_back(id + "/On");
   }
   nlohmann::ordered_json events = {{{"frame", 0}, {"activate", on}, {"keys_down", {"Right Arrow"}}}};

@@ -45,17 +45,15 @@ struct Host {
 
 [[noreturn]] void Fault(const HyParameterType& type, std::string_view text, const char* what,
                         const std::string& detail = {}) {
-  std::fprintf(stderr, "%s: \"%.*s\": %s %s\n", type.name.c_str(), static_cast<int>(text.size()), text.data(),
-               what, detail.c_str());
+  std::fprintf(stderr, "%s: \"%.*s\": %s %s\n", type.name.c_str(), static_cast<int>(text.size()), text.data(), what,
+               detail.c_str());
   std::abort();
 }
 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Within a few float roundings of each other, relative to their size.
-bool Close(float a, float b) {
-  return std::abs(a - b) <= 1e-6f * std::max({1.0f, std::abs(a), std::abs(b)});
-}
+bool Close(float a, float b) { return std::abs(a - b) <= 1e-6f * std::max({1.0f, std::abs(a), std::abs(b)}); }
 
 void CheckFinite(const HyParameterType& type, std::string_view text, const HyValue& value) {
   bool finite = true;
@@ -65,8 +63,8 @@ void CheckFinite(const HyParameterType& type, std::string_view text, const HyVal
     case HyValueKind::Percentage: finite = std::isfinite(value.f); break;
     case HyValueKind::Vector: finite = Finite(value.v); break;
     case HyValueKind::Color:
-      finite = std::isfinite(value.c.r) && std::isfinite(value.c.g) && std::isfinite(value.c.b) &&
-               std::isfinite(value.c.a);
+      finite =
+          std::isfinite(value.c.r) && std::isfinite(value.c.g) && std::isfinite(value.c.b) && std::isfinite(value.c.a);
       break;
     case HyValueKind::Curve: {
       const auto& points = value.curve.Points();
@@ -99,7 +97,8 @@ bool SameValue(const HyValue& a, const HyValue& b) {
     case HyValueKind::Key:
     case HyValueKind::Enum: return a.i == b.i;
     case HyValueKind::Vector: return a.v == b.v;
-    case HyValueKind::Color: return Close(a.c.r, b.c.r) && Close(a.c.g, b.c.g) && Close(a.c.b, b.c.b) && Close(a.c.a, b.c.a);
+    case HyValueKind::Color:
+      return Close(a.c.r, b.c.r) && Close(a.c.g, b.c.g) && Close(a.c.b, b.c.b) && Close(a.c.a, b.c.a);
     case HyValueKind::Curve: return a.curve == b.curve;
     case HyValueKind::Entity:
     case HyValueKind::Camera: return a.object == b.object;

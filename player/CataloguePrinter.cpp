@@ -20,7 +20,9 @@ std::string ShortHex(std::uint32_t value) {
   std::snprintf(buffer, sizeof buffer, "0x%X", value);
   return buffer;
 }
-std::string Guid(HyGUID guid) { return std::string("(").append(Hex(guid.d1)).append(", ").append(Hex(guid.d2)).append(")"); }
+std::string Guid(HyGUID guid) {
+  return std::string("(").append(Hex(guid.d1)).append(", ").append(Hex(guid.d2)).append(")");
+}
 
 std::string ManagerName(HyGUID guid) {
   if (guid == HY_INPUT_MANAGER_GUID) return "input manager " + Guid(guid);
@@ -29,8 +31,8 @@ std::string ManagerName(HyGUID guid) {
 
 // The messages a callback mask selects, as "3, 11, 13".
 std::string Messages(std::uint32_t mask) {
-  static constexpr int kMessages[] = {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE,
-                                      HYMSG_RESUME, HYMSG_SCENEACTIVATED, HYMSG_SETTINGSEDITED};
+  static constexpr int kMessages[] = {HYMSG_CREATED, HYMSG_DELETED,        HYMSG_RESET,         HYMSG_PAUSE,
+                                      HYMSG_RESUME,  HYMSG_SCENEACTIVATED, HYMSG_SETTINGSEDITED};
   std::string text;
   for (const int m : kMessages)
     if (mask & HyMessageMask(m)) text += (text.empty() ? "" : ", ") + std::to_string(m);
@@ -124,7 +126,8 @@ class Writer {
         out_ << "- Callback for messages " << Messages(p.GetCallbackMask()) << " (mask `"
              << ShortHex(p.GetCallbackMask()) << "`)\n";
       out_ << "\n| Kind | # | Name | Type | Default text |\n|---|---|---|---|---|\n";
-      for (std::size_t i = 0; i < p.Inputs().size(); ++i) out_ << "| input | " << i << " | " << Cell(p.Inputs()[i]) << " | | |\n";
+      for (std::size_t i = 0; i < p.Inputs().size(); ++i)
+        out_ << "| input | " << i << " | " << Cell(p.Inputs()[i]) << " | | |\n";
       for (std::size_t i = 0; i < p.Outputs().size(); ++i)
         out_ << "| output | " << i << " | " << Cell(p.Outputs()[i]) << " | | |\n";
       for (const Param& i : b.in) MarkdownParam("input parameter", i);
@@ -199,7 +202,9 @@ class Writer {
     return out;
   }
 
-  static std::string Named(const HyParameterDeclaration& d) { return d.name.empty() ? "(no name)" : "\"" + d.name + "\""; }
+  static std::string Named(const HyParameterDeclaration& d) {
+    return d.name.empty() ? "(no name)" : "\"" + d.name + "\"";
+  }
   static std::string Default(const HyParameterDeclaration& d) {
     return d.default_text ? "\"" + *d.default_text + "\"" : "no default";
   }
@@ -223,7 +228,9 @@ class Writer {
     const HyParameterDeclaration& d = *p.declaration;
     out_ << "| " << kind << " | " << p.index << " | " << (d.name.empty() ? "(no name)" : Cell(d.name)) << " | "
          << Cell(TypeName(d.type)) << " | "
-         << (d.default_text ? (d.default_text->empty() ? "`\"\"`" : std::string("`").append(Cell(*d.default_text)).append("`")) : "none")
+         << (d.default_text
+                 ? (d.default_text->empty() ? "`\"\"`" : std::string("`").append(Cell(*d.default_text)).append("`"))
+                 : "none")
          << " |\n";
   }
 
@@ -248,7 +255,7 @@ bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins
         return false;
       }
       Block block{declaration, prototype, Params(prototype->InParameters()), Params(prototype->OutParameters()),
-                  {}, {}};
+                  {},          {}};
       for (std::size_t l = 0; l < prototype->Locals().size(); ++l) {
         const HyParameterDeclaration& d = prototype->Locals()[l];
         (d.setting ? block.settings : block.locals).push_back({static_cast<int>(l), &d});
@@ -276,7 +283,8 @@ bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins
     case CatalogueFormat::Json: {
       Json root;
       root["plugins"] = Json::array();
-      for (std::size_t k = 0; k < plugins.size(); ++k) root["plugins"].push_back(writer.JsonPlugin(plugins[k], blocks[k]));
+      for (std::size_t k = 0; k < plugins.size(); ++k)
+        root["plugins"].push_back(writer.JsonPlugin(plugins[k], blocks[k]));
       out << root.dump(2) << "\n";
       break;
     }

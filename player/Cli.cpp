@@ -32,7 +32,9 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 // An empty text where a file name is due is a mistake, not "none".
 const CLI::Validator kFileName(
-    [](std::string& name) { return name.empty() ? std::string("expected a file name, found an empty text") : std::string(); },
+    [](std::string& name) {
+      return name.empty() ? std::string("expected a file name, found an empty text") : std::string();
+    },
     "");
 
 // The option's text must be a whole number from low to high; the message names what was given.
@@ -41,7 +43,8 @@ CLI::Validator WholeNumber(long long low, long long high) {
       [low, high](std::string& text) {
         long long value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high) return std::string();
+        if (ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high)
+          return std::string();
         return "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " +
                OneLine(text);
       },
@@ -84,7 +87,9 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
 }
 
 int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of a plug-in"};
+  CLI::App app{
+      "hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of "
+      "a plug-in"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "hyplay " HYPLAY_VERSION);
 
@@ -92,26 +97,32 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   std::string size;
   CLI::App* run_command = app.add_subcommand("run", "Run a scene");
   run_command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
-  run_command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
+  run_command
+      ->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
       ->check(WholeNumber(0, kMaxFrames));
   run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
       ->check(Milliseconds());
   run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
-  run_command->add_option("--out", run.out_dir,
-                          "Directory for PNG frames (without --png-every: the last frame only)")->check(kFileName);
+  run_command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)")
+      ->check(kFileName);
   CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
                                ->check(WholeNumber(1, kMaxFrames));
   CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
   CLI::Option* gif_every = run_command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
-                               ->check(CLI::PositiveNumber)->needs(gif);
+                               ->check(CLI::PositiveNumber)
+                               ->needs(gif);
   run_command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
-      ->check(CLI::PositiveNumber)->needs(gif)->excludes(gif_every);
+      ->check(CLI::PositiveNumber)
+      ->needs(gif)
+      ->excludes(gif_every);
   run_command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
-      ->check(CLI::NonNegativeNumber)->needs(gif);
+      ->check(CLI::NonNegativeNumber)
+      ->needs(gif);
   CLI::Option* trace = run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
   std::string trace_detail;
-  run_command->add_option("--trace-detail", trace_detail,
-                          "With --trace, \"locals\": each block call's active inputs and local parameters too")
+  run_command
+      ->add_option("--trace-detail", trace_detail,
+                   "With --trace, \"locals\": each block call's active inputs and local parameters too")
       ->check(CLI::IsMember({"locals"}))
       ->needs(trace);
   run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths")->check(kFileName);
@@ -124,7 +135,8 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
       ->needs(window);
   run_command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
       ->check(CLI::PositiveNumber);
-  run_command->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+  run_command
+      ->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
       ->check(kFileName);
   png_every->needs(run_command->get_option("--out"));
 
@@ -133,22 +145,28 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   CLI::App* blocks_command = app.add_subcommand("blocks", "List the blocks a plug-in declares");
   blocks_command->add_option("--format", format, "text, markdown or json")
       ->check(CLI::IsMember({"text", "markdown", "json"}));
-  blocks_command->add_option("--plugin", block_plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+  blocks_command
+      ->add_option("--plugin", block_plugins,
+                   "Plug-in module to load (repeatable; default: every module beside hyplay)")
       ->check(kFileName);
 
   GraphOptions graph;
   CLI::App* graph_command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");
   graph_command->add_option("scene", graph.scene, "Scene file (JSON)")->required()->check(kFileName);
-  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output")->check(kFileName);
+  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output")
+      ->check(kFileName);
   graph_command->add_option("--format", graph.format, "svg or dot (default: dot for a .dot or .gv output, else svg)")
       ->check(CLI::IsMember({"svg", "dot"}));
-  graph_command->add_option("--plugin", graph.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
+  graph_command
+      ->add_option("--plugin", graph.plugins,
+                   "Plug-in module to load (repeatable; default: every module beside hyplay)")
       ->check(kFileName);
 
   // Without this, a word that is no command reads as a command missing.
   const auto known = [](std::string_view word) { return word == "run" || word == "graph" || word == "blocks"; };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
-    err << "hyplay: unknown command \"" << OneLine(argv[1]) << "\": expected run, graph or blocks (see hyplay --help)\n";
+    err << "hyplay: unknown command \"" << OneLine(argv[1])
+        << "\": expected run, graph or blocks (see hyplay --help)\n";
     return kExitBadInput;
   }
   try {

@@ -29,8 +29,8 @@ class GifSchedule {
   double Count(double frame) const;
   double Next(int frame) const;  // the next frame that is due after this one
 
-  int every_;          // 0: chosen by per_frame_
-  double per_frame_;   // GIF frames per frame, 0 to 1
+  int every_;         // 0: chosen by per_frame_
+  double per_frame_;  // GIF frames per frame, 0 to 1
   float frame_ms_;
   std::optional<float> delay_ms_;
 };

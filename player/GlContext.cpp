@@ -68,8 +68,8 @@ std::string VisibleVideoDrivers() {
 // Why no video driver started, for a user who chose none.
 std::string NoDisplay() {
   const char* display = std::getenv("DISPLAY");
-  const std::string x = display && *display ? "the X display \"" + std::string(display) + "\" cannot be reached"
-                                            : "DISPLAY is not set";
+  const std::string x =
+      display && *display ? "the X display \"" + std::string(display) + "\" cannot be reached" : "DISPLAY is not set";
   return "cannot open a window: no display to show it on (" + x +
          " and there is no Wayland display; run without --window to play headless)";
 }
@@ -121,8 +121,17 @@ std::string HeadlessGlContext::Create(int width, int height) {
   };
   if (!eglBindAPI(EGL_OPENGL_API)) return fail(EglError("eglBindAPI(OpenGL)"));
 
-  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configs = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1)

@@ -94,8 +94,8 @@ Matrix ViewMatrix(const LuVector& position, const LuVector& right, const LuVecto
 // a field of view into (0, pi) radians, a perspective near plane above 0, a
 // far plane beyond the near one, an orthographic zoom above 0.
 Matrix ProjectionMatrix(const HyCamera& camera, float aspect) {
-  constexpr float kMinFov = 1e-3f;                                      // radians
-  constexpr float kMaxFov = std::numbers::pi_v<float> - 1e-3f;          // radians
+  constexpr float kMinFov = 1e-3f;                              // radians
+  constexpr float kMaxFov = std::numbers::pi_v<float> - 1e-3f;  // radians
   constexpr float kMinNear = 1e-4f, kMinDepthRange = 1e-4f, kMinZoom = 1e-6f;
   float nearClip = camera.GetNearClip();
   float farClip = camera.GetFarClip();
@@ -148,9 +148,7 @@ void DrawBox(const Hy3dEntity& entity) {
   const LuColor color = entity.GetColor();
 
   // Each face: its outward axis and the two axes spanning it.
-  const struct {
-    LuVector n, a, b;
-  } faces[6] = {{r, u, f}, {-r, f, u}, {u, f, r}, {-u, r, f}, {f, r, u}, {-f, u, r}};
+  const struct { LuVector n, a, b; } faces[6] = {{r, u, f}, {-r, f, u}, {u, f, r}, {-u, r, f}, {f, r, u}, {-f, u, r}};
   glBegin(GL_QUADS);
   for (const auto& face : faces) {
     Shade(color, face.n);
@@ -197,8 +195,7 @@ bool Usable(const HyViewRect& rect) {
 
 }  // namespace
 
-GlDevice::GlDevice(int width, int height)
-    : width_(width), height_(height), models_(std::make_unique<ModelDrawer>()) {
+GlDevice::GlDevice(int width, int height) : width_(width), height_(height), models_(std::make_unique<ModelDrawer>()) {
   // Direct3D's defaults: depth test and write on, less-or-equal, opaque
   // drawing (one, zero), counter-clockwise faces culled.
   states_[HYRS_ZENABLE] = 1;
@@ -295,16 +292,13 @@ void GlDevice::ApplyStates() const {
       glFrontFace(GL_CW);
       glCullFace(GL_BACK);
       break;
-    default:
-      glDisable(GL_CULL_FACE);
-      break;
+    default: glDisable(GL_CULL_FACE); break;
   }
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
 }
 
-void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
-                             const HyDrawPrimitiveData& data) {
+void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) {
   GLenum mode;
   if (!PrimitiveMode(type, &mode) || !indices || indexCount < 1 || !data.Positions || data.VertexCount < 1 ||
       data.PositionStride < 16)

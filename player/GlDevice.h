@@ -2,9 +2,9 @@
 // current context's framebuffer.
 //
 // The scene's 3D entities draw as lit boxes (edge and colour from the entity)
-// and its models as their meshes (player/ModelDraw) on a ground grid, through the camera's horizontal field of view, clip planes
-// and projection. Host frames are left-handed (+Z forward); GL's eye space
-// looks down -Z, so the view transform flips Z.
+// and its models as their meshes (player/ModelDraw) on a ground grid, through the camera's horizontal field of view,
+// clip planes and projection. Host frames are left-handed (+Z forward); GL's eye space looks down -Z, so the view
+// transform flips Z.
 //
 // Render states (Direct3D numbering) are stored as they arrive and applied to
 // GL when DrawPrimitive draws, so the scene pass never disturbs them.
@@ -40,8 +40,7 @@ class GlDevice final : public HyRenderDevice {
   void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
   void SetRenderState(int code, std::uint32_t value) override;
   void SetTexture(int stage, const void* texture) override;
-  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
-                     const HyDrawPrimitiveData& data) override;
+  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) override;
   void EndFrame() override;
 
   // The whole framebuffer as it is now, top row first. With a window, call it

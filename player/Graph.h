@@ -7,8 +7,8 @@
 
 struct GraphOptions {
   std::string scene;
-  std::string output;  // "-" or empty: the standard output
-  std::string format;  // "svg" or "dot"; empty: "dot" for an output named *.dot or *.gv, else "svg"
+  std::string output;                // "-" or empty: the standard output
+  std::string format;                // "svg" or "dot"; empty: "dot" for an output named *.dot or *.gv, else "svg"
   std::vector<std::string> plugins;  // none: the one built beside the executable
 };
 

@@ -63,12 +63,14 @@ std::string NodeLabel(const GraphNode& node) {
   std::ostringstream label;
   label << "<<TABLE BORDER=\"0\" CELLBORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"4\" BGCOLOR=\"white\">"
         << "<TR><TD COLSPAN=\"2\" BGCOLOR=\"" << kHeaderColor << "\"><B>" << Html(node.id) << "</B><BR/>"
-        << Html(node.block) << "<BR/><FONT POINT-SIZE=\"9\">owner: "
-        << (node.owner ? Html(node.owner->GetName()) : "the scene") << "</FONT></TD></TR>";
+        << Html(node.block)
+        << "<BR/><FONT POINT-SIZE=\"9\">owner: " << (node.owner ? Html(node.owner->GetName()) : "the scene")
+        << "</FONT></TD></TR>";
   const std::size_t rows = std::max(node.inputs.size(), node.outputs.size());
   for (std::size_t r = 0; r < rows; ++r) {
     label << "<TR>";
-    if (r < node.inputs.size()) label << "<TD PORT=\"in" << r << "\" ALIGN=\"LEFT\">" << Html(node.inputs[r]) << "</TD>";
+    if (r < node.inputs.size())
+      label << "<TD PORT=\"in" << r << "\" ALIGN=\"LEFT\">" << Html(node.inputs[r]) << "</TD>";
     else label << "<TD BORDER=\"0\"></TD>";
     if (r < node.outputs.size())
       label << "<TD PORT=\"out" << r << "\" ALIGN=\"RIGHT\">" << Html(node.outputs[r]) << "</TD>";
@@ -120,8 +122,8 @@ std::string GraphDot(const SceneGraph& graph, const std::string& title) {
   for (std::size_t i = 0; i < graph.links.size(); ++i) {
     const GraphLink& link = graph.links[i];
     out << "  " << Quoted(graph.nodes[link.from].id) << ":out" << link.output << ":e -> "
-        << Quoted(graph.nodes[link.to].id) << ":in" << link.input << ":w [label="
-        << Quoted("delay " + std::to_string(link.delay)) << ", id=\"link" << i << "\"";
+        << Quoted(graph.nodes[link.to].id) << ":in" << link.input
+        << ":w [label=" << Quoted("delay " + std::to_string(link.delay)) << ", id=\"link" << i << "\"";
     if (link.zero_delay_loop)
       out << ", color=" << Quoted(kLoopColor) << ", fontcolor=" << Quoted(kLoopColor) << ", penwidth=2.5, style=bold";
     out << "];\n";

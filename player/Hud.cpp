@@ -95,22 +95,18 @@ bool Hud::TakeEvent(const SDL_Event& event) {
         if (!(key.mod & KMOD_CTRL)) break;
         if (first) save_ = true;
         return true;
-      default:
-        break;
+      default: break;
     }
   }
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-      return shown_ && io.WantCaptureKeyboard;
+    case SDL_TEXTINPUT: return shown_ && io.WantCaptureKeyboard;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-      return shown_ && io.WantCaptureMouse;
-    default:
-      return false;
+    case SDL_MOUSEWHEEL: return shown_ && io.WantCaptureMouse;
+    default: return false;
   }
 }
 
@@ -227,8 +223,8 @@ void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavi
   ImGui::PopID();
 }
 
-void Hud::DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot,
-                    bool setting, bool linked) {
+void Hud::DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
+                    bool linked) {
   const std::string key = FieldKey(id, setting, slot.Name());
   std::string& text = fields_[key];
   // While not typed in, a field follows the value (a block or an event may change it).
@@ -242,8 +238,7 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
     edits_.push_back({id, setting, slot.Name(), text});
   if (ImGui::IsItemActive()) typing_ = key;
   else if (typing_ == key) typing_.clear();
-  if (const auto it = errors_.find(key); it != errors_.end())
-    ImGui::TextColored(kErrorColor, "%s", it->second.c_str());
+  if (const auto it = errors_.find(key); it != errors_.end()) ImGui::TextColored(kErrorColor, "%s", it->second.c_str());
 }
 
 void Hud::ServeTestCommands(const HudStatus& status) {
@@ -274,9 +269,8 @@ void Hud::ServeTestCommands(const HudStatus& status) {
 void Hud::WriteState(const std::string& path, const HudStatus& status) const {
   Json errors = Json::object();
   for (const auto& [key, error] : errors_) errors[key] = error;
-  const Json state = {{"frame", status.frame}, {"shown", shown_},        {"paused", paused_},
-                      {"drawn", drawn_},       {"edits", status.edits}, {"error", status.error},
-                      {"field_errors", errors}};
+  const Json state = {{"frame", status.frame}, {"shown", shown_},       {"paused", paused_},     {"drawn", drawn_},
+                      {"edits", status.edits}, {"error", status.error}, {"field_errors", errors}};
   OutputFiles files;
   std::string error;
   const int fd = files.Add(path, error);

@@ -100,8 +100,8 @@ class Hud final : public HyFrameObserver {
  private:
   void DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status);
   void DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior);
-  void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot,
-                 bool setting, bool linked);
+  void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
+                 bool linked);
   void WriteState(const std::string& path, const HudStatus& status) const;
 
   bool open_ = false;

@@ -120,8 +120,7 @@ std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
   if (!file) return CannotWrite(name, errno);
 
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y)
-    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
+  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
   PngErrors errors;
   errno = 0;
   const bool encoded = EncodePng(file, image, rows, errors);

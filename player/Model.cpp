@@ -70,7 +70,8 @@ class ModelBuilder {
     const std::vector<int>& roots = asset_.scenes[scene].nodes;
     if (roots.empty()) Refuse("its scene has no nodes");
     reached_.assign(asset_.nodes.size(), false);
-    const glm::dmat4 scale = glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
+    const glm::dmat4 scale =
+        glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
     root_.SetLocalBox({1, 1, 1}, {-1, -1, -1});  // no mesh of its own: the parts carry the boxes
     for (const int node : roots) AddNode(node, scale * kMirror, root_);
     if (triangles_ == 0) Refuse("has no triangles to draw");
@@ -83,12 +84,17 @@ class ModelBuilder {
     if (node.matrix.size() == 16) {
       m = glm::make_mat4(node.matrix.data());
     } else {
-      if (!node.matrix.empty()) Refuse(Numbered("node", index) + " has a matrix of " + std::to_string(node.matrix.size()) + " numbers, not 16");
-      if (!node.translation.empty() && node.translation.size() != 3) Refuse(Numbered("node", index) + " has a translation that is not 3 numbers");
-      if (!node.rotation.empty() && node.rotation.size() != 4) Refuse(Numbered("node", index) + " has a rotation that is not 4 numbers");
-      if (!node.scale.empty() && node.scale.size() != 3) Refuse(Numbered("node", index) + " has a scale that is not 3 numbers");
+      if (!node.matrix.empty())
+        Refuse(Numbered("node", index) + " has a matrix of " + std::to_string(node.matrix.size()) + " numbers, not 16");
+      if (!node.translation.empty() && node.translation.size() != 3)
+        Refuse(Numbered("node", index) + " has a translation that is not 3 numbers");
+      if (!node.rotation.empty() && node.rotation.size() != 4)
+        Refuse(Numbered("node", index) + " has a rotation that is not 4 numbers");
+      if (!node.scale.empty() && node.scale.size() != 3)
+        Refuse(Numbered("node", index) + " has a scale that is not 3 numbers");
       glm::dquat q(1, 0, 0, 0);
-      if (!node.rotation.empty()) q = glm::normalize(glm::dquat(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]));
+      if (!node.rotation.empty())
+        q = glm::normalize(glm::dquat(node.rotation[3], node.rotation[0], node.rotation[1], node.rotation[2]));
       if (!node.translation.empty()) m = glm::translate(m, glm::make_vec3(node.translation.data()));
       m *= glm::mat4_cast(q);
       if (!node.scale.empty()) m = glm::scale(m, glm::make_vec3(node.scale.data()));
@@ -102,7 +108,8 @@ class ModelBuilder {
   // The node and those below it; to_host takes the node's parent's glTF frame
   // into the root entity's frame, mirroring X on its way in and out.
   void AddNode(int index, const glm::dmat4& to_host, Hy3dEntity& parent) {
-    if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size()) Refuse(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size())
+      Refuse(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
     const auto i = static_cast<std::size_t>(index);
     if (reached_[i]) Refuse(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
     reached_[i] = true;
@@ -128,23 +135,27 @@ class ModelBuilder {
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) Refuse("the host refused the name " + name);
     entity->SetParent(&parent);
-    if (!Finite(position) ||
-        entity->SetPosition({static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z)}, &root_) != HY_OK)
+    if (!Finite(position) || entity->SetPosition({static_cast<float>(position.x), static_cast<float>(position.y),
+                                                  static_cast<float>(position.z)},
+                                                 &root_) != HY_OK)
       Refuse(Numbered("node", i) + " lies beyond the host's range");
     // A glTF camera looks along its -Z, a host camera along +Z: half a turn about Y.
     const glm::dvec3 forward = camera ? -rotation[2] : rotation[2];
     const glm::dvec3 up = rotation[1];
-    entity->SetOrientation({static_cast<float>(forward.x), static_cast<float>(forward.y), static_cast<float>(forward.z)},
-                           {static_cast<float>(up.x), static_cast<float>(up.y), static_cast<float>(up.z)}, &root_);
+    entity->SetOrientation(
+        {static_cast<float>(forward.x), static_cast<float>(forward.y), static_cast<float>(forward.z)},
+        {static_cast<float>(up.x), static_cast<float>(up.y), static_cast<float>(up.z)}, &root_);
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
     ModelPart part{entity, {}};
     glm::dvec3 lo(1), hi(-1);  // empty
     if (node.mesh >= 0) {
-      if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size()) Refuse(Numbered("node", i) + " names a mesh that does not exist");
+      if (static_cast<std::size_t>(node.mesh) >= asset_.meshes.size())
+        Refuse(Numbered("node", i) + " names a mesh that does not exist");
       const tinygltf::Mesh& mesh = asset_.meshes[static_cast<std::size_t>(node.mesh)];
       for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
-        AddPrimitive(mesh.primitives[p], "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p), baked, part, lo, hi);
+        AddPrimitive(mesh.primitives[p], "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p), baked,
+                     part, lo, hi);
     }
     entity->SetLocalBox({static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
                         {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
@@ -166,27 +177,33 @@ class ModelBuilder {
     if (gltf.type == "orthographic") {
       camera.SetProjectionMode(HY_PROJECTION_ORTHOGRAPHIC);
       // xmag is half the view's width: the view spans 2 xmag, zoom is 1 / span.
-      if (gltf.orthographic.xmag != 0.0) camera.SetOrthographicZoom(static_cast<float>(1.0 / (2.0 * std::abs(gltf.orthographic.xmag) * scale)));
+      if (gltf.orthographic.xmag != 0.0)
+        camera.SetOrthographicZoom(static_cast<float>(1.0 / (2.0 * std::abs(gltf.orthographic.xmag) * scale)));
       camera.SetNearClip(static_cast<float>(gltf.orthographic.znear * scale));
-      if (gltf.orthographic.zfar > gltf.orthographic.znear) camera.SetFarClip(static_cast<float>(gltf.orthographic.zfar * scale));
+      if (gltf.orthographic.zfar > gltf.orthographic.znear)
+        camera.SetFarClip(static_cast<float>(gltf.orthographic.zfar * scale));
       return;
     }
     const tinygltf::PerspectiveCamera& p = gltf.perspective;
     const double aspect = p.aspectRatio > 0.0 ? p.aspectRatio : options_.aspect;
     if (p.yfov > 0.0) camera.SetFieldOfView(static_cast<float>(2.0 * std::atan(std::tan(0.5 * p.yfov) * aspect)));
     if (p.znear > 0.0) camera.SetNearClip(static_cast<float>(p.znear * scale));
-    if (p.zfar > p.znear) camera.SetFarClip(static_cast<float>(p.zfar * scale));  // 0: infinite, the host's default kept
+    if (p.zfar > p.znear)
+      camera.SetFarClip(static_cast<float>(p.zfar * scale));  // 0: infinite, the host's default kept
   }
 
   Elements ElementsOf(int index, const std::string& what) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= asset_.accessors.size()) Refuse(what + " names an accessor that does not exist");
+    if (index < 0 || static_cast<std::size_t>(index) >= asset_.accessors.size())
+      Refuse(what + " names an accessor that does not exist");
     const auto a_index = static_cast<std::size_t>(index);
     const tinygltf::Accessor& a = asset_.accessors[a_index];
     const std::string name = Numbered("accessor", a_index);
     if (a.sparse.isSparse) Refuse(name + " is sparse, which the player does not read");
-    if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset_.bufferViews.size()) Refuse(name + " has no buffer view");
+    if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset_.bufferViews.size())
+      Refuse(name + " has no buffer view");
     const tinygltf::BufferView& view = asset_.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= asset_.buffers.size()) Refuse(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " has no buffer");
+    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= asset_.buffers.size())
+      Refuse(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " has no buffer");
     const std::vector<unsigned char>& buffer = asset_.buffers[static_cast<std::size_t>(view.buffer)].data;
     if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset)
       Refuse(Numbered("buffer view", static_cast<std::size_t>(a.bufferView)) + " reaches beyond its buffer");
@@ -226,16 +243,21 @@ class ModelBuilder {
   // also normalized bytes and shorts where allowed (texture coordinates).
   std::vector<double> Floats(int index, int components, bool normalized_allowed, const std::string& what) const {
     const Elements e = ElementsOf(index, what);
-    const std::size_t size = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
-    const bool allowed = e.component_type == kFloat ||
-                         (normalized_allowed && e.normalized && (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort));
+    const std::size_t size =
+        static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
+    const bool allowed =
+        e.component_type == kFloat || (normalized_allowed && e.normalized &&
+                                       (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort));
     if (e.components != components || !allowed)
-      Refuse(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) + " floats a vertex");
+      Refuse(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) +
+             " floats a vertex");
     std::vector<double> values(e.count * static_cast<std::size_t>(components));
     for (std::size_t v = 0; v < e.count; ++v)
       for (int c = 0; c < components; ++c) {
-        const double x = Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
-        if (!std::isfinite(x)) Refuse(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
+        const double x =
+            Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
+        if (!std::isfinite(x))
+          Refuse(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
         values[v * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = x;
       }
     return values;
@@ -251,7 +273,8 @@ class ModelBuilder {
     for (std::size_t k = 0; k < e.count; ++k) {
       const double v = Component(e.data + k * e.stride, e.component_type, false);
       if (v >= static_cast<double>(vertices))
-        Refuse(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " + std::to_string(vertices) + " vertices");
+        Refuse(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " +
+               std::to_string(vertices) + " vertices");
       indices[k] = static_cast<std::uint32_t>(v);
     }
     return indices;
@@ -269,7 +292,8 @@ class ModelBuilder {
     return list;
   }
 
-  const tinygltf::Value* Member(const tinygltf::ExtensionMap& extensions, const char* extension, const char* key) const {
+  const tinygltf::Value* Member(const tinygltf::ExtensionMap& extensions, const char* extension,
+                                const char* key) const {
     const auto it = extensions.find(extension);
     if (it == extensions.end() || !it->second.IsObject() || !it->second.Has(key)) return nullptr;
     return &it->second.Get(key);
@@ -277,7 +301,8 @@ class ModelBuilder {
 
   static double Number(const tinygltf::Value* value, std::size_t item, double fallback) {
     if (!value) return fallback;
-    const tinygltf::Value& v = value->IsArray() ? (item < value->ArrayLen() ? value->Get(static_cast<int>(item)) : tinygltf::Value()) : *value;
+    const tinygltf::Value& v =
+        value->IsArray() ? (item < value->ArrayLen() ? value->Get(static_cast<int>(item)) : tinygltf::Value()) : *value;
     return v.IsNumber() && std::isfinite(v.GetNumberAsDouble()) ? v.GetNumberAsDouble() : fallback;
   }
 
@@ -289,7 +314,8 @@ class ModelBuilder {
     const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
     if (factor.size() == 4) {
       float c[4];
-      for (std::size_t k = 0; k < 4; ++k) c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
+      for (std::size_t k = 0; k < 4; ++k)
+        c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
       primitive.base_color = {c[0], c[1], c[2], c[3]};
     }
     if (material.alphaMode == "MASK") primitive.alpha = ModelAlpha::Mask;
@@ -325,9 +351,10 @@ class ModelBuilder {
     if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= asset_.images.size()) return -1;
     const tinygltf::Image& image = asset_.images[static_cast<std::size_t>(texture.source)];
     const int bytes = image.bits == 16 ? 2 : 1;
-    if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 || (image.bits != 8 && image.bits != 16) ||
+    if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 ||
+        (image.bits != 8 && image.bits != 16) ||
         image.image.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
-                                   static_cast<std::size_t>(image.component * bytes))
+                                  static_cast<std::size_t>(image.component * bytes))
       return -1;
     ModelTexture out;
     out.width = image.width;
@@ -337,7 +364,9 @@ class ModelBuilder {
     const auto channels = static_cast<std::size_t>(image.component);
     for (std::size_t t = 0; t < texels; ++t) {
       // 16-bit channels are little-endian: the high byte is the second.
-      const auto at = [&](std::size_t c) { return image.image[(t * channels + c) * static_cast<std::size_t>(bytes) + static_cast<std::size_t>(bytes - 1)]; };
+      const auto at = [&](std::size_t c) {
+        return image.image[(t * channels + c) * static_cast<std::size_t>(bytes) + static_cast<std::size_t>(bytes - 1)];
+      };
       const std::uint8_t grey = at(0);
       std::uint8_t* texel = &out.rgba[t * 4];
       texel[0] = grey;
@@ -351,7 +380,8 @@ class ModelBuilder {
       out.wrap_s = wrap(sampler.wrapS);
       out.wrap_t = wrap(sampler.wrapT);
       if (sampler.magFilter == 9728) out.mag_filter = 9728;
-      if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730) out.min_filter = sampler.minFilter;
+      if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730)
+        out.min_filter = sampler.minFilter;
     }
     models_.textures.push_back(std::move(out));
     made = static_cast<int>(models_.textures.size() - 1);
@@ -360,7 +390,8 @@ class ModelBuilder {
 
   void AddPrimitive(const tinygltf::Primitive& gltf, const std::string& what, const glm::dmat3& baked, ModelPart& part,
                     glm::dvec3& lo, glm::dvec3& hi) {
-    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan) return;  // points and lines: not drawn
+    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan)
+      return;  // points and lines: not drawn
     const auto position = gltf.attributes.find("POSITION");
     if (position == gltf.attributes.end()) return;
     if (gltf.extensions.count("KHR_draco_mesh_compression") && gltf.indices < 0)
@@ -374,7 +405,8 @@ class ModelBuilder {
       order.resize(vertices);
       for (std::size_t v = 0; v < vertices; ++v) order[v] = static_cast<std::uint32_t>(v);
     }
-    if (gltf.mode == kTriangles && order.size() % 3 != 0) Refuse(what + ": " + std::to_string(order.size()) + " indices do not make whole triangles");
+    if (gltf.mode == kTriangles && order.size() % 3 != 0)
+      Refuse(what + ": " + std::to_string(order.size()) + " indices do not make whole triangles");
     order = TriangleList(std::move(order), gltf.mode);
     if (order.empty()) return;
 
@@ -391,7 +423,8 @@ class ModelBuilder {
       const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uv_set));
       if (uv == gltf.attributes.end()) primitive.texture = -1;
       else uvs = Floats(uv->second, 2, true, what + " TEXCOORD_" + std::to_string(uv_set));
-      if (!uvs.empty() && uvs.size() / 2 != vertices) Refuse(what + ": its TEXCOORD and POSITION accessors differ in count");
+      if (!uvs.empty() && uvs.size() / 2 != vertices)
+        Refuse(what + ": its TEXCOORD and POSITION accessors differ in count");
     }
 
     // glTF vertices into the part's frame: mirrored, then the baked scale.
@@ -402,7 +435,9 @@ class ModelBuilder {
     // a transform that mirrors (as X's mirror does) swaps what is seen.
     const bool reverse = glm::determinant(to_part) < 0.0;
     const bool flat = normals.empty();
-    const auto vec = [](const std::vector<double>& v, std::size_t k) { return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
+    const auto vec = [](const std::vector<double>& v, std::size_t k) {
+      return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+    };
     const auto push = [](std::vector<float>& out, const glm::dvec3& v) {
       out.insert(out.end(), {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
     };
@@ -442,7 +477,8 @@ class ModelBuilder {
     const tinygltf::Accessor& accessor = asset_.accessors[static_cast<std::size_t>(position->second)];
     glm::dvec3 a_lo(0), a_hi(0);
     const bool given = accessor.minValues.size() == 3 && accessor.maxValues.size() == 3 &&
-                       Finite(glm::make_vec3(accessor.minValues.data())) && Finite(glm::make_vec3(accessor.maxValues.data()));
+                       Finite(glm::make_vec3(accessor.minValues.data())) &&
+                       Finite(glm::make_vec3(accessor.maxValues.data()));
     if (given) {
       a_lo = glm::make_vec3(accessor.minValues.data());
       a_hi = glm::make_vec3(accessor.maxValues.data());
@@ -454,7 +490,8 @@ class ModelBuilder {
       }
     }
     for (int corner = 0; corner < 8; ++corner) {
-      const glm::dvec3 p = to_part * glm::dvec3(corner & 1 ? a_hi.x : a_lo.x, corner & 2 ? a_hi.y : a_lo.y, corner & 4 ? a_hi.z : a_lo.z);
+      const glm::dvec3 p = to_part * glm::dvec3(corner & 1 ? a_hi.x : a_lo.x, corner & 2 ? a_hi.y : a_lo.y,
+                                                corner & 4 ? a_hi.z : a_lo.z);
       const bool empty = lo.x > hi.x;
       lo = empty ? p : glm::min(lo, p);
       hi = empty ? p : glm::max(hi, p);
@@ -467,7 +504,7 @@ class ModelBuilder {
   Hy3dEntity& root_;
   HyScene& scene_;
   SceneModels& models_;
-  std::vector<bool> reached_;  // by node: made already
+  std::vector<bool> reached_;    // by node: made already
   std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
   std::size_t triangles_ = 0;
 };
@@ -503,7 +540,8 @@ std::string FirstLine(const std::string& text) {
 std::string LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
                       SceneModels& models) {
   std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension != ".gltf" && extension != ".glb") return OneLine(path) + ": expected a glTF 2.0 asset (.gltf or .glb)";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return OneLine(path) + ": cannot read the model";

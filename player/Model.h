@@ -35,10 +35,10 @@ enum class ModelAlpha { Opaque, Mask, Blend };
 
 // Indexed triangles with their material, in their part's frame.
 struct ModelPrimitive {
-  std::vector<float> positions;        // x, y, z a vertex
-  std::vector<float> normals;          // x, y, z a vertex, unit length
-  std::vector<float> uvs;              // u, v a vertex; empty without a texture
-  std::vector<std::uint32_t> indices;  // three a triangle, clockwise seen from the front (the host's winding)
+  std::vector<float> positions;                // x, y, z a vertex
+  std::vector<float> normals;                  // x, y, z a vertex, unit length
+  std::vector<float> uvs;                      // u, v a vertex; empty without a texture
+  std::vector<std::uint32_t> indices;          // three a triangle, clockwise seen from the front (the host's winding)
   LuColor base_color{1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
   int texture = -1;                            // in SceneModels::textures; -1: none
   ModelAlpha alpha = ModelAlpha::Opaque;

@@ -37,6 +37,6 @@ class ModelDrawer {
 
   const SceneModels* models_ = nullptr;
   unsigned program_ = 0;
-  bool program_tried_ = false;   // made once; a failure draws nothing
+  bool program_tried_ = false;      // made once; a failure draws nothing
   std::vector<unsigned> textures_;  // by index in SceneModels::textures; 0: not made yet
 };

@@ -21,7 +21,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // The file a chain of symbolic links ends at (the path itself when it is none).
 fs::path FollowLinks(fs::path path) {
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
     std::error_code ec;
     const fs::path link = fs::read_symlink(path, ec);
@@ -38,13 +38,14 @@ std::string CannotWrite(const std::string& destination, int error_number) {
 }
 
 bool NamesStandardOutput(const std::string& destination) {
-  struct stat info{}, out{};
-  return destination == "-" || (::stat(destination.c_str(), &info) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                                 SameFile(info, out));
+  struct stat info {
+  }, out{};
+  return destination == "-" ||
+         (::stat(destination.c_str(), &info) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(info, out));
 }
 
 FileIdentity IdentityOf(const std::string& path, int standard_fd) {
-  struct stat info{};
+  struct stat info {};
   if (path == "-" ? ::fstat(standard_fd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
     return {info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
   std::error_code ec;
@@ -55,7 +56,7 @@ OutputFile::~OutputFile() { Discard(); }
 
 int OutputFile::Open(const std::string& destination, std::string& error) {
   destination_ = destination;
-  struct stat info{};
+  struct stat info {};
   if (::stat(destination.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     error = destination + ": is a directory";
     return -1;
@@ -67,7 +68,7 @@ int OutputFile::Open(const std::string& destination, std::string& error) {
     return fd_;
   }
   const fs::path target = FollowLinks(destination);
-  struct stat at_target{};
+  struct stat at_target {};
   const bool exists = ::stat(destination.c_str(), &info) == 0;
   // A stream, or a name that leads elsewhere than its links say (such as /proc/self/fd/N): in place.
   if (exists && (!S_ISREG(info.st_mode) || ::stat(target.c_str(), &at_target) != 0 || !SameFile(info, at_target))) {

@@ -12,8 +12,8 @@ constexpr double kPanel = 460.0;  // each view is a square panel
 constexpr double kLeft = 64.0;    // room for the up axis' numbers
 constexpr double kGap = 84.0;     // between the panels
 constexpr double kRight = 24.0;
-constexpr double kTop = 104.0;     // title, notes and the panel's heading
-constexpr double kBelow = 52.0;    // the right axis' numbers and name
+constexpr double kTop = 104.0;   // title, notes and the panel's heading
+constexpr double kBelow = 52.0;  // the right axis' numbers and name
 constexpr double kLegendRow = 20.0;
 constexpr double kCharWidth = 7.0;  // about the width of a character of the 12-pixel font
 constexpr double kPageWidth = kLeft + 2 * kPanel + kGap + kRight;
@@ -31,10 +31,10 @@ constexpr std::size_t kMaxPathPoints = 1500;
 constexpr std::size_t kDetailedPaths = 1000;
 constexpr std::size_t kPointBudget = 50000;
 constexpr std::size_t kAimMarks = 16;
-constexpr std::size_t kLabels = 40;          // most names written in a view
-constexpr std::size_t kLabelChars = 32;      // longer names are cut short
-constexpr std::size_t kLegendCameras = 12;   // then "and N more"
-constexpr std::size_t kNamedOutliers = 3;    // then "and N more"
+constexpr std::size_t kLabels = 40;         // most names written in a view
+constexpr std::size_t kLabelChars = 32;     // longer names are cut short
+constexpr std::size_t kLegendCameras = 12;  // then "and N more"
+constexpr std::size_t kNamedOutliers = 3;   // then "and N more"
 
 // Bounds: a view spans the bulk of the positions (kBulk to 1 - kBulk of them on
 // each axis) and whatever lies within kReach such spans of it; farther
@@ -99,9 +99,12 @@ Shown Display(std::string_view text, std::size_t maxChars = std::string_view::np
     if (code == '\n') piece = "\\n";
     else if (code == '\t') piece = "\\t";
     else if (code == '\r') piece = "\\r";
-    else if (code < 0x20 || code == 0x7F) piece = {escape, static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(code)))};
+    else if (code < 0x20 || code == 0x7F)
+      piece = {escape,
+               static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(code)))};
     else if ((code >= 0x80 && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF)
-      piece = {escape, static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code)))};
+      piece = {escape,
+               static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code)))};
     else if (code == '<') piece = "&lt;";
     else if (code == '>') piece = "&gt;";
     else if (code == '&') piece = "&amp;";
@@ -220,7 +223,7 @@ class LabelPlacer {
   bool Place(double x, double y, std::size_t chars, double& tx, double& ty) {
     if (placed_.size() >= kLabels) return false;
     const double w = static_cast<double>(chars) * kCharWidth;
-    const double places[][2] = {{x + 7, y - 7},     {x + 7, y + 16},     {x - 7 - w, y - 7},
+    const double places[][2] = {{x + 7, y - 7},      {x + 7, y + 16},     {x - 7 - w, y - 7},
                                 {x - 7 - w, y + 16}, {x - w / 2, y - 12}, {x - w / 2, y + 22}};
     for (const auto& p : places) {
       const Box box{p[0], p[1] - 11, p[0] + w, p[1] + 3};
@@ -260,8 +263,8 @@ void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
     const double y = f.Y(k * step);
     out << "<line x1=\"" << Num(f.left - 5) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(right_edge) << "\" y2=\""
         << Num(y) << "\" stroke=\"" << (k == 0 ? "#bbbbbb" : "#eeeeee") << "\"/><text x=\"" << Num(f.left - 8)
-        << "\" y=\"" << Num(y + 4) << "\" class=\"tick\" text-anchor=\"end\" fill=\"#555555\">" << TickText(k * step, step)
-        << "</text>\n";
+        << "\" y=\"" << Num(y + 4) << "\" class=\"tick\" text-anchor=\"end\" fill=\"#555555\">"
+        << TickText(k * step, step) << "</text>\n";
   }
   out << "<text x=\"" << Num(f.left + kPanel / 2) << "\" y=\"" << Num(bottom + 36) << "\" text-anchor=\"middle\">"
       << view.right_name << "</text><text x=\"" << Num(f.left - 48) << "\" y=\"" << Num(f.top + kPanel / 2)
@@ -332,7 +335,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     } else {
       colours[i] = Hex(t.entity->GetColor());
     }
-    moved[i] = std::any_of(t.positions.begin(), t.positions.end(), [&](const LuVector& p) { return !(p == t.positions.front()); });
+    moved[i] = std::any_of(t.positions.begin(), t.positions.end(),
+                           [&](const LuVector& p) { return !(p == t.positions.front()); });
     moving += moved[i];
   }
   const bool detailed = moving <= kDetailedPaths;
@@ -377,8 +381,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     for (std::size_t k = 0; k < std::min(outside.size(), kNamedOutliers); ++k) {
       const Track& t = tracks_[outside[k]];
       const LuVector& p = t.positions.back();
-      note += std::string(k ? "; " : " ") + Display(t.entity->GetName(), kLabelChars).xml + " at (" + Short(p.x) + ", " +
-              Short(p.y) + ", " + Short(p.z) + ")";
+      note += std::string(k ? "; " : " ") + Display(t.entity->GetName(), kLabelChars).xml + " at (" + Short(p.x) +
+              ", " + Short(p.y) + ", " + Short(p.z) + ")";
     }
     if (outside.size() > kNamedOutliers) note += "; and " + std::to_string(outside.size() - kNamedOutliers) + " more";
     notes.push_back(note);
@@ -423,8 +427,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
   out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << frames_
       << " frames; camera paths with their aim, targets ringed, entities as boxes; world units</text>\n";
   for (std::size_t k = 0; k < notes.size(); ++k)
-    out << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(60 + 16.0 * static_cast<double>(k)) << "\" class=\"note\" fill=\"#a03000\">"
-        << notes[k] << "</text>\n";
+    out << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(60 + 16.0 * static_cast<double>(k))
+        << "\" class=\"note\" fill=\"#a03000\">" << notes[k] << "</text>\n";
 
   for (int v = 0; v < 2; ++v) {
     const View& view = views[v];
@@ -432,18 +436,18 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     const Range& u = ranges[v][1];
     const double span = std::max({r.hi - r.lo, u.hi - u.lo, 1.0}) * 1.15;
     const double scale = kPanel / span;
-    const Frame f{kLeft + v * (kPanel + kGap), top, r.lo, u.lo, scale,
-                  (kPanel - (r.hi - r.lo) * scale) / 2, (kPanel - (u.hi - u.lo) * scale) / 2};
+    const Frame f{kLeft + v * (kPanel + kGap),         top, r.lo, u.lo, scale, (kPanel - (r.hi - r.lo) * scale) / 2,
+                  (kPanel - (u.hi - u.lo) * scale) / 2};
     const double aim = span * 0.06;
     const auto px = [&](const LuVector& p) { return Num(f.X(p.*view.right)); };
     const auto py = [&](const LuVector& p) { return Num(f.Y(p.*view.up)); };
 
-    out << "<clipPath id=\"" << view.id << "\"><rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top)
-        << "\" width=\"" << Num(kPanel) << "\" height=\"" << Num(kPanel) << "\"/></clipPath>\n";
+    out << "<clipPath id=\"" << view.id << "\"><rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\""
+        << Num(kPanel) << "\" height=\"" << Num(kPanel) << "\"/></clipPath>\n";
     out << "<rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\"" << Num(kPanel) << "\" height=\""
         << Num(kPanel) << "\" fill=\"#fafafa\" stroke=\"#cccccc\"/>\n";
-    out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title << " ("
-        << view.right_name << " right, " << view.up_name << " up)</text>\n";
+    out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title
+        << " (" << view.right_name << " right, " << view.up_name << " up)</text>\n";
 
     WriteAxes(out, f, view);
 
@@ -486,8 +490,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
               << "\" stroke=\"" << colour << "\" stroke-width=\"2.5\"/>\n";
         const LuVector& first = t.positions.front();
         if (detailed && Finite(first))
-          out << "<circle cx=\"" << px(first) << "\" cy=\"" << py(first) << "\" r=\"3\" fill=\"none\" stroke=\"" << colour
-              << "\"/>\n";
+          out << "<circle cx=\"" << px(first) << "\" cy=\"" << py(first) << "\" r=\"3\" fill=\"none\" stroke=\""
+              << colour << "\"/>\n";
         out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
       } else if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
         // A model: its world box as it ends; its parts are within it.
@@ -508,7 +512,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
       const Shown name = Display(t.entity->GetName(), kLabelChars);
       double tx = 0, ty = 0;
       if (labels.Place(f.X(last.*view.right), f.Y(last.*view.up), name.chars, tx, ty))
-        names += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml + "</text>\n";
+        names += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
+                 "</text>\n";
     }
     out << names << "</g>\n";
   }
@@ -523,7 +528,8 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     if (!e.swatch.empty())
       out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 9) << "\" width=\"12\" height=\"10\" fill=\"" << e.swatch
           << "\"/>";
-    out << "<text x=\"" << Num(e.swatch.empty() ? x + 6 : x + 16) << "\" y=\"" << Num(y) << "\" class=\"legend\">" << e.text << "</text>\n";
+    out << "<text x=\"" << Num(e.swatch.empty() ? x + 6 : x + 16) << "\" y=\"" << Num(y) << "\" class=\"legend\">"
+        << e.text << "</text>\n";
     x += w;
   }
   out << "</svg>\n";

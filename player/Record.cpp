@@ -35,9 +35,7 @@ void AppendInputEvents(int frame, const std::vector<InputChange>& changes, Json&
         keys_kind = c.kind;
         continue;
       }
-      case InputChange::Kind::Mouse:
-        event["mouse"] = Json::array({c.motion.x, c.motion.y, c.motion.z});
-        break;
+      case InputChange::Kind::Mouse: event["mouse"] = Json::array({c.motion.x, c.motion.y, c.motion.z}); break;
       case InputChange::Kind::Joystick: {
         Json buttons = Json::array();
         for (int b = 0; b < HyInputManager::kJoystickButtons; ++b)

@@ -137,7 +137,8 @@ class SceneRun {
   int Play() {
     if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
     std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
-    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif())
+      return status_;
     StartScene();
     const auto started = Clock::now();
     progress_.Start(started);
@@ -233,7 +234,8 @@ class SceneRun {
   bool Load() {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
-    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes)) return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes))
+      return Fail(kExitBadInput, error);
     WriteWarnings();
     ApplyOverrides();
     // A window runs until it is closed unless a frame count is given.
@@ -315,9 +317,9 @@ class SceneRun {
     if (options_.gif.empty()) return true;
     gif_width_ = gl_->Width();
     gif_height_ = gl_->Height();
-    gif_schedule_ = options_.gif_every
-                        ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
-                        : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps), scene_.frame_time_ms);
+    gif_schedule_ = options_.gif_every ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
+                                       : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps),
+                                                                scene_.frame_time_ms);
     gif_schedule_.ShownFor(options_.gif_delay_ms);
     const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
     return error.empty() || Fail(kExitBadInput, error);
@@ -456,8 +458,8 @@ class SceneRun {
   // Writes the frame's PNG and GIF frame when they are due (for a frame the
   // scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png = ran && pictures_ &&
-                     (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
+    const bool png =
+        ran && pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
     const bool gif_frame = ran && gif_.IsOpen() && gif_schedule_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
@@ -502,8 +504,8 @@ class SceneRun {
   // goes as fast as it can and shows its progress on a terminal.
   void KeepPace() {
     if (options_.window) {
-      deadline_ += std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double, std::milli>(scene_.frame_time_ms));
+      deadline_ +=
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(scene_.frame_time_ms));
       std::this_thread::sleep_until(deadline_);
     } else if (options_.progress && frames_ > 0) {
       progress_.Update(frame_ + 1, frames_);
@@ -553,11 +555,12 @@ class SceneRun {
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
                        NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
-    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms << " ms ("
-         << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0) << " of scene time) in "
-         << Seconds(wall_seconds) << "; " << context_.Behaviors().size() << " behaviors, "
-         << context_.Scene().Objects().size() << " objects; " << logged_
-         << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote << "\n";
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms
+                          << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0)
+                          << " of scene time) in " << Seconds(wall_seconds) << "; " << context_.Behaviors().size()
+                          << " behaviors, " << context_.Scene().Objects().size() << " objects; " << logged_
+                          << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote
+                          << "\n";
   }
 
   const RunOptions& options_;
@@ -565,7 +568,7 @@ class SceneRun {
   std::ostream& err_;
   ProgressLine progress_;
   int status_ = kExitOk;
-  int logged_ = 0;  // lines the host logged
+  int logged_ = 0;             // lines the host logged
   RepeatedLines host_errors_;  // the host's lines, repeats collapsed
   BlankFrames blank_frames_;
 

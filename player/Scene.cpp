@@ -23,8 +23,9 @@ namespace {
 // camera, the tracks, the behaviours, the links and the events, each able to
 // name those before it.
 void Build(const Json& root, HyContext& context, Scene& scene) {
-  CheckKeys(root, "", {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks",
-                       "behaviors", "links", "events"});
+  CheckKeys(
+      root, "",
+      {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks", "behaviors", "links", "events"});
   if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, kMaxFrames);
   if (const Json* j = Find(root, "frame_time_ms")) {
     scene.frame_time_ms = Float(*j, "frame_time_ms");
@@ -106,7 +107,7 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
 bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes) {
   // "-" is standard input.
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info{};
+  struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
     error = OneLine(path) + ": cannot read the scene file";
     return false;
@@ -117,10 +118,10 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
     return false;
   };
   if (S_ISDIR(info.st_mode)) return fail("is a directory, not a scene file");
-  const std::string too_large = "the scene file is larger than " +
-                                (max_bytes % (1u << 20) == 0 ? std::to_string(max_bytes >> 20) + " MiB"
-                                                             : std::to_string(max_bytes) + " bytes") +
-                                " (--max-scene-bytes raises the limit)";
+  const std::string too_large =
+      "the scene file is larger than " +
+      (max_bytes % (1u << 20) == 0 ? std::to_string(max_bytes >> 20) + " MiB" : std::to_string(max_bytes) + " bytes") +
+      " (--max-scene-bytes raises the limit)";
   if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > max_bytes) return fail(too_large);
   // Read no more than the limit allows, so an endless source (/dev/zero) ends at once.
   text.clear();
@@ -137,8 +138,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
-               std::uint64_t max_bytes) {
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error, std::uint64_t max_bytes) {
   std::string text;
   return ReadSceneFile(path, text, error, max_bytes) && LoadSceneText(path, text, context, scene, error);
 }

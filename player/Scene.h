@@ -95,9 +95,9 @@ struct Scene {
   int height = 360;
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
-  std::vector<SceneEvent> events;  // by frame; file order within a frame
-  std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
-  SceneModels models;              // what the entities' "model"s draw
+  std::vector<SceneEvent> events;                              // by frame; file order within a frame
+  std::vector<SceneTrack> tracks;     // applied every frame after the events, before the behaviours
+  SceneModels models;                 // what the entities' "model"s draw
   std::vector<std::string> warnings;  // lines about a scene that loads but may not do what was meant
 
   // Adds an instance under its id; false, adding nothing, when the id is taken.
@@ -122,8 +122,7 @@ struct Scene {
 bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
                std::uint64_t max_bytes = 64u << 20);
 // Reads the scene file as LoadScene does, without building it.
-bool ReadSceneFile(const std::string& path, std::string& text, std::string& error,
-                   std::uint64_t max_bytes = 64u << 20);
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error);

@@ -74,7 +74,8 @@ class BehaviorLoader {
       HyBehavior& source = Behavior(from_id, Member(place, "from"));
       HyBehavior& target = Behavior(to_id, Member(place, "to"));
       const int output = source.FindOutput(output_name);
-      if (output < 0) Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
+      if (output < 0)
+        Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
       const int input = target.FindInput(input_name);
       if (input < 0) Fail(Member(place, "to"), "behavior " + Quote(to_id) + " has no input " + Quote(input_name));
       int delay = 0;
@@ -89,8 +90,9 @@ class BehaviorLoader {
     for (std::size_t i = 0; i < events.size(); ++i) {
       const std::string place = Item("events", i);
       const Json& e = events[i];
-      CheckKeys(e, place, {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set",
-                           "message", "move"});
+      CheckKeys(
+          e, place,
+          {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set", "message", "move"});
       SceneEvent event;
       event.place = place;
       const Json* frame = Find(e, "frame");
@@ -98,7 +100,8 @@ class BehaviorLoader {
       event.frame = Integer(*frame, Member(place, "frame"), 0, kMaxFrames);
       bool any = false;
       if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
-      if (const Json* j = Find(e, "deactivate")) event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
+      if (const Json* j = Find(e, "deactivate"))
+        event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
       if (const Json* j = Find(e, "keys_down")) event.keys_down = KeyList(*j, Member(place, "keys_down")), any = true;
       if (const Json* j = Find(e, "keys_up")) event.keys_up = KeyList(*j, Member(place, "keys_up")), any = true;
       if (const Json* j = Find(e, "mouse")) {
@@ -136,8 +139,9 @@ class BehaviorLoader {
       if (const Json* j = Find(e, "move"))
         event.move = LoadSceneMove(*j, Member(place, "move"), context_.Scene()), any = true;
       if (!any)
-        Fail(place, "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
-                    "message or move");
+        Fail(place,
+             "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
+             "message or move");
       scene_.events.push_back(std::move(event));
     }
     std::stable_sort(scene_.events.begin(), scene_.events.end(),
@@ -164,7 +168,8 @@ class BehaviorLoader {
           const int local = behavior.FindLocal(name);
           if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
             Fail(value_place, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
-          Fail(value_place, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
+          Fail(value_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
         }
         values.push_back(Value(value, value_place, behavior, false, index));
         named.insert(name);
@@ -172,8 +177,7 @@ class BehaviorLoader {
     }
     if (const Json* settings = Find(b, "settings")) {
       const std::string settings_place = Member(place, "settings");
-      if (!settings->is_object())
-        Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
+      if (!settings->is_object()) Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
       for (const auto& [name, value] : settings->items()) {
         const std::string value_place = Entry(settings_place, name);
         const int index = SettingIndex(behavior, name);
@@ -203,8 +207,8 @@ class BehaviorLoader {
           value.index = SettingIndex(behavior, name);
         }
         if (value.index < 0)
-          Fail(item_place, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " +
-                               Quote(name));
+          Fail(item_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " + Quote(name));
         values.push_back(value);
         named.insert(name);
       }
@@ -294,7 +298,8 @@ class BehaviorLoader {
       if (!buttons->is_array()) Fail(buttons_place, "expected the list of buttons held, such as [1]");
       std::uint32_t bits = 0;
       for (std::size_t i = 0; i < buttons->size(); ++i)
-        bits |= std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
+        bits |=
+            std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
       joystick.buttons = bits;
     }
     if (!joystick.axes && !joystick.buttons) Fail(place, "give \"axes\", \"buttons\" or both");

@@ -16,8 +16,7 @@ std::string SyntaxErrorLine(const std::string& path, std::string_view text,
                             const nlohmann::ordered_json::parse_error& e);
 // Text the JSON parser refused otherwise (a number too large for a double):
 // placed where the number it names first stands, when it names one.
-std::string ParserErrorLine(const std::string& path, std::string_view text,
-                            const nlohmann::ordered_json::exception& e);
+std::string ParserErrorLine(const std::string& path, std::string_view text, const nlohmann::ordered_json::exception& e);
 // A value the loader refused; an empty place is the top level.
 std::string SceneFailureLine(const std::string& path, const scene_json::SceneFailure& failure);
 // A case the loader's checks missed: still one line.

@@ -28,7 +28,8 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& con
     for (const SceneTrigger& t : list) {
       const int index = t.behavior->FindInput(t.name);
       if (index < 0) {
-        context.Log().Error(scene.path + ": " + event.place + ": " + t.text + " is gone (the block removed it); skipped");
+        context.Log().Error(scene.path + ": " + event.place + ": " + t.text +
+                            " is gone (the block removed it); skipped");
         continue;
       }
       t.behavior->ActivateInput(index, on);

@@ -67,8 +67,7 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
   }
   // A delay-0 link is on a loop when its end leads back to its start without delay.
   for (GraphLink& link : graph.links)
-    link.zero_delay_loop =
-        link.delay == 0 && ReachesWithoutDelay(graph.links, link.to, link.from, graph.nodes.size());
+    link.zero_delay_loop = link.delay == 0 && ReachesWithoutDelay(graph.links, link.to, link.from, graph.nodes.size());
 
   // Events come sorted by frame, so each input's frames are ascending.
   for (const SceneEvent& event : scene.events) {

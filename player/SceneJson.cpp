@@ -22,9 +22,7 @@ std::string Member(const std::string& place, std::string_view key) {
   return place + "[" + Quote(key) + "]";
 }
 std::string Entry(const std::string& place, std::string_view name) { return place + "[" + Quote(name) + "]"; }
-std::string Item(const std::string& place, std::size_t index) {
-  return place + "[" + std::to_string(index) + "]";
-}
+std::string Item(const std::string& place, std::size_t index) { return place + "[" + std::to_string(index) + "]"; }
 
 namespace {
 
@@ -156,8 +154,8 @@ int Integer(const Json& j, const std::string& place, long long low, long long hi
                                   static_cast<long long>(j.get<std::uint64_t>()) >= low
                             : j.get<long long>() >= low && j.get<long long>() <= high;
   if (!in_range)
-    Fail(place, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", found " + j.dump());
+    Fail(place,
+         "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " + j.dump());
   return static_cast<int>(j.get<long long>());
 }
 

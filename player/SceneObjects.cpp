@@ -31,8 +31,9 @@ class ObjectLoader {
     for (std::size_t i = 0; i < objects.size(); ++i) {
       const std::string place = Item("objects", i);
       const Json& o = objects[i];
-      CheckKeys(o, place, {"name", "class", "parent", "position", "look_at", "up", "fov", "near", "far",
-                           "projection", "ortho_zoom", "target", "size", "color", "model", "scale"});
+      CheckKeys(o, place,
+                {"name", "class", "parent", "position", "look_at", "up", "fov", "near", "far", "projection",
+                 "ortho_zoom", "target", "size", "color", "model", "scale"});
       const Json* name_json = Find(o, "name");
       if (!name_json) Fail(Member(place, "name"), "missing: every object has a name");
       const std::string name = Name(*name_json, Member(place, "name"));
@@ -140,7 +141,8 @@ class ObjectLoader {
         Fail(place, "a scale of 0 leaves nothing to draw");
     }
     const std::filesystem::path file = Text(*model, Member(e.place, "model"));
-    const std::filesystem::path path = file.is_absolute() ? file : std::filesystem::path(loaded_.path).parent_path() / file;
+    const std::filesystem::path path =
+        file.is_absolute() ? file : std::filesystem::path(loaded_.path).parent_path() / file;
     const std::string error =
         LoadModel(path.string(), options, static_cast<Hy3dEntity&>(*e.object), scene_, loaded_.models);
     if (!error.empty()) Fail(Member(e.place, "model"), error);
@@ -218,12 +220,15 @@ class ObjectLoader {
     }
     if (!HyIsChildClassOf(e.object, HYCID_CAMERA)) return;
     auto* camera = static_cast<HyCamera*>(e.object);
-    if (const Json* j = Find(o, "fov")) Check(camera->SetFieldOfView(Float(*j, Member(e.place, "fov"))), Member(e.place, "fov"));
-    if (const Json* j = Find(o, "near")) Check(camera->SetNearClip(Float(*j, Member(e.place, "near"))), Member(e.place, "near"));
-    if (const Json* j = Find(o, "far")) Check(camera->SetFarClip(Float(*j, Member(e.place, "far"))), Member(e.place, "far"));
+    if (const Json* j = Find(o, "fov"))
+      Check(camera->SetFieldOfView(Float(*j, Member(e.place, "fov"))), Member(e.place, "fov"));
+    if (const Json* j = Find(o, "near"))
+      Check(camera->SetNearClip(Float(*j, Member(e.place, "near"))), Member(e.place, "near"));
+    if (const Json* j = Find(o, "far"))
+      Check(camera->SetFarClip(Float(*j, Member(e.place, "far"))), Member(e.place, "far"));
     if (const Json* j = Find(o, "projection"))
-      camera->SetProjectionMode(Integer(*j, Member(e.place, "projection"), HY_PROJECTION_PERSPECTIVE,
-                                        HY_PROJECTION_ORTHOGRAPHIC));
+      camera->SetProjectionMode(
+          Integer(*j, Member(e.place, "projection"), HY_PROJECTION_PERSPECTIVE, HY_PROJECTION_ORTHOGRAPHIC));
     if (const Json* j = Find(o, "ortho_zoom"))
       Check(camera->SetOrthographicZoom(Float(*j, Member(e.place, "ortho_zoom"))), Member(e.place, "ortho_zoom"));
     if (const Json* j = Find(o, "target")) {

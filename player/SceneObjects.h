@@ -27,5 +27,5 @@ HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string&
 // The same for an object that must be of class_id or derive from it; for one
 // that is not, the message gives its class followed by otherwise
 // (" and cannot be a parent").
-HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene,
-                             int class_id, std::string_view otherwise);
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene, int class_id,
+                             std::string_view otherwise);

@@ -12,7 +12,7 @@ extern "C" void RecordStopSignal(int signal_number) { stop_signal = signal_numbe
 }  // namespace
 
 void CatchStopSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = RecordStopSignal;
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&action.sa_mask);

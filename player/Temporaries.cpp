@@ -76,7 +76,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& dir) {
     const std::string name = entry.path().filename().string();
     pid_t pid = 0;
     std::string start;
-    struct stat info{};
+    struct stat info {};
     if (!ParseOwner(name, pid, start) || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid())
       continue;

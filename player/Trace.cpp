@@ -16,8 +16,7 @@ std::string JsonParameterValue(const HyParameterManager& types, const HyParamete
     case HyValueKind::Int:
     case HyValueKind::Key:
     case HyValueKind::Enum: return std::to_string(v.i);
-    case HyValueKind::Color:
-      return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
+    case HyValueKind::Color: return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
     case HyValueKind::Vector: return JsonVector(v.v);
     case HyValueKind::Curve: {
       const HyParameterType* type = types.Find(slot.Type());
@@ -60,8 +59,8 @@ void TraceWriter::OnBlockCall(int frame, const HyBehavior& behavior, int result)
 }
 
 void TraceWriter::OnOutputFired(int frame, const HyBehavior& behavior, int output) {
-  const std::string name = output >= 0 && output < behavior.GetOutputCount() ? behavior.GetOutputName(output)
-                                                                             : std::to_string(output);
+  const std::string name =
+      output >= 0 && output < behavior.GetOutputCount() ? behavior.GetOutputName(output) : std::to_string(output);
   out_ << Head(frame, behavior) << ",\"output\":" << JsonString(name) << "}\n";
 }
 
@@ -76,8 +75,8 @@ void TraceWriter::OnOutputParameter(int frame, const HyBehavior& behavior, int p
 void TraceWriter::OnFrameEnd(int frame) {
   const std::string head = "{\"frame\":" + std::to_string(frame);
   for (const auto& object : context_.Scene().Objects()) {
-    out_ << head << ",\"object\":" << JsonString(object->GetName()) << ",\"class\":"
-         << JsonString(ClassNamesOf(object->GetClassId()).key);
+    out_ << head << ",\"object\":" << JsonString(object->GetName())
+         << ",\"class\":" << JsonString(ClassNamesOf(object->GetClassId()).key);
     if (HyIsChildClassOf(object.get(), HYCID_3DENTITY)) {
       const auto& entity = static_cast<const Hy3dEntity&>(*object);
       LuVector forward, up;
@@ -103,8 +102,7 @@ void TraceWriter::OnFrameEnd(int frame) {
   if (context_.RenderContext().GetView(&view))
     out_ << "{\"position\":" << JsonVector(view.position) << ",\"forward\":" << JsonVector(view.forward)
          << ",\"up\":" << JsonVector(view.up) << ",\"fov\":" << JsonFloat(view.fov) << "}}\n";
-  else
-    out_ << "null}\n";
+  else out_ << "null}\n";
   const HyCamera* active = context_.RenderContext().GetActiveCamera();
   out_ << head << ",\"active_camera\":" << (active ? JsonString(active->GetName()) : "null") << "}\n";
 }

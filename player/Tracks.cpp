@@ -62,8 +62,7 @@ SceneTrack ReadTrack(const Json& t, const std::string& place, HyScene& scene) {
     ReadKeys(*keys, Member(place, "keys"), track.position_frames, track.positions, "[frame, [x, y, z]]",
              [](const Json& j, const std::string& p) { return Vector(j, p); });
   if (look_at)
-    ReadKeys(*look_at, Member(place, "look_at"), track.aim_frames, track.aims,
-             "[frame, [x, y, z] or an object's name]",
+    ReadKeys(*look_at, Member(place, "look_at"), track.aim_frames, track.aims, "[frame, [x, y, z] or an object's name]",
              [&](const Json& j, const std::string& p) { return ReadAim(j, p, scene, *track.object); });
   return track;
 }

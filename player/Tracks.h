@@ -54,4 +54,3 @@ SceneMove LoadSceneMove(const nlohmann::ordered_json& move, const std::string& p
 void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame);
 // Places the object, then turns it.
 void ApplySceneMove(const SceneMove& move);
-

@@ -55,7 +55,9 @@ void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new(std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return AllocateOrThrow(size, static_cast<std::size_t>(a));
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
   return Allocate(size, static_cast<std::size_t>(a));
 }
@@ -83,9 +85,9 @@ constexpr float kFrameMs = 20.0f;
 // and what drives it every frame (a held device).
 struct SteadyBlock {
   const char* block;
-  const char* start;                 // input switched on before the first frame
-  const char* loopFrom;              // output linked back (delay 1 frame) to
-  const char* loopTo;                // this input, so a one-shot block runs every frame
+  const char* start;                                        // input switched on before the first frame
+  const char* loopFrom;                                     // output linked back (delay 1 frame) to
+  const char* loopTo;                                       // this input, so a one-shot block runs every frame
   std::vector<std::pair<const char*, const char*>> values;  // parameter or setting texts
   enum class Drive { None, Keys, Mouse, Joystick } drive = Drive::None;
 };
@@ -107,9 +109,9 @@ void SetText(HyContext& host, HyBehavior& behavior, std::string_view name, std::
   ASSERT_NE(slot, nullptr) << name;
   HyScene& scene = host.Scene();
   std::string error;
-  ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error,
-                               [&scene](std::string_view object) { return scene.Find(object); }))
-      << error;
+  ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
+    return scene.Find(object);
+  })) << error;
 }
 
 // One block alone in a fresh host with the plug-in loaded: warmed up, then
@@ -135,8 +137,8 @@ void ExpectSteadyFramesAllocateNothing(const SteadyBlock& c) {
   host.SendMessage(*behavior, HYMSG_SCENEACTIVATED);
   host.SendMessage(*behavior, HYMSG_RESET);
   if (c.loopFrom) {
-    ASSERT_TRUE(host.Link(behavior, behavior->FindOutput(c.loopFrom), behavior, behavior->FindInput(c.loopTo), 1,
-                          &error))
+    ASSERT_TRUE(
+        host.Link(behavior, behavior->FindOutput(c.loopFrom), behavior, behavior->FindInput(c.loopTo), 1, &error))
         << error;
   }
   ASSERT_EQ(behavior->ActivateInput(behavior->FindInput(c.start), true), HY_OK);
@@ -186,7 +188,10 @@ TEST(Allocation, ThousandSteadyFramesOfEveryBlockAllocateNothing) {
       {"Set As Active Camera", "In", "Out", "In", {}},
       {"Camera Color Filter", "On", nullptr, nullptr, {{"Hard Light", "TRUE"}}},
       // 100,000 steps: the effect is still running when the window closes.
-      {"Vertigo", "In", "Loop Out", "Loop In",
+      {"Vertigo",
+       "In",
+       "Loop Out",
+       "Loop In",
        {{"Focal Point", "Subject"}, {"Number of Frames", "100000"}, {"Progression Curve", "0,0;0.5,0.7;1,1"}}},
       {"Camera Orbit", "In", "Out", "In", {{"Target", "Subject"}}, Drive::Keys},
       {"Keyboard Camera Orbit", "On", nullptr, nullptr, {{"Limits", "FALSE"}}, Drive::Keys},

@@ -93,8 +93,8 @@ TEST_F(ColorFilter, SetsRenderStatesInOrderAndLeavesDepthOn) {
     const char* hard;
     std::uint32_t source, destination;
   };
-  const Case cases[] = {{"FALSE", 2, 2},   // one, one: added
-                        {"TRUE", 5, 6}};   // source alpha, inverse source alpha: blended
+  const Case cases[] = {{"FALSE", 2, 2},  // one, one: added
+                        {"TRUE", 5, 6}};  // source alpha, inverse source alpha: blended
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hard);
     // Depth off before the frame: the filter switches it on afterwards anyway.
@@ -103,8 +103,8 @@ TEST_F(ColorFilter, SetsRenderStatesInOrderAndLeavesDepthOn) {
     HyBehavior& block = Started(camera);
     SetParam(block, "Hard Light", c.hard);
     Render();
-    const std::vector<StateChange> expected{{19, c.source}, {20, c.destination}, {22, 1}, {27, 1},
-                                            {7, 0},         {14, 0},             {14, 1}, {7, 1}};
+    const std::vector<StateChange> expected{
+        {19, c.source}, {20, c.destination}, {22, 1}, {27, 1}, {7, 0}, {14, 0}, {14, 1}, {7, 1}};
     EXPECT_EQ(Changes(), expected);
     EXPECT_EQ(device().TextureCalls(), 1);
     EXPECT_EQ(device().State(HYRS_ZENABLE), 1u);
@@ -141,12 +141,12 @@ TEST_F(ColorFilter, PacksTheColourForEachBlendMode) {
     std::uint32_t packed;  // ARGB, each channel round(value * 255)
   };
   const Case cases[] = {
-      {"255,0,0,0", "20", "FALSE", 0xFF330000},    // red 1 * 0.2 = 51; alpha 1
-      {"255,0,0,0", "20", "TRUE", 0x33FF0000},     // red 255; alpha 0.2 = 51
+      {"255,0,0,0", "20", "FALSE", 0xFF330000},     // red 1 * 0.2 = 51; alpha 1
+      {"255,0,0,0", "20", "TRUE", 0x33FF0000},      // red 255; alpha 0.2 = 51
       {"0,128,255,77", "40", "FALSE", 0xFF003366},  // green 128 * 0.4 = 51.2 -> 51, blue 255 * 0.4 = 102
       {"0,128,255,77", "40", "TRUE", 0x660080FF},   // alpha 0.4 = 102; the filter's own 77 is never used
-      {"255,0,0,0", "0", "FALSE", 0xFF000000},     // black added: no visible change
-      {"255,0,0,0", "0", "TRUE", 0x00FF0000},      // opacity 0: no visible change
+      {"255,0,0,0", "0", "FALSE", 0xFF000000},      // black added: no visible change
+      {"255,0,0,0", "0", "TRUE", 0x00FF0000},       // opacity 0: no visible change
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.color << " / " << c.density << " / " << c.hard);

@@ -27,9 +27,9 @@ struct Extreme {
   const char* name;
   float value;
 };
-constexpr Extreme kExtremes[] = {{"NaN", kNaN},   {"+inf", kInf},         {"-inf", -kInf},  {"1e30", 1e30f},
-                                 {"-1e30", -1e30f}, {"float max", kMax}, {"-float max", -kMax}, {"0", 0.0f},
-                                 {"1e-30", 1e-30f}};
+constexpr Extreme kExtremes[] = {{"NaN", kNaN},         {"+inf", kInf},    {"-inf", -kInf},
+                                 {"1e30", 1e30f},       {"-1e30", -1e30f}, {"float max", kMax},
+                                 {"-float max", -kMax}, {"0", 0.0f},       {"1e-30", 1e-30f}};
 constexpr int kIntExtremes[] = {std::numeric_limits<int>::min(), -1, 0, 2, 255, 256, std::numeric_limits<int>::max()};
 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -61,14 +61,35 @@ struct RefusedOperation {
 
 TEST(ExtremeValues, HostRefusesNonFiniteTransformsAndCameraValuesAndKeepsTheLastGoodOnes) {
   const RefusedOperation cases[] = {
-      {"SetPosition NaN", [](HyTargetCamera& c) { return c.SetPosition({kNaN, 0, 0}); }},
-      {"SetPosition inf", [](HyTargetCamera& c) { return c.SetPosition({0, kInf, 0}); }},
-      {"Translate -inf", [](HyTargetCamera& c) { return c.Translate({0, 0, -kInf}); }},
+      {"SetPosition NaN",
+       [](HyTargetCamera& c) {
+         return c.SetPosition({kNaN, 0, 0});
+       }},
+      {"SetPosition inf",
+       [](HyTargetCamera& c) {
+         return c.SetPosition({0, kInf, 0});
+       }},
+      {"Translate -inf",
+       [](HyTargetCamera& c) {
+         return c.Translate({0, 0, -kInf});
+       }},
       {"TranslateXYZ NaN", [](HyTargetCamera& c) { return c.TranslateXYZ(0, kNaN, 0); }},
-      {"LookAt NaN", [](HyTargetCamera& c) { return c.LookAt({kNaN, kNaN, kNaN}); }},
-      {"LookAt inf", [](HyTargetCamera& c) { return c.LookAt({kInf, 0, 0}); }},
-      {"SetOrientation NaN", [](HyTargetCamera& c) { return c.SetOrientation({kNaN, 0, 1}, {0, 1, 0}); }},
-      {"SetOrientation zero direction", [](HyTargetCamera& c) { return c.SetOrientation({0, 0, 0}, {0, 1, 0}); }},
+      {"LookAt NaN",
+       [](HyTargetCamera& c) {
+         return c.LookAt({kNaN, kNaN, kNaN});
+       }},
+      {"LookAt inf",
+       [](HyTargetCamera& c) {
+         return c.LookAt({kInf, 0, 0});
+       }},
+      {"SetOrientation NaN",
+       [](HyTargetCamera& c) {
+         return c.SetOrientation({kNaN, 0, 1}, {0, 1, 0});
+       }},
+      {"SetOrientation zero direction",
+       [](HyTargetCamera& c) {
+         return c.SetOrientation({0, 0, 0}, {0, 1, 0});
+       }},
       {"SetFieldOfView NaN", [](HyTargetCamera& c) { return c.SetFieldOfView(kNaN); }},
       {"SetFieldOfView inf", [](HyTargetCamera& c) { return c.SetFieldOfView(kInf); }},
       {"SetNearClip -inf", [](HyTargetCamera& c) { return c.SetNearClip(-kInf); }},
@@ -115,12 +136,21 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
     bool staysChild;
   };
   const Case cases[] = {
-      {"child placed further from its parent", [](Hy3dEntity&, HyCamera& c) { return c.SetPosition({-kMax, 0, 0}); },
+      {"child placed further from its parent",
+       [](Hy3dEntity&, HyCamera& c) {
+         return c.SetPosition({-kMax, 0, 0});
+       },
        true},
-      {"parent carrying its child further", [](Hy3dEntity& p, HyCamera&) { return p.SetPosition({-kMax, 0, 0}); },
+      {"parent carrying its child further",
+       [](Hy3dEntity& p, HyCamera&) {
+         return p.SetPosition({-kMax, 0, 0});
+       },
        true},
       {"parent leaving its child in place, further away",
-       [](Hy3dEntity& p, HyCamera&) { return p.SetPosition({kMax, 0, 0}, nullptr, true); }, true},
+       [](Hy3dEntity& p, HyCamera&) {
+         return p.SetPosition({kMax, 0, 0}, nullptr, true);
+       },
+       true},
       {"child given a parent too far away",
        [](Hy3dEntity& p, HyCamera& c) {
          c.SetParent(nullptr);
@@ -176,7 +206,11 @@ const std::vector<BlockRun>& Blocks() {
       {"Get Current Camera", "In", "Out", "In", nullptr, {}},
       {"Set As Active Camera", "In", "Out", "In", nullptr, {}},
       {"Camera Color Filter", "On", nullptr, nullptr, "Off", {}},
-      {"Vertigo", "In", "Loop Out", "Loop In", nullptr,
+      {"Vertigo",
+       "In",
+       "Loop Out",
+       "Loop In",
+       nullptr,
        {{"Focal Point", "Subject"}, {"Number of Frames", "4"}, {"Progression Curve", "0,0;0.5,0.7;1,1"}}},
       {"Camera Orbit", "In", "Out", "In", nullptr, {{"Target", "Subject"}}},
       {"Keyboard Camera Orbit", "On", nullptr, nullptr, "Off", {{"Target Position", "0,0,5"}}},
@@ -210,7 +244,8 @@ class Rig {
     EXPECT_NE(behavior, nullptr) << error;
     if (!behavior) return;
     for (const auto& [name, text] : run.values) SetText(name, text);
-    if (run.loopFrom) host.Link(behavior, behavior->FindOutput(run.loopFrom), behavior, behavior->FindInput(run.loopTo), 1, &error);
+    if (run.loopFrom)
+      host.Link(behavior, behavior->FindOutput(run.loopFrom), behavior, behavior->FindInput(run.loopTo), 1, &error);
   }
   ~Rig() { plugin_.Unload(); }
 
@@ -220,9 +255,9 @@ class Rig {
     HyParameterSlot* slot = Slot(name);
     HyScene& scene = host.Scene();
     std::string error;
-    ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error,
-                                 [&scene](std::string_view object) { return scene.Find(object); }))
-        << error;
+    ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
+      return scene.Find(object);
+    })) << error;
   }
 
   HyParameterSlot* Slot(std::string_view name) {
@@ -363,9 +398,15 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
                           },
                           kFrameMs});
     if (std::isfinite(x)) {
-      situations.push_back({"camera placed there", [x](Rig& r) { r.camera->SetPosition({x, x, x}); }, HoldDevices,
-                            kFrameMs});
-      situations.push_back({"entity placed there", [x](Rig& r) { r.subject->SetPosition({x, -x, x}); },
+      situations.push_back({"camera placed there",
+                            [x](Rig& r) {
+                              r.camera->SetPosition({x, x, x});
+                            },
+                            HoldDevices, kFrameMs});
+      situations.push_back({"entity placed there",
+                            [x](Rig& r) {
+                              r.subject->SetPosition({x, -x, x});
+                            },
                             HoldDevices, kFrameMs});
     }
   }
@@ -373,7 +414,8 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
   situations.push_back({"camera on the entity and the target point",
                         [](Rig& r) {
                           r.camera->SetPosition({0, 0, 5});
-                          if (r.behavior->FindInParameter("Target Position") >= 0) r.SetText("Target Position", "0,0,5");
+                          if (r.behavior->FindInParameter("Target Position") >= 0)
+                            r.SetText("Target Position", "0,0,5");
                         },
                         HoldDevices, kFrameMs});
   situations.push_back({"camera aimed by a target camera's target on its own position",
@@ -396,8 +438,8 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
       Rig rig(run);
       ASSERT_TRUE(rig.Ready());
       s.arrange(rig);
-      SCOPED_TRACE(std::string(run.block) + ": " + s.name + " (situation " + std::to_string(i) +
-                   ", frame time " + std::to_string(s.frameMs) + " ms)");
+      SCOPED_TRACE(std::string(run.block) + ": " + s.name + " (situation " + std::to_string(i) + ", frame time " +
+                   std::to_string(s.frameMs) + " ms)");
       rig.Play(s.drive, s.frameMs);
     }
   }

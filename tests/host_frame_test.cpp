@@ -156,12 +156,11 @@ TEST_F(FrameLoop, BadLinksAreRefused) {
 TEST_F(FrameLoop, MaskSelectsExactlyResetActivatedAndEdited) {
   HyBehavior* a = Relay();
   messages_seen = 0;
-  for (int message : {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE, HYMSG_RESUME,
-                      HYMSG_SCENEACTIVATED, HYMSG_SETTINGSEDITED})
+  for (int message : {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE, HYMSG_RESUME, HYMSG_SCENEACTIVATED,
+                      HYMSG_SETTINGSEDITED})
     host.SendMessage(*a, message);
   EXPECT_EQ(messages_seen, 31113);  // 3, then 11, then 13
-  EXPECT_EQ(HyMessageMask(HYMSG_RESET) | HyMessageMask(HYMSG_SCENEACTIVATED) |
-                HyMessageMask(HYMSG_SETTINGSEDITED),
+  EXPECT_EQ(HyMessageMask(HYMSG_RESET) | HyMessageMask(HYMSG_SCENEACTIVATED) | HyMessageMask(HYMSG_SETTINGSEDITED),
             0xA04u);
 }
 

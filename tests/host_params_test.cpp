@@ -71,7 +71,7 @@ TEST(ParameterText, GoodTextsParseAndPrintBack) {
       {HYP_BOOL, "true", I(1, HyValueKind::Bool)},
       {HYP_INT, "100", I(100, HyValueKind::Int)},
       {HYP_INT, "-3", I(-3, HyValueKind::Int)},
-      {HYP_ANGLE, "0:50", F(50 * kDegree, HyValueKind::Angle)},     // 0.8726646 rad
+      {HYP_ANGLE, "0:50", F(50 * kDegree, HyValueKind::Angle)},      // 0.8726646 rad
       {HYP_ANGLE, "0:-180", F(-180 * kDegree, HyValueKind::Angle)},  // -pi
       {HYP_ANGLE, "1:30", F(390 * kDegree, HyValueKind::Angle)},     // a turn and 30 degrees
       {HYP_PERCENTAGE, "20", F(0.2f, HyValueKind::Percentage)},
@@ -111,12 +111,12 @@ TEST(ParameterText, GoodTextsParseAndPrintBack) {
 
 TEST(ParameterText, BadTextsAreErrorsNamingTypeAndText) {
   const std::pair<HyGUID, const char*> cases[] = {
-      {HYP_FLOAT, ""},          {HYP_FLOAT, "abc"},      {HYP_FLOAT, "1.0x"},    {HYP_FLOAT, "nan"},
-      {HYP_FLOAT, "inf"},       {HYP_BOOL, "yes"},       {HYP_INT, "1.5"},       {HYP_INT, "99999999999"},
-      {HYP_ANGLE, "50"},        {HYP_ANGLE, "0:"},       {HYP_ANGLE, "a:b"},     {HYP_PERCENTAGE, "20%"},
-      {HYP_COLOR, "255,0"},     {HYP_COLOR, "256,0,0"},  {HYP_COLOR, "-1,0,0"},  {HYP_VECTOR, "1,2"},
-      {HYP_VECTOR, "1,,3"},     {HYP_VECTOR, "1,2,3,4"}, {HYP_2DCURVE, "0,0;0,1"}, {HYP_2DCURVE, "0,0;1"},
-      {HYP_KEY, "Hyper"},       {HYP_KEY, "300"},        {HYP_3DENTITY, "Nobody"},
+      {HYP_FLOAT, ""},      {HYP_FLOAT, "abc"},      {HYP_FLOAT, "1.0x"},      {HYP_FLOAT, "nan"},
+      {HYP_FLOAT, "inf"},   {HYP_BOOL, "yes"},       {HYP_INT, "1.5"},         {HYP_INT, "99999999999"},
+      {HYP_ANGLE, "50"},    {HYP_ANGLE, "0:"},       {HYP_ANGLE, "a:b"},       {HYP_PERCENTAGE, "20%"},
+      {HYP_COLOR, "255,0"}, {HYP_COLOR, "256,0,0"},  {HYP_COLOR, "-1,0,0"},    {HYP_VECTOR, "1,2"},
+      {HYP_VECTOR, "1,,3"}, {HYP_VECTOR, "1,2,3,4"}, {HYP_2DCURVE, "0,0;0,1"}, {HYP_2DCURVE, "0,0;1"},
+      {HYP_KEY, "Hyper"},   {HYP_KEY, "300"},        {HYP_3DENTITY, "Nobody"},
   };
   HyParameterManager types;
   for (const auto& [guid, text] : cases) {
@@ -403,7 +403,7 @@ TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
 
 TEST(LuMath, PackingNormalisingAndFilling) {
   EXPECT_EQ(RGBAFTOCOLOR({1, 0, 0, 1}), 0xFFFF0000u);
-  EXPECT_EQ(RGBAFTOCOLOR({0.2f, 0, 0, 1}), 0xFF330000u);  // 0.2 * 255 = 51 = 0x33
+  EXPECT_EQ(RGBAFTOCOLOR({0.2f, 0, 0, 1}), 0xFF330000u);     // 0.2 * 255 = 51 = 0x33
   EXPECT_EQ(RGBAFTOCOLOR({2, -1, NAN, 0.5f}), 0x80FF0000u);  // clamped; NaN packs as 0
   LuVector v{3, 0, 4};
   Normalize(v);

@@ -55,7 +55,7 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   ExpectNear({0, 1, 5}, p);  // kept in place
   parent->LookAt({10, 0, 10}, nullptr, true);
   child->GetPosition(&p);
-  ExpectNear({0, 1, 5}, p);  // turning with keep-children keeps it too
+  ExpectNear({0, 1, 5}, p);                             // turning with keep-children keeps it too
   EXPECT_EQ(parent->SetParent(child), HY_ERR_REFUSED);  // a cycle
 }
 
@@ -66,7 +66,7 @@ TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
   LuVector forward, up;
   camera->GetAxes(&forward, &up, nullptr);
   ExpectNear({0, 0, 1}, forward);
-  ExpectNear({0, 1, 0}, up);  // already facing: nothing turns
+  ExpectNear({0, 1, 0}, up);     // already facing: nothing turns
   camera->LookAt({10, 0, -10});  // a quarter turn right, about the up axis
   camera->GetAxes(&forward, &up, nullptr);
   ExpectNear({1, 0, 0}, forward);

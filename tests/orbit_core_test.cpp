@@ -84,22 +84,99 @@ TEST_F(OrbitCore, OnAndOffAsTheyMeetEachState) {
   const LuVector returning{r * std::cos(0.23018683f), 0, r * std::sin(0.23018683f)};
   const Case cases[] = {
       {"Off, never started", false, "TRUE", {}, false, true, HYBR_OK, false, true, true, 0, false, {r, 0, 0}},
-      {"Off, never started, Returns FALSE", false, "FALSE", {}, false, true, HYBR_OK, false, true, true, 0, false,
+      {"Off, never started, Returns FALSE",
+       false,
+       "FALSE",
+       {},
+       false,
+       true,
+       HYBR_OK,
+       false,
+       true,
+       true,
+       0,
+       false,
        {r, 0, 0}},
       // Ends at once; the camera stays where it stood.
-      {"Off while orbiting, Returns FALSE", true, "FALSE", {0.3f, 0, 0}, false, true, HYBR_OK, false, true, true,
-       0, false, {r, 0, 0}},
-      {"Off at rest, Returns TRUE", true, "TRUE", {0, 0, -2}, false, true, HYBR_OK, false, true, false, 1, false,
-       zoomed},
-      {"Off away from rest, Returns TRUE", true, "TRUE", {0.3f, 0, 0}, false, true, HYBR_ACTIVATENEXTFRAME, false,
-       false, false, 1, false, returning},
-      // "Off" sets "Stopping", then "On" restarts and clears it.
-      {"On and Off, Returns TRUE", true, "TRUE", {0.3f, 0, 0}, true, true, HYBR_ACTIVATENEXTFRAME, true, false,
-       false, 0, false, {r, 0, 0}},
-      // "Off" ends at once and "On" waits for the next call.
-      {"On and Off, Returns FALSE", true, "FALSE", {0.3f, 0, 0}, true, true, HYBR_OK, false, true, true, 0, true,
+      {"Off while orbiting, Returns FALSE",
+       true,
+       "FALSE",
+       {0.3f, 0, 0},
+       false,
+       true,
+       HYBR_OK,
+       false,
+       true,
+       true,
+       0,
+       false,
        {r, 0, 0}},
-      {"On, never started", false, "TRUE", {}, true, false, HYBR_ACTIVATENEXTFRAME, true, false, false, 0, false,
+      {"Off at rest, Returns TRUE",
+       true,
+       "TRUE",
+       {0, 0, -2},
+       false,
+       true,
+       HYBR_OK,
+       false,
+       true,
+       false,
+       1,
+       false,
+       zoomed},
+      {"Off away from rest, Returns TRUE",
+       true,
+       "TRUE",
+       {0.3f, 0, 0},
+       false,
+       true,
+       HYBR_ACTIVATENEXTFRAME,
+       false,
+       false,
+       false,
+       1,
+       false,
+       returning},
+      // "Off" sets "Stopping", then "On" restarts and clears it.
+      {"On and Off, Returns TRUE",
+       true,
+       "TRUE",
+       {0.3f, 0, 0},
+       true,
+       true,
+       HYBR_ACTIVATENEXTFRAME,
+       true,
+       false,
+       false,
+       0,
+       false,
+       {r, 0, 0}},
+      // "Off" ends at once and "On" waits for the next call.
+      {"On and Off, Returns FALSE",
+       true,
+       "FALSE",
+       {0.3f, 0, 0},
+       true,
+       true,
+       HYBR_OK,
+       false,
+       true,
+       true,
+       0,
+       true,
+       {r, 0, 0}},
+      {"On, never started",
+       false,
+       "TRUE",
+       {},
+       true,
+       false,
+       HYBR_ACTIVATENEXTFRAME,
+       true,
+       false,
+       false,
+       0,
+       false,
        {r, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -156,9 +233,9 @@ TEST_F(OrbitCore, ReturnEndsAtTheZoomedDistanceAndOnRestartsFromThere) {
     EXPECT_EQ(Fired(orbit, "Exit Off"), result == HYBR_OK);
   }
   EXPECT_EQ(calls, 3);
-  ExpectNear({0, 0, -4}, Offsets(orbit), 0.0f);  // the zoom stays stored
+  ExpectNear({0, 0, -4}, Offsets(orbit), 0.0f);       // the zoom stays stored
   ExpectNear({6, 0, 0}, PositionOf(*camera), 1e-5f);  // R0 + dR = 10 - 4
-  EXPECT_EQ(Stopping(orbit), 1);                       // stays TRUE once ended
+  EXPECT_EQ(Stopping(orbit), 1);                      // stays TRUE once ended
 
   // "On" again measures a new start where the camera now stands.
   EXPECT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
@@ -205,7 +282,7 @@ TEST_F(OrbitCore, ReturnFromAVerticalTurnEndsExactlyWhereTheOrbitStarted) {
   ExpectNear({0, 0, 0}, Offsets(orbit), 0.0f);  // a return never crosses 0: it lands on it
   EXPECT_EQ(PositionOf(*camera), start);        // the same offsets give the same point, to the bit
   EXPECT_TRUE(Faces(*camera, {0, 0, 0}));
-  EXPECT_EQ(Stopping(orbit), 1);  // stays TRUE once ended
+  EXPECT_EQ(Stopping(orbit), 1);       // stays TRUE once ended
   EXPECT_EQ(Initial(orbit).z, 10.0f);  // the start is kept for the next "Off"
 }
 
@@ -363,8 +440,7 @@ TEST_F(OrbitCore, EditedSettingsGreyOutTheParametersTheyMakeUnused) {
       const bool limits = std::string(c.limits) == "TRUE";
       for (const char* name : limitParams)
         EXPECT_EQ(orbit.IsInputParameterEnabled(orbit.FindInParameter(name)), limits) << name;
-      EXPECT_EQ(orbit.IsInputParameterEnabled(orbit.FindInParameter("Return Speed")),
-                std::string(c.returns) == "TRUE");
+      EXPECT_EQ(orbit.IsInputParameterEnabled(orbit.FindInParameter("Return Speed")), std::string(c.returns) == "TRUE");
       for (const char* name : {"Zoom Speed", "Move Speed", "Target Position", "Target Referential"})
         EXPECT_TRUE(orbit.IsInputParameterEnabled(orbit.FindInParameter(name))) << name;
     }

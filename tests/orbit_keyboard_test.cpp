@@ -33,15 +33,13 @@ class KeyboardOrbit : public OrbitFixture {
 
 struct KeyCase {
   const char* setting;
-  int fallback;    // the key used when the setting reads 0; also its default text's key
+  int fallback;     // the key used when the setting reads 0; also its default text's key
   LuVector change;  // of (dH, dV, dR) in one 20 ms frame
 };
 const KeyCase kKeyCases[] = {
-    {"Key Rotate Left", kLeft, {-kMoveStep, 0, 0}},
-    {"Key Rotate Right", kRight, {kMoveStep, 0, 0}},
+    {"Key Rotate Left", kLeft, {-kMoveStep, 0, 0}}, {"Key Rotate Right", kRight, {kMoveStep, 0, 0}},
     {"Key Rotate Up", kUp, {0, -kMoveStep, 0}},  // up raises the camera: V is measured from +Y
-    {"Key Rotate Down", kDown, {0, kMoveStep, 0}},
-    {"Key Zoom In", kPageUp, {0, 0, -kZoomStep}},
+    {"Key Rotate Down", kDown, {0, kMoveStep, 0}},  {"Key Zoom In", kPageUp, {0, 0, -kZoomStep}},
     {"Key Zoom Out", kPageDown, {0, 0, kZoomStep}},
 };
 

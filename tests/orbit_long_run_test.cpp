@@ -17,12 +17,16 @@ TEST_F(OrbitLongRun, DeviceOrbitsKeepTheirRadiusOverTenThousandFrames) {
   };
   const Case cases[] = {
       // Right and down: both angles turn, over the poles and round again.
-      {"Keyboard Camera Orbit", [](HyInputManager& in) {
+      {"Keyboard Camera Orbit",
+       [](HyInputManager& in) {
          in.SetKeyDown(205, true);
          in.SetKeyDown(208, true);
        }},
       {"Mouse Camera Orbit", [](HyInputManager& in) { in.AddMouseMotion(3, -2, 0); }},
-      {"Joystick Camera Orbit", [](HyInputManager& in) { in.SetJoystickAxes(0, {1, 0.7f, 0}); }},
+      {"Joystick Camera Orbit",
+       [](HyInputManager& in) {
+         in.SetJoystickAxes(0, {1, 0.7f, 0});
+       }},
   };
   const LuVector target{1, -2, 3};
   for (const Case& c : cases) {

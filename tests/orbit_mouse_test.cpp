@@ -180,10 +180,9 @@ TEST_F(MouseOrbit, EditedReturnsRemovesAndRestoresResume) {
     int triggers;  // inputs and outputs each
   };
   const Step steps[] = {
-      {"TRUE", 3},   // as declared: nothing to add
-      {"FALSE", 2},  // "Resume" and "Exit Resume" removed
-      {"FALSE", 2},
-      {"TRUE", 3},  // added back as input 2 and output 2
+      {"TRUE", 3},                // as declared: nothing to add
+      {"FALSE", 2},               // "Resume" and "Exit Resume" removed
+      {"FALSE", 2}, {"TRUE", 3},  // added back as input 2 and output 2
       {"TRUE", 3},
   };
   for (const Step& s : steps) {

@@ -44,8 +44,8 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
   ASSERT_TRUE(plugin.Load(module, host, error)) << error;
   ASSERT_EQ(blocks.size(), static_cast<std::size_t>(host.Declarations().Size()));
   const auto type_name = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
-  const auto check_params = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared,
-                                bool settings, const std::string& block) {
+  const auto check_params = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared, bool settings,
+                                const std::string& block) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < declared.size(); ++i) {
       if (declared[i].setting != settings) continue;
@@ -100,8 +100,8 @@ TEST_F(PlayerBlocks, TextShowsTypesDefaultsAndTheSharedCount) {
   const char* rows[] = {
       "0 \"Projection Type\": Projection Mode, \"Orthographic\"",  // a plug-in enumeration by name
       "0 \"Target\": 3D Entity, no default",
-      "4 (no name): Vector, no default",             // Vertigo's last local
-      "3 \"Limits\": Boolean, \"TRUE\"",              // settings count on after the three locals
+      "4 (no name): Vector, no default",  // Vertigo's last local
+      "3 \"Limits\": Boolean, \"TRUE\"",  // settings count on after the three locals
       "9 \"Key Zoom In\": Keyboard Key, \"PREVIOUS\"",
       "callback for messages 3, 11, 13 (mask 0xA04)",
       "needs the input manager (0xF787C904, 0x00000000)",

@@ -98,8 +98,8 @@ TEST_F(PlayerGraph, DotListsEveryLinkWithItsDelayAndHighlightsZeroDelayLoops) {
   EXPECT_EQ(result.err, "");
   const std::string& dot = result.out;
   for (const LinkCase& link : kLinks) {
-    const std::string edge = DotEnd(link.from) + ":e -> " + DotEnd(link.to) + ":w [label=\"delay " +
-                             std::to_string(link.delay) + "\"";
+    const std::string edge =
+        DotEnd(link.from) + ":e -> " + DotEnd(link.to) + ":w [label=\"delay " + std::to_string(link.delay) + "\"";
     const std::string line = LineWith(dot, edge);
     ASSERT_NE(line, "") << edge << "\n" << dot;
     EXPECT_EQ(line.find("color=\"#d62728\"") != std::string::npos, link.loop) << line;
@@ -120,7 +120,8 @@ TEST_F(PlayerGraph, BadSceneGivesTheRunnersLineAndExitTwo) {
   WriteFile(scene, R"({"objects": [], "behaviors": [{"id": "x", "block": "Nope"}]})");
   const HyplayResult graph = Graph({"-o", dir / "graph.svg"});
   EXPECT_EQ(graph.status, 2);
-  EXPECT_EQ(graph.err, "hyplay: " + scene + ": behaviors[0].block: no loaded plug-in declares a block named \"Nope\"\n");
+  EXPECT_EQ(graph.err,
+            "hyplay: " + scene + ": behaviors[0].block: no loaded plug-in declares a block named \"Nope\"\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
   EXPECT_EQ(RunHyplay({"run", scene}, dir).err, graph.err);
 }

@@ -264,8 +264,8 @@ pid_t DeadPid() {
 // and the next run into the same place removes them.
 TEST(PlayerStaleTemporaries, AKilledRunsTemporariesGoWithTheNextRun) {
   TempDir dir;
-  const std::vector<std::string> args{"run",   ExamplePath("tour.json"), "--frames", "100000000", "--trace",
-                                      dir / "trace.jsonl", "--plot", dir / "plot.svg"};
+  const std::vector<std::string> args{"run",     ExamplePath("tour.json"), "--frames", "100000000",
+                                      "--trace", dir / "trace.jsonl",      "--plot",   dir / "plot.svg"};
   const pid_t pid = StartHyplay(args, dir);
   ASSERT_TRUE(AppearsIn(dir.Path(), ".plot.svg.hyplay-"));
   ::kill(pid, SIGKILL);
@@ -289,13 +289,13 @@ TEST(PlayerStaleTemporaries, OnlyOursWithTheirWriterGoneAreRemoved) {
     bool kept;
   };
   const Row rows[] = {
-      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", false},         // no such process
-      {".trace.jsonl.hyplay-" + self + "-1-a1B2c3.tmp", false},            // its id now another process's
+      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", false},               // no such process
+      {".trace.jsonl.hyplay-" + self + "-1-a1B2c3.tmp", false},                  // its id now another process's
       {".trace.jsonl.hyplay-" + self + "-" + OwnStart() + "-a1B2c3.tmp", true},  // a run still writing
-      {"trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", true},           // not hidden: not ours
-      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2.tmp", true},            // random part not six
-      {".trace.jsonl.hyplay-" + dead + "-x-a1B2c3.tmp", true},             // no start time
-      {".trace.jsonl.tmp-" + dead + "-0", true},                           // another pattern
+      {"trace.jsonl.hyplay-" + dead + "-1234-a1B2c3.tmp", true},                 // not hidden: not ours
+      {".trace.jsonl.hyplay-" + dead + "-1234-a1B2.tmp", true},                  // random part not six
+      {".trace.jsonl.hyplay-" + dead + "-x-a1B2c3.tmp", true},                   // no start time
+      {".trace.jsonl.tmp-" + dead + "-0", true},                                 // another pattern
   };
   std::vector<std::string> expected{"trace.jsonl"};
   for (const Row& row : rows) {
@@ -392,8 +392,7 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   ChildSetup setup;
   setup.openGl = true;
   setup.file_size = GetParam().file_size;
-  const HyplayResult result =
-      RunHyplay({"run", ExamplePath("basic.json"), GetParam().option, destination}, dir, setup);
+  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), GetParam().option, destination}, dir, setup);
   EXPECT_EQ(result.status, 2) << result.err;
   // With pictures, the last frame's alone: basic.json runs 80 frames.
   const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;

@@ -83,10 +83,9 @@ GifFrames ReadGif(const std::string& path) {
 TEST(PlayerPictures, GifFramesKeepTheColoursOfThePngFrames) {
   TempDir dir;
   const std::string out = dir / "frames", gif = dir / "run.gif";
-  const HyplayResult result =
-      RunHyplay({"run", ExamplePath("fx.json"), "--frames", "51", "--out", out, "--png-every", "50", "--gif", gif,
-                 "--gif-every", "50"},
-                dir, true);
+  const HyplayResult result = RunHyplay({"run", ExamplePath("fx.json"), "--frames", "51", "--out", out, "--png-every",
+                                         "50", "--gif", gif, "--gif-every", "50"},
+                                        dir, true);
   ASSERT_EQ(result.status, 0) << result.err;
   const GifFrames frames = ReadGif(gif);
   ASSERT_EQ(frames.frames.size(), 2u);  // frames 0 and 50
@@ -97,7 +96,8 @@ TEST(PlayerPictures, GifFramesKeepTheColoursOfThePngFrames) {
     const Mean want = MeanColour(ReadPng(out + name));
     const Mean got = MeanColour(frames.frames[i]);
     for (std::size_t c = 0; c < 3; ++c)
-      EXPECT_NEAR(got[c], want[c], 3.0) << "frame " << shown[i] << ", channel " << "RGB"[c];
+      EXPECT_NEAR(got[c], want[c], 3.0) << "frame " << shown[i] << ", channel "
+                                        << "RGB"[c];
   }
 }
 
@@ -132,8 +132,8 @@ TEST(PlayerPictures, GifPlaysInSceneTimeAtItsOwnRate) {
   for (const GifRun& run : runs) {
     SCOPED_TRACE(run.name);
     TempDir dir;
-    std::vector<std::string> args{"run", ExamplePath("fx.json"), "--frames", "30", "--size", "64x36", "--gif",
-                                  dir / "run.gif"};
+    std::vector<std::string> args{"run",   ExamplePath("fx.json"), "--frames", "30", "--size", "64x36",
+                                  "--gif", dir / "run.gif"};
     for (const std::string& a : run.args) args.push_back(a == "frames" ? dir / "frames" : a);
     const HyplayResult result = RunHyplay(args, dir, true);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -145,7 +145,7 @@ TEST(PlayerPictures, GifRateOptionsAreTheGifsOwn) {
   TempDir dir;
   const std::string scene = ExamplePath("fx.json"), gif = dir / "run.gif";
   const std::vector<std::string> refused[] = {
-      {"run", scene, "--gif-every", "2"},                                    // without --gif
+      {"run", scene, "--gif-every", "2"},                                   // without --gif
       {"run", scene, "--gif", gif, "--gif-every", "2", "--gif-fps", "10"},  // two rates
       {"run", scene, "--gif", gif, "--gif-every", "0"},
       {"run", scene, "--gif", gif, "--gif-fps", "0"},

@@ -167,7 +167,8 @@ TEST_F(PlayerPlot, AimLinesAreClippedToTheirPanels) {
   ASSERT_EQ(clips.size(), 2u);
   ASSERT_EQ(panels.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i)
-    for (const char* a : {"x", "y", "width", "height"}) EXPECT_EQ(clips[i].attributes.at(a), panels[i].attributes.at(a));
+    for (const char* a : {"x", "y", "width", "height"})
+      EXPECT_EQ(clips[i].attributes.at(a), panels[i].attributes.at(a));
 
   std::vector<std::pair<std::size_t, std::size_t>> groups;  // where each clipped group opens and closes
   for (const Element& clip : Elements(svg, "clipPath")) {
@@ -180,7 +181,8 @@ TEST_F(PlayerPlot, AimLinesAreClippedToTheirPanels) {
   int clipped = 0;
   for (std::size_t at = svg.find("stroke-width=\"2.5\""); at != std::string::npos;
        at = svg.find("stroke-width=\"2.5\"", at + 1)) {
-    const bool inside = std::any_of(groups.begin(), groups.end(), [&](auto g) { return at > g.first && at < g.second; });
+    const bool inside =
+        std::any_of(groups.begin(), groups.end(), [&](auto g) { return at > g.first && at < g.second; });
     EXPECT_TRUE(inside || at > legend) << "a final aim outside the panels at " << at;
     clipped += inside;
   }

@@ -52,9 +52,9 @@ TEST_F(PlayerRun, BasicSettersChangeTheCameraInTheFramesTheyFire) {
   const double fifty_degrees = static_cast<float>(50.0 * kPi / 180.0);
   CheckTable(trace,
              {
-                 {0, "Cam", "fov", -1, fifty_degrees},                                 // Set FOV "0:50"
+                 {0, "Cam", "fov", -1, fifty_degrees},                                    // Set FOV "0:50"
                  {10, "Cam", "fov", -1, static_cast<float>(2.0 * std::atan(18.0 / 50))},  // Set Zoom 50 mm
-                 {19, "Cam", "near", -1, 0.1},                                         // the camera's own, before
+                 {19, "Cam", "near", -1, 0.1},                                            // the camera's own, before
                  {20, "Cam", "near", -1, 0.5},
                  {20, "Cam", "far", -1, 150.0},
                  {29, "Cam", "projection", -1, 1.0},
@@ -109,10 +109,10 @@ TEST_F(PlayerRun, ColorFilterStaysOnFromOnUntilOff) {
 
 TEST_F(PlayerRun, OrbitsFollowTheirDevices) {
   const TraceLines trace = Run("movement.json");
-  const double keys = 25 * static_cast<double>(kMoveStep);   // Right Arrow held in frames 5 to 29
+  const double keys = 25 * static_cast<double>(kMoveStep);    // Right Arrow held in frames 5 to 29
   const double mouse = -10 * static_cast<double>(kMoveStep);  // 10 pixels right lower the angle
   const double zoomed = 10.0 - 30 * 40 * 20 * 0.0001;         // wheel 30 at Zoom Speed 40: radius 7.6
-  const double stick = kPi / 2 + 20 * 0.5 * kMoveStep;         // half deflection in frames 9 to 28, from +Z
+  const double stick = kPi / 2 + 20 * 0.5 * kMoveStep;        // half deflection in frames 9 to 28, from +Z
   CheckTable(trace,
              {
                  // Keys starts at (0, 0, -10): H0 = -pi/2, so H = -pi/2 + a puts it at (10 sin a, 0, -10 cos a).
@@ -142,7 +142,7 @@ TEST_F(PlayerRun, OrbitsFollowTheirDevices) {
 TEST_F(PlayerRun, TourCutsBetweenItsCamerasOnCue) {
   const TraceLines trace = Run("tour.json");
   const std::pair<int, const char*> active[] = {{199, "Orbiter"}, {200, "Zoomer"}, {329, "Zoomer"},
-                                                {330, "Crane"},   {499, "Crane"},   {500, "Orbiter"}};
+                                                {330, "Crane"},   {499, "Crane"},  {500, "Orbiter"}};
   for (const auto& [frame, camera] : active) EXPECT_EQ(ActiveCameraAt(trace, frame), camera) << "frame " << frame;
   EXPECT_EQ(FiredFrames(trace, "vertigo", "Out"), std::vector<int>{300});
   EXPECT_EQ(FiredFrames(trace, "lens", "Out"), std::vector<int>{310});  // 10 frames after the dolly-zoom
@@ -160,14 +160,12 @@ TEST_F(PlayerRun, TourCutsBetweenItsCamerasOnCue) {
 TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {
   const std::string out = dir / "frames";
   // The plot goes into the picture directory, which the run makes.
-  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", out + "/run.svg"},
-      true);
+  Run("montage.json", {"--out", out, "--png-every", "25", "--gif", dir / "run.gif", "--plot", out + "/run.svg"}, true);
   std::vector<std::string> frames;
   for (const auto& entry : std::filesystem::directory_iterator(out)) frames.push_back(entry.path().filename());
   std::sort(frames.begin(), frames.end());
   // Frames 0, 25 and 50 of 60.
-  EXPECT_EQ(frames,
-            (std::vector<std::string>{"frame_000000.png", "frame_000025.png", "frame_000050.png", "run.svg"}));
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame_000000.png", "frame_000025.png", "frame_000050.png", "run.svg"}));
   EXPECT_EQ(ReadFile(out + "/frame_000000.png").substr(1, 3), "PNG");
   EXPECT_EQ(ReadFile(dir / "run.gif").substr(0, 6), "GIF89a");
   const std::string svg = ReadFile(out + "/run.svg");

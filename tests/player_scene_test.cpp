@@ -56,7 +56,7 @@ TEST_F(PlayerScene, UnsetShowsTheBlocksFallback) {
            "events": [{"frame": 0, "activate": ["clip/In", "proj/In"]}]})");
   RunFrames(1);
   EXPECT_FLOAT_EQ(Camera("Cam").GetNearClip(), 0.5f);
-  EXPECT_FLOAT_EQ(Camera("Cam").GetFarClip(), 200.0f);           // "Far Clip" keeps its default "200"
+  EXPECT_FLOAT_EQ(Camera("Cam").GetFarClip(), 200.0f);                      // "Far Clip" keeps its default "200"
   EXPECT_EQ(Camera("Cam").GetProjectionMode(), HY_PROJECTION_PERSPECTIVE);  // fallback 1, not "Orthographic"
 }
 

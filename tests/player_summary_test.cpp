@@ -33,23 +33,27 @@ TEST_F(PlayerSummary, CollapsesRepeatedHostErrorsIntoOneLine) {
       "links": [{"from": "d/Out", "to": "d/In", "delay": 1}],
       "events": [{"frame": 0, "activate": "d/In"}]})");
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "hyplay: Cam: Translate refused: the value is not finite; the last good one is kept (5 times)\n");
+  EXPECT_EQ(result.err,
+            "hyplay: Cam: Translate refused: the value is not finite; the last good one is kept (5 times)\n");
   EXPECT_NE(result.out.find("; 5 host errors"), std::string::npos) << result.out;
 }
 
 struct BlankCase {
   const char* name;
-  const char* camera;  // the camera's keys besides its name and class
+  const char* camera;   // the camera's keys besides its name and class
   const char* summary;  // what the summary ends with; empty: no frame drew nothing
 };
 void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
 
 const BlankCase kBlankCases[] = {
-    {.name = "NearAndFarBothZero", .camera = R"("near": 0, "far": 0)",
+    {.name = "NearAndFarBothZero",
+     .camera = R"("near": 0, "far": 0)",
      .summary = "; 4 frames drew nothing (4 near and far both 0)"},
-    {.name = "NearBeyondFar", .camera = R"("near": 5, "far": 1)",
+    {.name = "NearBeyondFar",
+     .camera = R"("near": 5, "far": 1)",
      .summary = "; 4 frames drew nothing (4 near beyond far)"},
-    {.name = "OrthographicZoomZero", .camera = R"("projection": 2, "ortho_zoom": 0)",
+    {.name = "OrthographicZoomZero",
+     .camera = R"("projection": 2, "ortho_zoom": 0)",
      .summary = "; 4 frames drew nothing (4 orthographic zoom 0)"},
     // Near 0 with a far plane beyond it still shows what lies in between.
     {.name = "NearZeroFarBeyond", .camera = R"("near": 0, "far": 10)", .summary = ""},

@@ -95,11 +95,11 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // What a child hyplay gets besides its arguments.
 struct ChildSetup {
-  bool openGl = false;         // the run draws (pictures, a window)
-  int fd3 = -1;                // its descriptor 3, as a shell's >(command) passes /dev/fd/3
-  std::string stdin_file;      // read as its standard input (none: the test's)
-  rlim_t address_space = 0;    // RLIMIT_AS in bytes (0: unchanged)
-  rlim_t file_size = 0;        // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
+  bool openGl = false;       // the run draws (pictures, a window)
+  int fd3 = -1;              // its descriptor 3, as a shell's >(command) passes /dev/fd/3
+  std::string stdin_file;    // read as its standard input (none: the test's)
+  rlim_t address_space = 0;  // RLIMIT_AS in bytes (0: unchanged)
+  rlim_t file_size = 0;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
 };
 
 // Starts hyplay with the arguments; stdout and stderr go to files in dir.

@@ -53,7 +53,7 @@ TEST_F(PlayerTracks, KeysAreInterpolatedAndHeldBeforeAndAfter) {
   // segment's span: tangent 10/3 on [0, 10], 20/3 on [10, 30]. At the middle of
   // a segment the Hermite weights are 1/2, 1/8, 1/2, -1/8.
   const double before = 5.0 - 10.0 / 3 / 8;  // 0/2 + 0/8 + 10/2 - (10/3)/8
-  const double after = 10.0 + 20.0 / 3 / 8;   // 10/2 + (20/3)/8 + 10/2 - 0/8: it overshoots the held value
+  const double after = 10.0 + 20.0 / 3 / 8;  // 10/2 + (20/3)/8 + 10/2 - 0/8: it overshoots the held value
   CheckTable(trace, {
                         {5, "Lin", "position", 0, 0, 0},  // before the first key: its value
                         {15, "Lin", "position", 5, -2.5, 0},
@@ -96,7 +96,7 @@ TEST_F(PlayerTracks, OrbitAndTargetCameraFollowATrackedEntity) {
                         {50, "Cam", "position", 5, 0, -10},
                         {50, "Cam", "forward", 0, 0, 1},
                         {50, "Watcher", "forward", diagonal, -diagonal, 0},  // (5, -5, 0) from (0, 5, 0)
-                        {110, "Cam", "position", 10, 0, -10},  // Ball holds its last key
+                        {110, "Cam", "position", 10, 0, -10},                // Ball holds its last key
                         {110, "Watcher", "forward", 2 / std::sqrt(5.0), -1 / std::sqrt(5.0), 0},
                         {29, "Post", "position", 0, 0, 0},
                         {30, "Post", "position", 2.9, 4, 0},

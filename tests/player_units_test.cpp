@@ -98,7 +98,8 @@ TEST(PlayerRecord, RecordedEventsReplayTheWindowsInput) {
     AppendInputEvents(static_cast<int>(f), frames[f], events);
   }
   // The replay goes through the scene loader, as a recorded file would.
-  const std::string text = nlohmann::ordered_json{{"objects", nlohmann::ordered_json::array()}, {"events", events}}.dump();
+  const std::string text =
+      nlohmann::ordered_json{{"objects", nlohmann::ordered_json::array()}, {"events", events}}.dump();
   HyContext host;
   Scene scene;
   std::string error;

@@ -143,9 +143,9 @@ TEST(PlayerWindow, WithoutADisplayTheRunStopsWithOneLine) {
                {.what = "DISPLAY unreachable", .display = "DISPLAY=" + UnusedDisplay()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Player player({"run", dir / "scene.json", "--window", "--frames", "5", "--trace", dir / "t.jsonl"},
-                  dir / "log", EditedEnvironment({c.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                                  "XDG_RUNTIME_DIR=" + (dir / "runtime")}));
+    Player player(
+        {"run", dir / "scene.json", "--window", "--frames", "5", "--trace", dir / "t.jsonl"}, dir / "log",
+        EditedEnvironment({c.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR=" + (dir / "runtime")}));
     EXPECT_EQ(player.Wait(30), 1) << player.Log();
     const std::string log = player.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -191,8 +191,8 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   const std::string window = ShellLine("timeout 30 xdotool search --sync --name '^hyplay' 2>/dev/null");
   bool driven = !window.empty();
   if (driven) {
-    driven = Shell("xdotool windowfocus --sync " + window) && Shell("xdotool keydown Right") &&
-             Shell("sleep 0.6") && Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
+    driven = Shell("xdotool windowfocus --sync " + window) && Shell("xdotool keydown Right") && Shell("sleep 0.6") &&
+             Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
   }
   // Esc ends the run.
   const int status = player.Wait(30);
@@ -269,9 +269,9 @@ class PlayerWindowDriven : public ::testing::Test {
 // and the viewport fills it, so the box stays in the middle. The GIF keeps the
 // size it started with, its later frames scaled to it.
 TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
-  Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
-                 dir / "run.gif"},
-                dir / "log", ChildEnvironment(true));
+  Player player(
+      {"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif", dir / "run.gif"},
+      dir / "log", ChildEnvironment(true));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
   ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 0.5")) << player.Log();
@@ -320,8 +320,8 @@ TEST_F(PlayerWindowDriven, EscFreesTheMouseAMouseOrbitHoldsThenEnds) {
 // 0 with every output written, and no X error ending the process.
 TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {
   const std::string trace = dir / "t.jsonl", recording = dir / "recording.json";
-  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording, "--out",
-                 dir / "png", "--png-every", "5"},
+  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording, "--out", dir / "png",
+                 "--png-every", "5"},
                 dir / "log", ChildEnvironment(true));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
@@ -346,9 +346,7 @@ namespace {
 // display's state.
 class PlayerHud : public PlayerWindowDriven {
  protected:
-  std::vector<std::string> Environment() const {
-    return EditedEnvironment({"HYPLAY_TEST_COMMANDS=" + commands_});
-  }
+  std::vector<std::string> Environment() const { return EditedEnvironment({"HYPLAY_TEST_COMMANDS=" + commands_}); }
   // Hands the window a command file whole (written aside, then renamed) and
   // waits until the window has taken it, so no command replaces another.
   void Command(const std::string& line) const {
@@ -457,7 +455,8 @@ TEST_F(PlayerHud, AnEditActsAsASetEventAndTheSavedCopyReplaysIt) {
   EXPECT_EQ(events[3]["frame"], frame);
 
   const TraceLines window_trace = ReadTrace(live);
-  const HyplayResult plain = RunHyplay({"run", dir / "orbit.json", "--frames", "300", "--trace", dir / "plain.jsonl"}, dir);
+  const HyplayResult plain =
+      RunHyplay({"run", dir / "orbit.json", "--frames", "300", "--trace", dir / "plain.jsonl"}, dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const TraceLines plain_trace = ReadTrace(dir / "plain.jsonl");
   EXPECT_EQ(ObjectAt(window_trace, frame - 1, "Cam"), ObjectAt(plain_trace, frame - 1, "Cam"));

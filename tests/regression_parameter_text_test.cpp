@@ -108,8 +108,7 @@ TEST(RegressionParameterText, CurveBetweenClosePointsOfFarValuesStaysBetweenThem
   HyValue value;
   std::string error;
   ASSERT_TRUE(types.Parse(TypeOf(types, HYP_2DCURVE),
-                          "0,111111111111112;.4,833366611111;.5,81111111111211111111111166833366611660", value,
-                          error))
+                          "0,111111111111112;.4,833366611111;.5,81111111111211111111111166833366611660", value, error))
       << error;
   for (float x : {0.2f, 0.45f, 0.49f}) {
     SCOPED_TRACE(x);

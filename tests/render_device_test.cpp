@@ -233,8 +233,10 @@ TEST_F(RenderPrimitives, BlendStatesMapToTheirBlending) {
       // Opaque by default: the quad's colour replaces the picture.
       {"defaults", {}, 0xFF336699u, {0x33, 0x66, 0x99}},
       // One + one adds: 0x33 = 51 on red.
-      {"one, one", {{HYRS_ALPHABLENDENABLE, 1}, {HYRS_SRCBLEND, HYBLEND_ONE}, {HYRS_DESTBLEND, HYBLEND_ONE}},
-       0xFF330000u, {base.r + 51, base.g, base.b}},
+      {"one, one",
+       {{HYRS_ALPHABLENDENABLE, 1}, {HYRS_SRCBLEND, HYBLEND_ONE}, {HYRS_DESTBLEND, HYBLEND_ONE}},
+       0xFF330000u,
+       {base.r + 51, base.g, base.b}},
       // Source alpha 0x33 = 0.2: 0.2 * 255 + 0.8 * base on red, 0.8 * base elsewhere.
       {"source alpha, inverse source alpha",
        {{HYRS_ALPHABLENDENABLE, 1}, {HYRS_SRCBLEND, HYBLEND_SRCALPHA}, {HYRS_DESTBLEND, HYBLEND_INVSRCALPHA}},
@@ -242,8 +244,10 @@ TEST_F(RenderPrimitives, BlendStatesMapToTheirBlending) {
        {static_cast<int>(std::lround(51 + 0.8 * base.r)), static_cast<int>(std::lround(0.8 * base.g)),
         static_cast<int>(std::lround(0.8 * base.b))}},
       // Blend factors without blending switched on change nothing: opaque.
-      {"factors set, blending off", {{HYRS_ALPHABLENDENABLE, 0}, {HYRS_SRCBLEND, HYBLEND_ONE}, {HYRS_DESTBLEND, HYBLEND_ONE}},
-       0xFF330000u, {0x33, 0, 0}},
+      {"factors set, blending off",
+       {{HYRS_ALPHABLENDENABLE, 0}, {HYRS_SRCBLEND, HYBLEND_ONE}, {HYRS_DESTBLEND, HYBLEND_ONE}},
+       0xFF330000u,
+       {0x33, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,8 +290,8 @@ TEST_F(RenderPrimitives, CullModeRemovesTheNamedWinding) {
   const struct {
     std::uint32_t cull;
     bool clockwise, drawn;
-  } cases[] = {{HYCULL_CCW, true, true},  {HYCULL_CCW, false, false}, {HYCULL_CW, true, false},
-               {HYCULL_CW, false, true},  {HYCULL_NONE, true, true},  {HYCULL_NONE, false, true}};
+  } cases[] = {{HYCULL_CCW, true, true}, {HYCULL_CCW, false, false}, {HYCULL_CW, true, false},
+               {HYCULL_CW, false, true}, {HYCULL_NONE, true, true},  {HYCULL_NONE, false, true}};
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "cull " << k.cull << (k.clockwise ? " clockwise" : " counter-clockwise"));
     const RgbaImage image = Frame([&] {

@@ -81,23 +81,32 @@ TEST_F(RenderFilter, OverlayChangesEveryPixelAsItsModeSays) {
 
   const struct {
     const char* name;
-    const char* color;        // null: the declared default, "255,0,0,0"
-    const char* density;      // null: the declared default, "20"
-    const char* hard_light;   // null: no value (the additive mode)
+    const char* color;       // null: the declared default, "255,0,0,0"
+    const char* density;     // null: the declared default, "20"
+    const char* hard_light;  // null: no value (the additive mode)
     bool own_camera_active;
     std::function<Rgb(const Rgb&)> expected;
   } cases[] = {
       // Red 1 at density 0.2: (0.2, 0, 0) = 51 added to red, clamped at 255.
-      {"defaults", nullptr, nullptr, nullptr, true, [](const Rgb& p) { return Rgb{Add(p.r, 51), p.g, p.b}; }},
+      {"defaults", nullptr, nullptr, nullptr, true,
+       [](const Rgb& p) {
+         return Rgb{Add(p.r, 51), p.g, p.b};
+       }},
       // Pure red over the picture at alpha 0.2 (51 / 255).
       {"hard light at the default density", nullptr, nullptr, "TRUE", true,
-       [](const Rgb& p) { return Rgb{Over(255, 51, p.r), Over(0, 51, p.g), Over(0, 51, p.b)}; }},
+       [](const Rgb& p) {
+         return Rgb{Over(255, 51, p.r), Over(0, 51, p.g), Over(0, 51, p.b)};
+       }},
       // Density 0.5 packs as alpha 128; the filter's own alpha (255) is not used.
       {"hard light at half density", "0,255,0,255", "50", "TRUE", true,
-       [](const Rgb& p) { return Rgb{Over(0, 128, p.r), Over(255, 128, p.g), Over(0, 128, p.b)}; }},
+       [](const Rgb& p) {
+         return Rgb{Over(0, 128, p.r), Over(255, 128, p.g), Over(0, 128, p.b)};
+       }},
       // Blue 1 at density 1: 255 added to blue saturates it.
       {"additive at full density", "0,0,255,0", "100", "FALSE", true,
-       [](const Rgb& p) { return Rgb{p.r, p.g, 255}; }},
+       [](const Rgb& p) {
+         return Rgb{p.r, p.g, 255};
+       }},
       // Density 0: black added, nothing changes.
       {"additive at zero density", nullptr, "0", "FALSE", true, [](const Rgb& p) { return p; }},
       // The overlay belongs to the owning camera's view only.

@@ -44,8 +44,9 @@ RgbaImage TestPicture() {
   image.height = 5;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(37 * x + 11), static_cast<std::uint8_t>(53 * y + 5),
-                                               static_cast<std::uint8_t>(200 - 29 * x), 255});
+      image.pixels.insert(image.pixels.end(),
+                          {static_cast<std::uint8_t>(37 * x + 11), static_cast<std::uint8_t>(53 * y + 5),
+                           static_cast<std::uint8_t>(200 - 29 * x), 255});
   return image;
 }
 
@@ -67,7 +68,7 @@ TEST_F(RenderImage, PngReadsBackAsThePicture) {
   EXPECT_EQ(FileCount(), 1);          // no temporary left beside it
 
   // The new file gets the ordinary mode of a new file (not a private one).
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);

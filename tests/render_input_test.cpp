@@ -65,11 +65,11 @@ TEST(RenderInputKeys, ScancodesMapToDirectInputCodes) {
   const struct {
     SDL_Scancode sdl;
     int dik;
-  } cases[] = {{SDL_SCANCODE_LEFT, 203},   {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_UP, 200},
-               {SDL_SCANCODE_DOWN, 208},   {SDL_SCANCODE_PAGEUP, 201},   {SDL_SCANCODE_PAGEDOWN, 209},
-               {SDL_SCANCODE_RSHIFT, 54},  {SDL_SCANCODE_KP_MINUS, 74},  {SDL_SCANCODE_KP_PLUS, 78},
-               {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_KP_ENTER, 156},
-               {SDL_SCANCODE_RCTRL, 157},  {SDL_SCANCODE_UNKNOWN, 0},    {SDL_SCANCODE_AUDIOMUTE, 0}};
+  } cases[] = {{SDL_SCANCODE_LEFT, 203},  {SDL_SCANCODE_RIGHT, 205},   {SDL_SCANCODE_UP, 200},
+               {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_PAGEUP, 201},  {SDL_SCANCODE_PAGEDOWN, 209},
+               {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_MINUS, 74}, {SDL_SCANCODE_KP_PLUS, 78},
+               {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_KP_ENTER, 156},
+               {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_UNKNOWN, 0},   {SDL_SCANCODE_AUDIOMUTE, 0}};
   for (const auto& c : cases) EXPECT_EQ(ScancodeToDik(c.sdl), c.dik) << SDL_GetScancodeName(c.sdl);
 }
 

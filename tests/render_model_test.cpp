@@ -57,7 +57,8 @@ const Refused kRefused[] = {
 
 std::string SceneWithModel(const std::string& model, const std::string& extra = "") {
   return R"({"viewport": [64, 64], "objects": [{"name": "Cam", "class": "camera"},
-             {"name": "M", "model": ")" + model + "\"" + extra + "}]}";
+             {"name": "M", "model": ")" +
+         model + "\"" + extra + "}]}";
 }
 
 class RenderModels : public ::testing::Test {
@@ -161,11 +162,17 @@ TEST_F(RenderModels, HierarchyBoxesAndCamerasOfRealAssets) {
   // BoxTextured: node 0 turns -90 degrees about X (a cube stays a cube) above
   // node 1, the mesh of 24 vertices from -0.5 to 0.5: scaled by [2, 3, 4],
   // +-0.5 on each axis times the scale.
-  ASSERT_TRUE(Load(SceneWithModel((kAssets / "BoxTextured-glTF/BoxTextured.gltf").string(), R"(, "scale": [2, 3, 4])"), error)) << error;
+  ASSERT_TRUE(
+      Load(SceneWithModel((kAssets / "BoxTextured-glTF/BoxTextured.gltf").string(), R"(, "scale": [2, 3, 4])"), error))
+      << error;
   LuVector lo, hi;
   ASSERT_TRUE(static_cast<Hy3dEntity*>(host().Scene().Find("M"))->GetWorldBox(&lo, &hi));
-  EXPECT_NEAR(lo.x, -1.0f, 1e-5f); EXPECT_NEAR(lo.y, -1.5f, 1e-5f); EXPECT_NEAR(lo.z, -2.0f, 1e-5f);
-  EXPECT_NEAR(hi.x, 1.0f, 1e-5f); EXPECT_NEAR(hi.y, 1.5f, 1e-5f); EXPECT_NEAR(hi.z, 2.0f, 1e-5f);
+  EXPECT_NEAR(lo.x, -1.0f, 1e-5f);
+  EXPECT_NEAR(lo.y, -1.5f, 1e-5f);
+  EXPECT_NEAR(lo.z, -2.0f, 1e-5f);
+  EXPECT_NEAR(hi.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(hi.y, 1.5f, 1e-5f);
+  EXPECT_NEAR(hi.z, 2.0f, 1e-5f);
   EXPECT_EQ(host().Scene().Objects().size(), 4u);  // Cam, M, M/node0, M/node1
   const auto* inner = static_cast<Hy3dEntity*>(host().Scene().Find("M/node1"));
   ASSERT_NE(inner, nullptr);
@@ -181,8 +188,12 @@ TEST_F(RenderModels, CamerasOfAnAssetBecomeHostCameras) {
   LuVector lo, hi;
   ASSERT_TRUE(static_cast<Hy3dEntity*>(host().Scene().Find("M"))->GetWorldBox(&lo, &hi));
   // Turned: y' = y cos 45, z' = -y sin 45, so y 0 to 0.707 and z -0.707 to 0; X mirrored: x -1 to 0.
-  EXPECT_NEAR(lo.x, -1.0f, 1e-3f); EXPECT_NEAR(lo.y, 0.0f, 1e-3f); EXPECT_NEAR(lo.z, -0.7071f, 1e-3f);
-  EXPECT_NEAR(hi.x, 0.0f, 1e-3f); EXPECT_NEAR(hi.y, 0.7071f, 1e-3f); EXPECT_NEAR(hi.z, 0.0f, 1e-3f);
+  EXPECT_NEAR(lo.x, -1.0f, 1e-3f);
+  EXPECT_NEAR(lo.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(lo.z, -0.7071f, 1e-3f);
+  EXPECT_NEAR(hi.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(hi.y, 0.7071f, 1e-3f);
+  EXPECT_NEAR(hi.z, 0.0f, 1e-3f);
   auto* perspective = dynamic_cast<HyCamera*>(host().Scene().Find("M/node1"));
   const auto* orthographic = dynamic_cast<HyCamera*>(host().Scene().Find("M/node2"));
   ASSERT_NE(perspective, nullptr);
@@ -208,14 +219,19 @@ TEST_F(RenderModels, AnAssetKeepsItsRightItsFrontAndItsFaces) {
   std::string error;
   ASSERT_TRUE(Load(SceneWithModel("models/signpost.gltf", R"(, "position": [0, 0, 0])"), error)) << error;
   // Body, Right and Nose below it, the camera Front beside it: 4 nodes.
-  for (const char* name : {"M/Body", "M/Right", "M/Nose", "M/Front"}) EXPECT_NE(host().Scene().Find(name), nullptr) << name;
+  for (const char* name : {"M/Body", "M/Right", "M/Nose", "M/Front"})
+    EXPECT_NE(host().Scene().Find(name), nullptr) << name;
   EXPECT_EQ(host().Scene().Find("M/Right")->GetClassId(), HYCID_3DENTITY);
   LuVector lo, hi;
   ASSERT_TRUE(static_cast<Hy3dEntity*>(host().Scene().Find("M"))->GetWorldBox(&lo, &hi));
   // The body spans +-0.5 about (0, 0.5, 0); the right cube +-0.25 about x 0.75
   // (glTF -0.75, mirrored); the nose +-0.25 about z 0.75.
-  EXPECT_NEAR(lo.x, -0.5f, 1e-6f); EXPECT_NEAR(lo.y, 0.0f, 1e-6f); EXPECT_NEAR(lo.z, -0.5f, 1e-6f);
-  EXPECT_NEAR(hi.x, 1.0f, 1e-6f); EXPECT_NEAR(hi.y, 1.0f, 1e-6f); EXPECT_NEAR(hi.z, 1.0f, 1e-6f);
+  EXPECT_NEAR(lo.x, -0.5f, 1e-6f);
+  EXPECT_NEAR(lo.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(lo.z, -0.5f, 1e-6f);
+  EXPECT_NEAR(hi.x, 1.0f, 1e-6f);
+  EXPECT_NEAR(hi.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(hi.z, 1.0f, 1e-6f);
 
   // Seen through the asset's own camera, in front of it looking back along
   // -Z: the asset's right is on the picture's left, as a person facing us
@@ -248,7 +264,8 @@ TEST_F(RenderModels, ScenesRefuseModelsWhereTheyCannotGo) {
     const char* objects;
     const char* expect;
   } cases[] = {
-      {R"({"name": "C", "class": "camera", "model": "models/signpost.gltf"})", "objects[0].model: \"model\" is for entities"},
+      {R"({"name": "C", "class": "camera", "model": "models/signpost.gltf"})",
+       "objects[0].model: \"model\" is for entities"},
       {R"({"name": "E", "scale": 2})", "objects[0].scale: \"scale\" goes with a \"model\""},
       {R"({"name": "E", "model": "models/signpost.gltf", "scale": [1, 0, 1]})", "a scale of 0"},
       {R"({"name": "E", "model": "models/none.gltf"})", "none.gltf: cannot read the model"},

@@ -97,8 +97,8 @@ class VirtualDisplay {
   bool Start() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
-                                        "-nolisten", "tcp"});
+    const bool started =
+        server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     ::close(fds[1]);
     std::string number;
     char c;
@@ -188,8 +188,8 @@ TEST(RenderWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   EXPECT_NE(recorded.find("\"Right Arrow\""), std::string::npos);
   {
     Child replay;
-    ASSERT_TRUE(replay.Start({hyplay, "run", (dir / "recorded.json").string(), "--trace",
-                              (dir / "replay.jsonl").string()}));
+    ASSERT_TRUE(
+        replay.Start({hyplay, "run", (dir / "recorded.json").string(), "--trace", (dir / "replay.jsonl").string()}));
     ASSERT_EQ(replay.Wait(std::chrono::seconds(60)), 0);
   }
   const std::vector<std::string> replayed = Lines(dir / "replay.jsonl");

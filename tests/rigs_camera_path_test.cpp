@@ -148,9 +148,9 @@ TEST_F(CameraPath, LoopsRoundAClosedSplineWithoutOut) {
     LuVector position;
     LuVector forward;
   } stops[] = {
-      {25, {10, 0, 0}, {0.70710678f, 0, 0.70710678f}},   // a quarter lap: the second corner
-      {75, {0, 0, 0}, {0.70710678f, 0, -0.70710678f}},   // a whole lap: back at the first
-      {25, {10, 0, 0}, {0.70710678f, 0, 0.70710678f}},   // and on round again
+      {25, {10, 0, 0}, {0.70710678f, 0, 0.70710678f}},  // a quarter lap: the second corner
+      {75, {0, 0, 0}, {0.70710678f, 0, -0.70710678f}},  // a whole lap: back at the first
+      {25, {10, 0, 0}, {0.70710678f, 0, 0.70710678f}},  // and on round again
   };
   for (const auto& stop : stops) {
     for (int frame = 0; frame < stop.frames; ++frame) {

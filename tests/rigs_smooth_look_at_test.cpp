@@ -75,14 +75,30 @@ TEST_F(SmoothLookAt, AfterOneTimeConstantTheAngleIsOneOverEAlongTheGreatCircle) 
     float startAngle;     // radians
     LuVector plane;       // normal of the great circle the forward axis stays in
   } cases[] = {
-      {.name = "to the side", .damping = "0.3", .frames = 30, .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)},
-       .startAngle = 1.0f, .plane = {0, 1, 0}},
-      {.name = "above", .damping = "0.3", .frames = 30, .ball = {0, 10 * std::sin(0.8f), 10 * std::cos(0.8f)},
-       .startAngle = 0.8f, .plane = {1, 0, 0}},
-      {.name = "straight behind", .damping = "0.3", .frames = 30, .ball = {0, 0, -10},
-       .startAngle = kPi, .plane = {0, 1, 0}},
-      {.name = "fallback damping 0.2 s", .damping = nullptr, .frames = 20,
-       .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)}, .startAngle = 1.0f, .plane = {0, 1, 0}},
+      {.name = "to the side",
+       .damping = "0.3",
+       .frames = 30,
+       .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)},
+       .startAngle = 1.0f,
+       .plane = {0, 1, 0}},
+      {.name = "above",
+       .damping = "0.3",
+       .frames = 30,
+       .ball = {0, 10 * std::sin(0.8f), 10 * std::cos(0.8f)},
+       .startAngle = 0.8f,
+       .plane = {1, 0, 0}},
+      {.name = "straight behind",
+       .damping = "0.3",
+       .frames = 30,
+       .ball = {0, 0, -10},
+       .startAngle = kPi,
+       .plane = {0, 1, 0}},
+      {.name = "fallback damping 0.2 s",
+       .damping = nullptr,
+       .frames = 20,
+       .ball = {10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)},
+       .startAngle = 1.0f,
+       .plane = {0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,7 +118,7 @@ TEST_F(SmoothLookAt, EndsWhereOneLookAtEndsRollIncluded) {
   ball->SetPosition({4, 3, 5});
   const struct {
     const char* damping;
-    int frames;  // of 10 ms
+    int frames;                         // of 10 ms
   } runs[] = {{"0", 1}, {"0.1", 200}};  // rigid; 20 time constants leave e^-20 of the angle
   for (const auto& run : runs) {
     SCOPED_TRACE(run.damping);

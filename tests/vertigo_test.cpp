@@ -159,10 +159,9 @@ TEST_F(Vertigo, OneFrameDoesTheWholeTravelInOneStep) {
 TEST_F(Vertigo, WithoutValuesRunsTheDeclaredDefaultsAlongAStraightCurve) {
   HyBehavior& block = Make("Vertigo", camera);
   SetParam(block, "Focal Point", "Focal");
-  for (const char* name : {"Number of Frames", "Forward", "Distortion Amount", "Progression Curve"})
-    Unset(block, name);
+  for (const char* name : {"Number of Frames", "Forward", "Distortion Amount", "Progression Curve"}) Unset(block, name);
   Start(block);
-  Steps(block, 100, true);  // 100 frames
+  Steps(block, 100, true);            // 100 frames
   EXPECT_NEAR(Depth(), 5.0f, 1e-3f);  // forward, 50 %
   EXPECT_NEAR(camera->GetFieldOfView(), kFovAtDepth5, 1e-4f);
 }
@@ -204,8 +203,7 @@ TEST_F(Vertigo, RunsFrameByFrameThroughALoopLink) {
 
   HyBehavior& block = Effect("10");
   std::string error;
-  ASSERT_TRUE(host.Link(&block, block.FindOutput("Loop Out"), &block, block.FindInput("Loop In"), 1, &error))
-      << error;
+  ASSERT_TRUE(host.Link(&block, block.FindOutput("Loop Out"), &block, block.FindInput("Loop In"), 1, &error)) << error;
   counter.block = &block;
   host.SetObserver(&counter);
   Activate(block, "In");

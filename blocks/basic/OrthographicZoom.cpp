@@ -33,8 +33,8 @@ int OrthographicZoom(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-constexpr BlockPrototype kPrototype{
-    kOrthographicZoomName, kInputs, kOutputs, {}, kInParameters, {}, OrthographicZoom, true};
+constexpr BlockPrototype kPrototype{kOrthographicZoomName, kInputs, kOutputs,         {},
+                                    kInParameters,         {},      OrthographicZoom, true};
 
 }  // namespace
 

@@ -48,8 +48,8 @@ int SetCameraTarget(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-constexpr BlockPrototype kPrototype{
-    kSetCameraTargetName, kInputs, kOutputs, {}, kInParameters, {}, SetCameraTarget, true};
+constexpr BlockPrototype kPrototype{kSetCameraTargetName, kInputs, kOutputs,        {},
+                                    kInParameters,        {},      SetCameraTarget, true};
 
 }  // namespace
 

@@ -38,8 +38,8 @@ int SetClippingPlanes(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-constexpr BlockPrototype kPrototype{
-    kSetClippingPlanesName, kInputs, kOutputs, {}, kInParameters, {}, SetClippingPlanes, true};
+constexpr BlockPrototype kPrototype{kSetClippingPlanesName, kInputs, kOutputs,          {},
+                                    kInParameters,          {},      SetClippingPlanes, true};
 
 }  // namespace
 

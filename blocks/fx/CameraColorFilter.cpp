@@ -126,8 +126,8 @@ int CameraColorFilter(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{
-    kCameraColorFilterName, kInputs, kOutputs, {}, kInParameters, {}, CameraColorFilter, true};
+constexpr BlockPrototype kPrototype{kCameraColorFilterName, kInputs, kOutputs,          {},
+                                    kInParameters,          {},      CameraColorFilter, true};
 
 }  // namespace
 

@@ -28,11 +28,8 @@ enum Local : int {
   kLocalCount
 };
 constexpr BlockParameter kLocals[] = {
-    {nullptr, HYP_INT, nullptr},
-    {nullptr, HYP_FLOAT, nullptr},
-    {nullptr, HYP_FLOAT, nullptr},
-    {nullptr, HYP_FLOAT, nullptr},
-    {nullptr, HYP_VECTOR, nullptr},
+    {nullptr, HYP_INT, nullptr},   {nullptr, HYP_FLOAT, nullptr},  {nullptr, HYP_FLOAT, nullptr},
+    {nullptr, HYP_FLOAT, nullptr}, {nullptr, HYP_VECTOR, nullptr},
 };
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {

@@ -29,8 +29,8 @@ int GetCurrentCamera(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-constexpr BlockPrototype kPrototype{
-    kGetCurrentCameraName, kInputs, kOutputs, {}, {}, kOutParameters, GetCurrentCamera, false};
+constexpr BlockPrototype kPrototype{kGetCurrentCameraName, kInputs,          kOutputs, {}, {},
+                                    kOutParameters,        GetCurrentCamera, false};
 
 }  // namespace
 

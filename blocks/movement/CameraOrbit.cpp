@@ -24,12 +24,9 @@ constexpr BlockParameter kOutParams[] = {
 };
 // Key codes; no locals come before them, so they are locals 0 to 6.
 constexpr BlockParameter kSettings[] = {
-    {"Key Zoom In", HYP_KEY, "Numpad -", true},
-    {"Key Zoom Out", HYP_KEY, "Numpad +", true},
-    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
-    {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
-    {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
-    {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+    {"Key Zoom In", HYP_KEY, "Numpad -", true},       {"Key Zoom Out", HYP_KEY, "Numpad +", true},
+    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},     {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+    {"Key Rotate Left", HYP_KEY, "Left Arrow", true}, {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
     {"Key Speed x2", HYP_KEY, "Right Shift", true},
 };
 // Keys used when a setting reads 0, row by row: page up, page down, up, down,

@@ -11,10 +11,8 @@ namespace {
 
 // Settings after the shared ones.
 constexpr BlockParameter kJoystickSettings[] = {
-    {"Joystick Number", HYP_INT, "0", true},
-    {"Zoom In Button", HYP_INT, "1", true},
-    {"Zoom Out Button", HYP_INT, "2", true},
-    {"Inverse Up / Down", HYP_BOOL, "FALSE", true},
+    {"Joystick Number", HYP_INT, "0", true}, {"Zoom In Button", HYP_INT, "1", true},
+    {"Zoom Out Button", HYP_INT, "2", true}, {"Inverse Up / Down", HYP_BOOL, "FALSE", true},
     {"Threshold", HYP_FLOAT, "0.1", true},  // dead zone, in the stick's axis units
 };
 constexpr int kJoystickNumber = PositionOf(kJoystickSettings, "Joystick Number", kOrbitLocalCount);
@@ -28,8 +26,8 @@ constexpr int kThreshold = PositionOf(kJoystickSettings, "Threshold", kOrbitLoca
 constexpr int kDefaultZoomInButton = 1;
 constexpr int kDefaultZoomOutButton = 2;
 
-void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
-                         float frameTimeMs, const int& returns, int& stopping) {
+void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input, float frameTimeMs,
+                         const int& returns, int& stopping) {
   const int limits = ReadLimits(behavior);
 
   int joystick = 0;

@@ -8,12 +8,9 @@ namespace {
 
 // Settings after the shared ones: key codes, with the key used when a setting reads 0.
 constexpr BlockParameter kKeySettings[] = {
-    {"Key Rotate Left", HYP_KEY, "Left Arrow", true},
-    {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
-    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},
-    {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
-    {"Key Zoom In", HYP_KEY, "PREVIOUS", true},
-    {"Key Zoom Out", HYP_KEY, "NEXT", true},
+    {"Key Rotate Left", HYP_KEY, "Left Arrow", true}, {"Key Rotate Right", HYP_KEY, "Right Arrow", true},
+    {"Key Rotate Up", HYP_KEY, "Up Arrow", true},     {"Key Rotate Down", HYP_KEY, "Down Arrow", true},
+    {"Key Zoom In", HYP_KEY, "PREVIOUS", true},       {"Key Zoom Out", HYP_KEY, "NEXT", true},
 };
 // Row by row: left, right, up and down arrows, page up, page down.
 constexpr int kFallbackKeys[] = {203, 205, 200, 208, 201, 209};
@@ -27,8 +24,8 @@ constexpr int kKeyRotateDown = PositionOf(kKeySettings, "Key Rotate Down");
 constexpr int kKeyZoomIn = PositionOf(kKeySettings, "Key Zoom In");
 constexpr int kKeyZoomOut = PositionOf(kKeySettings, "Key Zoom Out");
 
-void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
-                         float frameTimeMs, const int& returns, int& stopping) {
+void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input, float frameTimeMs,
+                         const int& returns, int& stopping) {
   const int limits = ReadLimits(behavior);
 
   // Each key's state, read once: the device does not change during the call.
@@ -42,8 +39,7 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
   }
   auto down = [&](int row) { return held[row]; };
 
-  const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) ||
-                       down(kKeyRotateDown);
+  const bool turning = down(kKeyRotateLeft) || down(kKeyRotateRight) || down(kKeyRotateUp) || down(kKeyRotateDown);
   if (turning && stopping == 0) {
     StepAngles(rotation, behavior, limits, ReadMoveStep(behavior, frameTimeMs),
                {.raiseH = down(kKeyRotateRight),

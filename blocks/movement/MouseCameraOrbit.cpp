@@ -17,8 +17,8 @@ constexpr int kExitResume = PositionOf(kResumeOutputs, "Exit Resume", kOrbitOutp
 // The wheel zooms by "Zoom Speed" x frame time (ms) x this, per wheel unit.
 constexpr float kWheelScale = 0.0001f;
 
-void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
-                      float frameTimeMs, const int& returns, int& stopping) {
+void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input, float frameTimeMs,
+                      const int& returns, int& stopping) {
   const int limits = ReadLimits(behavior);
 
   LuVector motion;  // x, y: motion since the last frame; z: wheel. No manager: a still mouse.
@@ -44,9 +44,7 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
 }
 
 // Flattened with the engine and its driver: see docs/performance.md.
-[[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) {
-  return RunOrbit(context, MouseOrbitDriver);
-}
+[[gnu::flatten]] int MouseCameraOrbit(const HyBehaviorContext& context) { return RunOrbit(context, MouseOrbitDriver); }
 
 // As the shared orbit callback, and on message 13 the block's shape follows
 // "Returns": "Resume" and "Exit Resume" are added or removed, between enabling

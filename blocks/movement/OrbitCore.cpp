@@ -123,9 +123,7 @@ void WriteVectorLocal(HyBehavior& behavior, int local, const LuVector& value) {
   behavior.SetLocalParameterValue(local, &value);
 }
 
-void WriteStopping(HyBehavior& behavior, int stopping) {
-  behavior.SetLocalParameterValue(kOrbitStopping, &stopping);
-}
+void WriteStopping(HyBehavior& behavior, int stopping) { behavior.SetLocalParameterValue(kOrbitStopping, &stopping); }
 
 // The four angle bounds and the two zoom bounds, radians and distance units.
 struct AngleLimits {
@@ -296,8 +294,8 @@ int EnableReturnParameters(HyBehavior& behavior) {
 
 void EnableLimitParameters(HyBehavior& behavior) {
   const bool limits = ReadInt(behavior, kOrbitLimits, kTrue) != 0;
-  for (int parameter : {kOrbitMinHorizontal, kOrbitMaxHorizontal, kOrbitMinVertical, kOrbitMaxVertical,
-                        kOrbitZoomMin, kOrbitZoomMax}) {
+  for (int parameter :
+       {kOrbitMinHorizontal, kOrbitMaxHorizontal, kOrbitMinVertical, kOrbitMaxVertical, kOrbitZoomMin, kOrbitZoomMax}) {
     behavior.EnableInputParameter(parameter, limits);
   }
 }
@@ -307,15 +305,12 @@ int OrbitCallback(const HyBehaviorContext& context) {
   HyBehavior& behavior = *context.Behavior;
   switch (context.CallbackMessage) {
     case HYMSG_RESET:
-    case HYMSG_SCENEACTIVATED:
-      ForgetOrbitStart(behavior);
-      break;
+    case HYMSG_SCENEACTIVATED: ForgetOrbitStart(behavior); break;
     case HYMSG_SETTINGSEDITED:
       EnableReturnParameters(behavior);
       EnableLimitParameters(behavior);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

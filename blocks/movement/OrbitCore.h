@@ -24,17 +24,17 @@ inline constexpr const char* kOrbitInputs[] = {kOn, kOff};
 inline constexpr const char* kOrbitOutputs[] = {kExitOn, kExitOff};
 
 inline constexpr BlockParameter kOrbitInParams[] = {
-    {"Target Position", HYP_VECTOR, nullptr},     // orbit centre, in the referential's frame
+    {"Target Position", HYP_VECTOR, nullptr},       // orbit centre, in the referential's frame
     {"Target Referential", HYP_3DENTITY, nullptr},  // frame of every position; none: the world
-    {"Move Speed", HYP_ANGLE, "0:100"},           // radians per second
-    {"Return Speed", HYP_ANGLE, "0:200"},         // radians per second
-    {"Min Horizontal", HYP_ANGLE, "0:-180"},      // bounds of the offsets, radians
+    {"Move Speed", HYP_ANGLE, "0:100"},             // radians per second
+    {"Return Speed", HYP_ANGLE, "0:200"},           // radians per second
+    {"Min Horizontal", HYP_ANGLE, "0:-180"},        // bounds of the offsets, radians
     {"Max Horizontal", HYP_ANGLE, "0:180"},
     {"Min Vertical", HYP_ANGLE, "0:-180"},
     {"Max Vertical", HYP_ANGLE, "0:180"},
-    {"Zoom Speed", HYP_FLOAT, "40"},              // distance units per second
-    {"Zoom Min", HYP_FLOAT, "-40"},               // dR stays at or below -"Zoom Min"
-    {"Zoom Max", HYP_FLOAT, "10"},                // dR stays at or above -"Zoom Max"
+    {"Zoom Speed", HYP_FLOAT, "40"},  // distance units per second
+    {"Zoom Min", HYP_FLOAT, "-40"},   // dR stays at or below -"Zoom Min"
+    {"Zoom Max", HYP_FLOAT, "10"},    // dR stays at or above -"Zoom Max"
 };
 
 inline constexpr BlockParameter kOrbitLocals[] = {
@@ -94,8 +94,8 @@ inline constexpr float kOrbitFrameScale = 0.001f;
 // centred), so a return to rest still runs its course. returns is the
 // "Returns" setting as the engine read it. A driver may clear stopping; it then
 // writes FALSE into the "Stopping" local itself. Frame time in milliseconds.
-using OrbitDriver = void (*)(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input,
-                             float frameTimeMs, const int& returns, int& stopping);
+using OrbitDriver = void (*)(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input, float frameTimeMs,
+                             const int& returns, int& stopping);
 
 // --- Shared driver steps ---
 //
@@ -129,8 +129,7 @@ void MoveAngles(LuVector& rotation, const HyBehavior& behavior, int limits, floa
 // Zoom keys or buttons: zoom-in held steps dR down by ReadZoomStep with scale
 // 0.001, then zoom-out held steps it up; with limits each stops on its bound.
 // Nothing, and no parameter read, when neither is held.
-void StepZoom(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int limits, bool zoomIn,
-              bool zoomOut);
+void StepZoom(LuVector& rotation, const HyBehavior& behavior, float frameTimeMs, int limits, bool zoomIn, bool zoomOut);
 // A wheel: dR changes by dr (distance units), clamped to its bounds with limits.
 void MoveZoom(LuVector& rotation, const HyBehavior& behavior, int limits, float dr);
 

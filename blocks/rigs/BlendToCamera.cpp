@@ -144,8 +144,8 @@ int BlendToCamera(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kBlendToCameraName, kInputs, kOutputs, kLocals, kInParameters, {}, BlendToCamera,
-                                    true};
+constexpr BlockPrototype kPrototype{kBlendToCameraName, kInputs, kOutputs,      kLocals,
+                                    kInParameters,      {},      BlendToCamera, true};
 
 }  // namespace
 

@@ -29,10 +29,8 @@ constexpr BlockParameter kLocals[] = {
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {
     {"Path", HYP_3DENTITY, nullptr},  // its children are the points
-    {"Duration (ms)", HYP_FLOAT, "5000"},
-    {"Progression Curve", HYP_2DCURVE, "0,0;1,1"},
-    {"Loop", HYP_BOOL, "FALSE"},
-    {"Look Ahead", HYP_BOOL, "TRUE"},
+    {"Duration (ms)", HYP_FLOAT, "5000"}, {"Progression Curve", HYP_2DCURVE, "0,0;1,1"},
+    {"Loop", HYP_BOOL, "FALSE"},          {"Look Ahead", HYP_BOOL, "TRUE"},
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);

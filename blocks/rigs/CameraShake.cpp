@@ -30,19 +30,15 @@ enum Local : int {
   kLocalCount
 };
 constexpr BlockParameter kLocals[] = {
-    {nullptr, HYP_BOOL, nullptr},
-    {nullptr, HYP_FLOAT, nullptr},
-    {nullptr, HYP_VECTOR, nullptr},
-    {nullptr, HYP_VECTOR, nullptr},
-    {nullptr, HYP_VECTOR, nullptr},
+    {nullptr, HYP_BOOL, nullptr},   {nullptr, HYP_FLOAT, nullptr},  {nullptr, HYP_VECTOR, nullptr},
+    {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_VECTOR, nullptr},
 };
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {
-    {"Amplitude", HYP_FLOAT, "0.2"},       // world units, at most along each world axis
+    {"Amplitude", HYP_FLOAT, "0.2"},        // world units, at most along each world axis
     {"Angle Amplitude", HYP_ANGLE, "0:1"},  // at most about each of the camera's axes
     {"Frequency (Hz)", HYP_FLOAT, "8"},     // new noise values a second
-    {"Decay (s)", HYP_FLOAT, "0.5"},
-    {"Seed", HYP_INT, "1"},
+    {"Decay (s)", HYP_FLOAT, "0.5"},       {"Seed", HYP_INT, "1"},
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
@@ -171,10 +167,10 @@ int CameraShake(const HyBehaviorContext& context) {
   const float strength = left * left;
   const float x = frequency * elapsed * 0.001f;
   const auto noiseSeed = static_cast<std::uint32_t>(seed);
-  const LuVector offset = LuVector(Noise(noiseSeed, 0, x), Noise(noiseSeed, 1, x), Noise(noiseSeed, 2, x)) *
-                          (amplitude * strength);
-  angles = LuVector(Noise(noiseSeed, 3, x), Noise(noiseSeed, 4, x), Noise(noiseSeed, 5, x)) *
-           (angleAmplitude * strength);
+  const LuVector offset =
+      LuVector(Noise(noiseSeed, 0, x), Noise(noiseSeed, 1, x), Noise(noiseSeed, 2, x)) * (amplitude * strength);
+  angles =
+      LuVector(Noise(noiseSeed, 3, x), Noise(noiseSeed, 4, x), Noise(noiseSeed, 5, x)) * (angleAmplitude * strength);
 
   camera->SetPosition(base + offset);
   if (wasTurned || Turned(angles)) {

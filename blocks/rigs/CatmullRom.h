@@ -110,9 +110,8 @@ class ArcLengthTable {
   // several times over within a segment).
   SplinePlace At(float distance) const {
     const auto last = static_cast<std::ptrdiff_t>(lengths_.size()) - 2;
-    const std::ptrdiff_t k =
-        std::clamp<std::ptrdiff_t>(std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin() - 1,
-                                   0, last);
+    const std::ptrdiff_t k = std::clamp<std::ptrdiff_t>(
+        std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin() - 1, 0, last);
     const float from = lengths_[static_cast<std::size_t>(k)], to = lengths_[static_cast<std::size_t>(k + 1)];
     const float rest = std::clamp(distance - from, 0.0f, to - from);
     SplinePlace place{spline_.Segment(static_cast<int>(k / kSamples)), 0.0f};

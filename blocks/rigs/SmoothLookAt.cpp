@@ -13,8 +13,7 @@ namespace {
 constexpr const char* kInputs[] = {kOn, kOff};
 constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
-    {"Target", HYP_3DENTITY, nullptr},
-    {"Damping (s)", HYP_FLOAT, "0.2"},  // time constant; 0 turns at once
+    {"Target", HYP_3DENTITY, nullptr}, {"Damping (s)", HYP_FLOAT, "0.2"},  // time constant; 0 turns at once
 };
 constexpr int kInputOn = PositionOf(kInputs, kOn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);

@@ -98,9 +98,9 @@ int CreateHover(HyBehaviorPrototype** prototype) {
   created->DeclareInput("Off");
   created->DeclareOutput("Exit On");
   created->DeclareOutput("Exit Off");
-  created->DeclareInParameter("Height", HYP_FLOAT, "0.5");      // world units
-  created->DeclareInParameter("Period (s)", HYP_FLOAT, "2");    // seconds per wave
-  created->DeclareLocalParameter(nullptr, HYP_FLOAT);           // elapsed ms; starts at 0
+  created->DeclareInParameter("Height", HYP_FLOAT, "0.5");    // world units
+  created->DeclareInParameter("Period (s)", HYP_FLOAT, "2");  // seconds per wave
+  created->DeclareLocalParameter(nullptr, HYP_FLOAT);         // elapsed ms; starts at 0
   created->SetFlags(1);
   created->SetFunction(Hover);
   created->SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);  // acts on the entity that owns it

@@ -44,8 +44,9 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
   const int result = create ? create(&prototype) : HY_CREATE_NOPROTOTYPE;
   if (result != HY_CREATE_OK || !prototype) {
     delete prototype;
-    if (error) *error = "block \"" + declaration.GetName() + "\" could not create its prototype (code " +
-                        std::to_string(result) + ")";
+    if (error)
+      *error = "block \"" + declaration.GetName() + "\" could not create its prototype (code " +
+               std::to_string(result) + ")";
     return nullptr;
   }
   return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();
@@ -55,9 +56,8 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
                                       std::string* error) {
   if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
     if (error)
-      *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) +
-               ") cannot own block \"" + declaration.GetName() + "\", which needs class " +
-               std::to_string(declaration.GetCompatibleClassId());
+      *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) + ") cannot own block \"" +
+               declaration.GetName() + "\", which needs class " + std::to_string(declaration.GetCompatibleClassId());
     return nullptr;
   }
   const HyBehaviorPrototype* prototype = GetPrototype(declaration, error);
@@ -116,9 +116,7 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   return function(context);
 }
 
-int HyContext::LastResult(const HyBehavior& behavior) const {
-  return Owns(behavior) ? behavior.last_result_ : 0;
-}
+int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
 
 void HyContext::Schedule(HyBehavior& behavior) {
   if (behavior.queued_) return;
@@ -130,8 +128,8 @@ void HyContext::Report(HyBehavior& b, int result) {
   if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
   b.reported_.push_back(result);
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
-  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" +
-             ErrorName(result) + ") in frame " + std::to_string(frame_));
+  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" + ErrorName(result) +
+             ") in frame " + std::to_string(frame_));
 }
 
 void HyContext::PassOutputs(HyBehavior& behavior) {

@@ -64,6 +64,6 @@ std::string HyHostMismatch(const std::string& neededSoname) {
   const std::string_view version = VersionOf(neededSoname);
   const std::string needs = version.empty() ? "an unversioned host (" + neededSoname + ")"
                                             : "host ABI " + std::string(version) + " (" + neededSoname + ")";
-  return "built for " + needs + ", but this host is ABI " + std::to_string(HY2_ABI_VERSION) + " (" HY2_SONAME
-         "): rebuild it against this host's SDK";
+  return "built for " + needs + ", but this host is ABI " + std::to_string(HY2_ABI_VERSION) +
+         " (" HY2_SONAME "): rebuild it against this host's SDK";
 }

@@ -32,9 +32,7 @@ struct Frame {
   bool world = true;
 
   glm::vec3 PointToWorld(const glm::vec3& p) const { return world ? p : position + rotation * p; }
-  glm::vec3 PointFromWorld(const glm::vec3& p) const {
-    return world ? p : glm::inverse(rotation) * (p - position);
-  }
+  glm::vec3 PointFromWorld(const glm::vec3& p) const { return world ? p : glm::inverse(rotation) * (p - position); }
   glm::vec3 DirectionToWorld(const glm::vec3& d) const { return world ? d : rotation * d; }
   glm::quat RotationFromWorld(const glm::quat& q) const { return world ? q : glm::inverse(rotation) * q; }
 };
@@ -120,7 +118,8 @@ bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool 
   }
   place();
   bool ok = Finite(GetWorldPosition());
-  for (std::size_t i = 0; i < count; ++i) ok = placements[i].child->SetWorld(placements[i].position, placements[i].rotation, false) && ok;
+  for (std::size_t i = 0; i < count; ++i)
+    ok = placements[i].child->SetWorld(placements[i].position, placements[i].rotation, false) && ok;
   if (ok) return true;
   position_ = oldPosition;
   rotation_ = oldRotation;
@@ -221,7 +220,8 @@ glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted, float h
   const bool behind = cosine < -0.999999f;  // straight behind: half a turn about up
   const glm::vec3 axis = glm::cross(forward, wanted);
   if (std::abs(forward.y) > kNearVertical || std::abs(wanted.y) > kNearVertical) {
-    const glm::quat least = behind ? glm::angleAxis(glm::pi<float>(), up) : glm::quat(1.0f + cosine, axis.x, axis.y, axis.z);
+    const glm::quat least =
+        behind ? glm::angleAxis(glm::pi<float>(), up) : glm::quat(1.0f + cosine, axis.x, axis.y, axis.z);
     return least * rotation;
   }
   // Up carried by the least rotation, u c + a x u + a (a . u) / (1 + c) with a = f x w, times 1 + c.

@@ -19,7 +19,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-
 // A whole string as one finite number; false for anything else.
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -214,8 +213,8 @@ const HyParameterType* HyParameterManager::FindByName(std::string_view name) con
   return nullptr;
 }
 
-bool HyParameterManager::Parse(const HyParameterType& type, std::string_view text, HyValue& out,
-                               std::string& error, const HyObjectResolver& resolve) const {
+bool HyParameterManager::Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
+                               const HyObjectResolver& resolve) const {
   HyValue value;
   value.kind = type.kind;
   const std::string_view t = Trim(text);
@@ -337,8 +336,8 @@ std::string HyParameterManager::Format(const HyParameterType& type, const HyValu
     }
     case HyValueKind::Percentage: return ScaledText(value.f * 100.0);
     case HyValueKind::Color:
-      return FloatText(value.c.r * 255.0f) + "," + FloatText(value.c.g * 255.0f) + "," +
-             FloatText(value.c.b * 255.0f) + "," + FloatText(value.c.a * 255.0f);
+      return FloatText(value.c.r * 255.0f) + "," + FloatText(value.c.g * 255.0f) + "," + FloatText(value.c.b * 255.0f) +
+             "," + FloatText(value.c.a * 255.0f);
     case HyValueKind::Vector: return FloatText(value.v.x) + "," + FloatText(value.v.y) + "," + FloatText(value.v.z);
     case HyValueKind::Curve: {
       std::string text;

@@ -16,8 +16,12 @@ HyParameterSlot::~HyParameterSlot() {
 }
 
 HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
-    : declaration_(other.declaration_), kind_(other.kind_), size_(other.size_), linked_(other.linked_),
-      has_value_(other.has_value_), enabled(other.enabled) {
+    : declaration_(other.declaration_),
+      kind_(other.kind_),
+      size_(other.size_),
+      linked_(other.linked_),
+      has_value_(other.has_value_),
+      enabled(other.enabled) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
     Hy2dCurve* none = nullptr;  // the curve is this slot's now

@@ -35,8 +35,10 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   auto info_count = reinterpret_cast<HyGetPluginInfoCountFn>(dlsym(handle, "HyGetPluginInfoCount"));
   auto get_info = reinterpret_cast<HyGetPluginInfoFn>(dlsym(handle, "HyGetPluginInfo"));
   auto register_fn = reinterpret_cast<RegisterBehaviorDeclarationsFn>(dlsym(handle, "RegisterBehaviorDeclarations"));
-  const char* missing = !info_count ? "HyGetPluginInfoCount" : !get_info ? "HyGetPluginInfo"
-                        : !register_fn ? "RegisterBehaviorDeclarations" : nullptr;
+  const char* missing = !info_count    ? "HyGetPluginInfoCount"
+                        : !get_info    ? "HyGetPluginInfo"
+                        : !register_fn ? "RegisterBehaviorDeclarations"
+                                       : nullptr;
   HyPluginInfo* info = missing ? nullptr : (info_count() >= 1 ? get_info(0) : nullptr);
   if (missing || !info) {
     error = path + ": not a plug-in of this host: " +
@@ -70,8 +72,8 @@ std::string HyModuleDirectory() {
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return ".";
-  const std::filesystem::path directory = std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)))
-                                              .parent_path();
+  const std::filesystem::path directory =
+      std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
   // A build keeps the modules beside the executable; an installed SDK keeps
   // them in lib/hy2 (HY2_MODULE_DIR_FROM_BIN, relative to bin).
   const std::filesystem::path installed = (directory / HY2_MODULE_DIR_FROM_BIN).lexically_normal();

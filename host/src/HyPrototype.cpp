@@ -4,8 +4,7 @@
 #include <new>
 
 namespace {
-int Append(std::vector<HyParameterDeclaration>& list, const char* name, HyGUID type, const char* text,
-           bool setting) {
+int Append(std::vector<HyParameterDeclaration>& list, const char* name, HyGUID type, const char* text, bool setting) {
   HyParameterDeclaration declaration;
   declaration.name = name ? name : "";
   declaration.type = type;

@@ -30,9 +30,7 @@ void HyRecordingDevice::BeginFrame(const HyViewRect&) {
   ++frames_;
 }
 
-void HyRecordingDevice::DrawScene(const HyScene&, const HyCamera* camera, const HyViewRect&) {
-  scene_camera_ = camera;
-}
+void HyRecordingDevice::DrawScene(const HyScene&, const HyCamera* camera, const HyViewRect&) { scene_camera_ = camera; }
 
 void HyRecordingDevice::SetRenderState(int code, std::uint32_t value) {
   if (code < 0 || code >= HYRS_COUNT) return;
@@ -127,8 +125,7 @@ std::uint16_t* HyRenderContext::GetDrawPrimitiveIndices(int count) {
   return indices_.data();
 }
 
-bool HyRenderContext::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
-                                    HyDrawPrimitiveData* data) {
+bool HyRenderContext::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, HyDrawPrimitiveData* data) {
   if (!indices || !data || indexCount < 1 || !data->Positions) return false;
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= data->VertexCount) return false;

@@ -26,5 +26,6 @@ std::uint32_t RGBAFTOCOLOR(const LuColor& c) {
 void LuFillStructure(int count, void* destination, int stride, int elementSize, const void* source) {
   if (!destination || !source || elementSize <= 0) return;
   auto* out = static_cast<unsigned char*>(destination);
-  for (int i = 0; i < count; ++i) std::memcpy(out + static_cast<std::ptrdiff_t>(i) * stride, source, static_cast<std::size_t>(elementSize));
+  for (int i = 0; i < count; ++i)
+    std::memcpy(out + static_cast<std::ptrdiff_t>(i) * stride, source, static_cast<std::size_t>(elementSize));
 }

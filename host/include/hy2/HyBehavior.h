@@ -30,8 +30,8 @@ class HY_API HyBehavior {
   // manager; error is set and the instance has no value for a default that
   // does not parse. Locals declared without a default start at the type's
   // zero value; inputs and settings without one have no value.
-  HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
-             int version, std::string* error = nullptr);
+  HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner, int version,
+             std::string* error = nullptr);
   HyBehavior(const HyBehavior&) = delete;
   HyBehavior& operator=(const HyBehavior&) = delete;
 
@@ -196,7 +196,7 @@ class HY_API HyBehavior {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyContext;  // keeps the frame loop's state of the instance in it
+  friend class HyContext;     // keeps the frame loop's state of the instance in it
 
   // The slot a valid input reads: its own, or the linked output.
   const HyParameterSlot& ReadSlot(int index) const {
@@ -227,14 +227,14 @@ class HY_API HyBehavior {
   HyTriggerStates input_states_;
   std::uint32_t input_count_ = 0;  // input_names_.size(), kept beside the states
   // The frame loop's state (HyContext).
-  int start_frame_ = -1;        // the frame whose start state was taken
-  int calls_ = 0;               // in the current frame
-  int last_result_ = 0;         // of the last call
-  bool again_ = false;          // returned 1: called next frame
-  bool start_active_ = false;   // active at the frame's start: the sweep calls it
-  bool queued_ = false;         // waits for the sweep or in the queue of linked calls
-  bool any_output_ = false;     // an output fired since ClearOutputs
-  bool any_written_ = false;    // written_ is not empty; kept here so a frame need not read written_
+  int start_frame_ = -1;       // the frame whose start state was taken
+  int calls_ = 0;              // in the current frame
+  int last_result_ = 0;        // of the last call
+  bool again_ = false;         // returned 1: called next frame
+  bool start_active_ = false;  // active at the frame's start: the sweep calls it
+  bool queued_ = false;        // waits for the sweep or in the queue of linked calls
+  bool any_output_ = false;    // an output fired since ClearOutputs
+  bool any_written_ = false;   // written_ is not empty; kept here so a frame need not read written_
   bool loop_reported_ = false;
   int version_;
   // Read when outputs fire, by tools, or never per frame.
@@ -242,9 +242,9 @@ class HY_API HyBehavior {
   std::vector<int> written_;
   std::vector<std::string> input_names_, output_names_;
   std::span<HyParameterSlot> out_params_;
-  std::vector<HyParameterSlot> slots_;  // inputs, then outputs, then locals and settings
+  std::vector<HyParameterSlot> slots_;           // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
-  const HyContext* context_ = nullptr;  // the context that made it and calls it
-  std::vector<HyLink> out_links_;       // from this instance's outputs
-  std::vector<int> reported_;           // error codes the context has logged
+  const HyContext* context_ = nullptr;           // the context that made it and calls it
+  std::vector<HyLink> out_links_;                // from this instance's outputs
+  std::vector<int> reported_;                    // error codes the context has logged
 };

@@ -14,7 +14,7 @@ struct HyBehaviorContext {
   float DeltaTime = 0.0f;  // milliseconds since the last frame; 0 in a callback
   HyContext* Context = nullptr;
   HyRenderContext* CurrentRenderContext = nullptr;
-  int CallbackMessage = 0;  // callbacks only: a HYMSG_ code
+  int CallbackMessage = 0;           // callbacks only: a HYMSG_ code
   void* CallbackArgument = nullptr;  // callbacks only: as given to SetBehaviorCallbackFct
 };
 

@@ -187,7 +187,7 @@ class HY_API HyCamera : public Hy3dEntity {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  float fov_ = 0.8726646f;  // 50 degrees
+  float fov_ = 0.8726646f;    // 50 degrees
   float near_ = 0.1f;
   float far_ = 200.0f;
   int projection_ = HY_PROJECTION_PERSPECTIVE;

@@ -122,7 +122,7 @@ class HY_API HyParameterSlot {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyBehavior;  // keeps the link of an input
+  friend class HyBehavior;    // keeps the link of an input
   Hy2dCurve* OwnCurve() const;
 
   void SetLinked(bool linked) { linked_ = linked; }

@@ -60,10 +60,10 @@ struct HyViewRect {
 struct HyDrawPrimitiveData {
   int Flags = 0;
   int VertexCount = 0;
-  float* Positions = nullptr;      // x, y, z, w floats per vertex
-  int PositionStride = 16;         // bytes
+  float* Positions = nullptr;       // x, y, z, w floats per vertex
+  int PositionStride = 16;          // bytes
   std::uint32_t* Colors = nullptr;  // ARGB per vertex
-  int ColorStride = 4;             // bytes
+  int ColorStride = 4;              // bytes
 };
 
 // Receives the render context that calls it and the argument it was added
@@ -113,8 +113,7 @@ class HY_API HyRecordingDevice : public HyRenderDevice {
   void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
   void SetRenderState(int code, std::uint32_t value) override;
   void SetTexture(int stage, const void* texture) override;
-  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
-                     const HyDrawPrimitiveData& data) override;
+  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) override;
   void EndFrame() override;
 
   std::uint32_t State(int code) const;

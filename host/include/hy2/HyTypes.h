@@ -19,10 +19,10 @@ inline constexpr int HYCID_CAMERA = 34;
 inline constexpr int HYCID_TARGETCAMERA = 35;
 
 // Block function results.
-inline constexpr int HYBR_OK = 0;          // done: call again only when an input fires
-inline constexpr int HYBR_ACTIVATENEXTFRAME = 1;  // call again next frame
-inline constexpr int HYERR_NOBEHAVIOR = 0xA002;   // no block instance in the context
-inline constexpr int HYERR_NOTARGET = 0xA004;     // the block has no target object
+inline constexpr int HYBR_OK = 0;                   // done: call again only when an input fires
+inline constexpr int HYBR_ACTIVATENEXTFRAME = 1;    // call again next frame
+inline constexpr int HYERR_NOBEHAVIOR = 0xA002;     // no block instance in the context
+inline constexpr int HYERR_NOTARGET = 0xA004;       // the block has no target object
 inline constexpr int HYERR_NOINPUTOBJECT = 0xA008;  // an object parameter holds none
 
 // Creation function results.
@@ -31,18 +31,18 @@ inline constexpr int HY_CREATE_NOPROTOTYPE = -6;
 
 // Results of host operations on block instances and objects.
 inline constexpr int HY_OK = 0;
-inline constexpr int HY_ERR_INDEX = -1;     // no trigger or parameter at that position
-inline constexpr int HY_ERR_NOVALUE = -2;   // the parameter has no value; the caller's fallback stays
-inline constexpr int HY_ERR_REFUSED = -3;   // a non-finite transform or value was refused
+inline constexpr int HY_ERR_INDEX = -1;    // no trigger or parameter at that position
+inline constexpr int HY_ERR_NOVALUE = -2;  // the parameter has no value; the caller's fallback stays
+inline constexpr int HY_ERR_REFUSED = -3;  // a non-finite transform or value was refused
 
 // Block callback messages and the mask bit that selects each one.
 inline constexpr int HYMSG_CREATED = 1;
 inline constexpr int HYMSG_DELETED = 2;
-inline constexpr int HYMSG_RESET = 3;             // the scene is reset to its start
+inline constexpr int HYMSG_RESET = 3;  // the scene is reset to its start
 inline constexpr int HYMSG_PAUSE = 5;
 inline constexpr int HYMSG_RESUME = 6;
-inline constexpr int HYMSG_SCENEACTIVATED = 11;   // the owning scene becomes the active one
-inline constexpr int HYMSG_SETTINGSEDITED = 13;   // the author edited the block's settings
+inline constexpr int HYMSG_SCENEACTIVATED = 11;  // the owning scene becomes the active one
+inline constexpr int HYMSG_SETTINGSEDITED = 13;  // the author edited the block's settings
 
 inline constexpr std::uint32_t HYMASK_CREATED = 0x001;
 inline constexpr std::uint32_t HYMASK_DELETED = 0x002;
