@@ -131,6 +131,8 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
       ->check(kFileName)
       ->needs(window);
+  run_command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")
+      ->needs(window);
   run_command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
       ->check(CLI::PositiveNumber);
   run_command

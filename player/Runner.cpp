@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -19,8 +19,10 @@
 #include "player/FdStream.h"
 #include "player/BlankFrames.h"
 #include "player/GlContext.h"
+#include "player/EditedScene.h"
 #include "player/GifSchedule.h"
 #include "player/GlDevice.h"
+#include "player/Hud.h"
 #include "player/ImageOutput.h"
 #include "player/Messages.h"
 #include "player/ModelAnimation.h"
@@ -30,6 +32,7 @@
 #include "player/Record.h"
 #include "player/RepeatedLines.h"
 #include "player/Scene.h"
+#include "player/SceneWatch.h"
 #include "player/StopSignals.h"
 #include "player/Trace.h"
 #include "player/Window.h"
@@ -117,9 +120,9 @@ class ProgressLine {
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
-// frame, apply the scene's events, the window's input and the tracks, run the
-// behaviours, write the frame's pictures and keep to the frame rate; at the
-// end, write the outputs and the summary. A step that fails writes its line
+// frame, apply the scene's events, the display's edits, the window's input
+// and the tracks, run the behaviours, write the frame's pictures and keep to
+// the frame rate; at the end, write the outputs and the summary. A step that fails writes its line
 // to err, sets the exit status and returns false; the run then stops, and the
 // outputs not yet committed are removed.
 class SceneRun {
@@ -129,10 +132,7 @@ class SceneRun {
           progress_.Clear();
           err_ << "hyplay: " << line << "\n";
         }) {
-    context_.Log().SetSink([this](const std::string& line) {
-      host_errors_.Add(line);
-      ++logged_;
-    });
+    CatchLog();
   }
 
   int Play() {
@@ -144,17 +144,24 @@ class SceneRun {
     const auto started = Clock::now();
     progress_.Start(started);
     deadline_ = started;
-    for (; unlimited_ || frame_ < frames_; ++frame_) {
-      // The scene's events first, then the window's input, as a replay applies
-      // them; the models' animations and the tracks last, just before the behaviours.
-      ApplySceneEvents();
+    while (unlimited_ || frame_ < frames_) {
+      // With the display, a paused scene runs no frame; the window still shows.
+      const bool run = !hud_ || Live();
+      // The scene's events first, then the edits, then the window's input, as
+      // a replay applies them; the models' animations and the tracks last,
+      // just before the behaviours.
+      if (run) ApplySceneEvents();
+      if (run && hud_) edits_.Apply(scene_, context_, recorded_);
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
-      ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
-      ApplySceneTracks(scene_.tracks, context_.FrameNumber());
-      context_.RunFrame(scene_.frame_time_ms);
-      blank_frames_.Add(context_.RenderContext().GetActiveCamera());
-      if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
-      if (device_ && !ShowFrame()) return status_;
+      if (run) {
+        ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
+        ApplySceneTracks(scene_.tracks, context_.FrameNumber());
+        context_.RunFrame(scene_.frame_time_ms);
+        blank_frames_.Add(context_.RenderContext().GetActiveCamera());
+        if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+      }
+      if (device_ && !ShowFrame(run)) return status_;
+      if (run) ++frame_;
       KeepPace();
       if (StopSignal()) return Stopped();
     }
@@ -199,6 +206,14 @@ class SceneRun {
 
   // --- Set-up ---
 
+  // The host's log goes to err, one line each, repeats collapsed.
+  void CatchLog() {
+    context_.Log().SetSink([this](const std::string& line) {
+      host_errors_.Add(line);
+      ++logged_;
+    });
+  }
+
   // No two outputs on one file, none on the scene.
   bool CheckOutputs() {
     const std::pair<const char*, const std::string&> outputs[] = {
@@ -224,16 +239,27 @@ class SceneRun {
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
     if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes))
       return Fail(kExitBadInput, error);
-    for (const std::string& warning : scene_.warnings)
-      err_ << "hyplay: warning: " << OneLine(options_.scene + ": " + warning) << "\n";
-    if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
-    if (options_.width) scene_.width = *options_.width;
-    if (options_.height) scene_.height = *options_.height;
+    WriteWarnings();
+    ApplyOverrides();
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
     pictures_ = !options_.out_dir.empty();
     return true;
+  }
+
+  // The lines about a scene that loads but may not do what was meant, once a load.
+  void WriteWarnings() {
+    for (const std::string& warning : scene_.warnings) {
+      progress_.Clear();
+      err_ << "hyplay: warning: " << OneLine(options_.scene + ": " + warning) << "\n";
+    }
+  }
+
+  void ApplyOverrides() {
+    if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
+    if (options_.width) scene_.width = *options_.width;
+    if (options_.height) scene_.height = *options_.height;
   }
 
   // The picture directory comes first: the other outputs may be written into it.
@@ -269,8 +295,24 @@ class SceneRun {
     device_->SetModels(&scene_.models);
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
+    FindMouseReaders();
+    return OpenHud();
+  }
+
+  void FindMouseReaders() {
+    mouse_readers_.clear();
     for (const auto& behavior : context_.Behaviors())
       if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
+  }
+
+  // The display over the window, its keys ahead of the scene's, and the watch on the scene file.
+  bool OpenHud() {
+    hud_ = std::make_unique<Hud>();
+    const std::string error = hud_->Open(static_cast<WindowGlContext&>(*gl_).Window());
+    if (!error.empty()) return Fail(kExitFailure, error);
+    pump_->SetFilter([this](const SDL_Event& event) { return hud_->TakeEvent(event); });
+    observers_.Add(hud_.get());
+    if (options_.watch) watch_.emplace(options_.scene);
     return true;
   }
 
@@ -286,13 +328,17 @@ class SceneRun {
     return error.empty() || Fail(kExitBadInput, error);
   }
 
-  // The viewport, the active camera and the observers; then the scene becomes
-  // the active one and starts from its beginning.
   void StartScene() {
-    FitViewport();
-    context_.RenderContext().SetActiveCamera(scene_.active_camera);
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) observers_.Add(&plot_);
+    BeginScene();
+  }
+
+  // The viewport, the active camera and the observers; then the scene becomes
+  // the active one and starts from its beginning.
+  void BeginScene() {
+    FitViewport();
+    context_.RenderContext().SetActiveCamera(scene_.active_camera);
     if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
@@ -305,6 +351,88 @@ class SceneRun {
   }
 
   // --- Every frame ---
+
+  // With the display: a restart, a changed scene file or a save asked for
+  // since the last frame. Returns whether the scene runs a frame now.
+  bool Live() {
+    const bool restart = hud_->TakeRestart();
+    if (restart || (watch_ && watch_->Changed())) Reload();
+    if (hud_->TakeSave()) SaveEdits();
+    for (const Hud::Edit& edit : hud_->TakeEdits()) {
+      std::string error;
+      edits_.Submit(scene_, context_, edit.behavior, edit.setting, edit.name, edit.text, error);
+      hud_->FieldError(edit, error);
+    }
+    return hud_->TakeFrame();
+  }
+
+  // Builds the scene again from its file, keeping the window and the outputs:
+  // first in a context of its own, so a scene that cannot be loaded leaves the
+  // running one as it is (its error shown, and written once); then, from the
+  // same text, in place of the running one, so that everything referring to
+  // the context, the scene and the plot refers to the new ones. The trace goes
+  // on (the new scene from its frame 0); the plot and the recording start again.
+  void Reload() {
+    host_errors_.Flush();  // the running scene's lines come before the load's
+    std::string text, error;
+    // Standard input was read to its end by the first load.
+    if (options_.scene == "-") error = "-: standard input cannot be read again";
+    if (!error.empty() || !ReadSceneFile(options_.scene, text, error, options_.max_scene_bytes) ||
+        !TryLoad(text, error)) {
+      if (error != hud_status_.error) {
+        progress_.Clear();
+        err_ << "hyplay: " << OneLine(error) << "\n";
+      }
+      hud_status_.error = error;
+      return;
+    }
+    context_.SetObserver(nullptr);
+    scene_ = Scene{};
+    plugins_.clear();  // before the context they were loaded into goes
+    std::destroy_at(&context_);
+    std::construct_at(&context_);
+    CatchLog();
+    std::string again;
+    LoadPlugins(options_.plugins, context_, plugins_, again);
+    LoadSceneText(options_.scene, text, context_, scene_, again);
+    WriteWarnings();
+    ApplyOverrides();
+    std::destroy_at(&plot_);
+    std::construct_at(&plot_, context_.Scene());
+    context_.RenderContext().SetDevice(device_.get());
+    device_->SetModels(&scene_.models);  // the old models' textures go
+    FindMouseReaders();
+    next_event_ = 0;
+    recorded_ = Json::array();
+    edits_.Clear();
+    hud_->SceneChanged();
+    hud_status_ = {};
+    hud_status_.note = "loaded " + options_.scene + " again";
+    BeginScene();
+  }
+
+  // Whether the scene text loads, in a context of its own.
+  bool TryLoad(const std::string& text, std::string& error) const {
+    HyContext context;
+    std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
+    Scene scene;
+    return LoadPlugins(options_.plugins, context, plugins, error) &&
+           LoadSceneText(options_.scene, text, context, scene, error);
+  }
+
+  // Ctrl+S: the scene with the edits applied since it started, beside it.
+  void SaveEdits() {
+    const std::string path = EditedScenePath(options_.scene);
+    std::string error;
+    if (!SaveEditedScene(scene_, edits_.Applied(), path, error)) {
+      hud_status_.note = OneLine(error);
+      progress_.Clear();
+      err_ << "hyplay: " << hud_status_.note << "\n";
+      return;
+    }
+    hud_status_.note = "wrote " + path;
+    out_ << "hyplay: " << hud_status_.note << "\n" << std::flush;
+  }
 
   // The scene's events due at this frame, in file order.
   void ApplySceneEvents() {
@@ -330,10 +458,12 @@ class SceneRun {
     return true;
   }
 
-  // Writes the frame's PNG and GIF frame when they are due, then shows it.
-  bool ShowFrame() {
-    const bool png = pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = gif_.IsOpen() && gif_schedule_.Due(frame_);
+  // Writes the frame's PNG and GIF frame when they are due (for a frame the
+  // scene ran), draws the display over it, then shows it.
+  bool ShowFrame(bool ran = true) {
+    const bool png =
+        ran && pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
+    const bool gif_frame = ran && gif_.IsOpen() && gif_schedule_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
       if (png && !WritePngFrame()) return false;
@@ -344,8 +474,22 @@ class SceneRun {
         if (!error.empty()) return Fail(kExitBadInput, error);
       }
     }
+    if (hud_) DrawHud(ran);
     gl_->Present();
     return true;
+  }
+
+  void DrawHud(bool ran) {
+    // The last frame run stays under the display while paused.
+    if (ran && hud_->Paused()) {
+      device_->ReadPixels(image_);
+      hud_->SetBackdrop(image_);
+    }
+    hud_status_.frame = context_.FrameNumber();
+    hud_status_.frame_time_ms = scene_.frame_time_ms;
+    hud_status_.edits = static_cast<int>(edits_.Applied().size());
+    hud_->Draw(context_, scene_, hud_status_, ran);
+    hud_->ServeTestCommands(hud_status_);  // after drawing: the state tells of the frame drawn
   }
 
   bool WritePngFrame() {
@@ -395,7 +539,7 @@ class SceneRun {
 
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
-    const Json document = RecordedScene(scene_, frame_, std::move(recorded_));
+    const Json document = RecordedScene(scene_, context_.FrameNumber(), std::move(recorded_));
     FdStream file(record_fd_);
     file << document.dump(2) << "\n";
     return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
@@ -446,6 +590,10 @@ class SceneRun {
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
   std::unique_ptr<InputPump> pump_;
+  std::unique_ptr<Hud> hud_;  // with a window
+  HudStatus hud_status_;
+  std::optional<SceneWatch> watch_;  // with --watch
+  SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifWriter gif_;
   GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);

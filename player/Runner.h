@@ -27,6 +27,7 @@ struct RunOptions {
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
   bool window = false;
+  bool watch = false;                // with window: load the scene again when its file changes
   bool progress = false;             // show a progress line (err is a terminal)
   std::vector<std::string> plugins;  // none: the one built beside the executable
   std::uint64_t max_scene_bytes = kDefaultMaxSceneBytes;

@@ -105,7 +105,7 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyContext& co
   return loaded;
 }
 
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error, std::uint64_t max_bytes) {
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes) {
   // "-" is standard input.
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
@@ -125,7 +125,7 @@ bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::s
       " (--max-scene-bytes raises the limit)";
   if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > max_bytes) return fail(too_large);
   // Read no more than the limit allows, so an endless source (/dev/zero) ends at once.
-  std::string text;
+  text.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -136,5 +136,10 @@ bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::s
     text.append(buffer, static_cast<std::size_t>(n));
   }
   if (fd != STDIN_FILENO) ::close(fd);
-  return LoadSceneText(path, text, context, scene, error);
+  return true;
+}
+
+bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error, std::uint64_t max_bytes) {
+  std::string text;
+  return ReadSceneFile(path, text, error, max_bytes) && LoadSceneText(path, text, context, scene, error);
 }

@@ -127,6 +127,8 @@ struct Scene {
 // "-" is standard input. A file of more than max_bytes is refused unread.
 bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
                std::uint64_t max_bytes = 64u << 20);
+// Reads the scene file as LoadScene does, without building it.
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
 bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error);

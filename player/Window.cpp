@@ -154,6 +154,7 @@ bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
 
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (filter_ && filter_(event) && event.type != SDL_KEYUP) continue;
     switch (event.type) {
       case SDL_QUIT: running = false; break;
       case SDL_KEYDOWN:

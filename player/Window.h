@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hy2/HyInput.h"
 #include "hy2/LuMath.h"
+
+union SDL_Event;
 
 // One change the pump applied to the input manager during a frame.
 struct InputChange {
@@ -51,6 +55,11 @@ class InputPump {
   void SetMouseWanted(bool wanted);
   bool MouseCaptured() const { return captured_; }
 
+  // Sees every event before the pump handles it; an event it returns true
+  // for is kept from the scene (and from the recording). Key releases still
+  // reach the scene, so a key held down never stays held.
+  void SetFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
+
   // Handles every pending event, applying it to input. The changes of this
   // call are appended to changes (null: not reported): key presses and
   // releases in order, then at most one mouse change, then one change per
@@ -74,6 +83,7 @@ class InputPump {
   void CloseController(int instance);
   int Slot(int instance) const;
 
+  std::function<bool(const SDL_Event&)> filter_;
   std::array<Pad, HyInputManager::kJoystickCount> pads_{};
   std::array<bool, HyInputManager::kKeyCount> held_{};
   bool sdl_controller_ = false;  // this object initialised the controller subsystem

@@ -337,3 +337,175 @@ TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display and the player's keys, driven with real keys and with the
+// player's test commands (HYPLAY_TEST_COMMANDS): a command file the window
+// reads once a frame, which can enter a field's text and ask for the
+// display's state.
+class PlayerHud : public PlayerWindowDriven {
+ protected:
+  std::vector<std::string> Environment() const { return EditedEnvironment({"HYPLAY_TEST_COMMANDS=" + commands_}); }
+  // Hands the window a command file whole (written aside, then renamed) and
+  // waits until the window has taken it, so no command replaces another.
+  void Command(const std::string& line) const {
+    WriteFile(commands_ + ".new", line + "\n");
+    std::filesystem::rename(commands_ + ".new", commands_);
+    for (int wait = 0; wait < 1500 && std::filesystem::exists(commands_); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Asks for the display's state until it satisfies want, for at most 30 s
+  // and while the player runs; the last state read, or an empty object.
+  nlohmann::json WaitForState(Player& player, const std::function<bool(const nlohmann::json&)>& want) const {
+    const std::string path = dir / "state.json";
+    nlohmann::json state = nlohmann::json::object();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player.Running() && std::chrono::steady_clock::now() < end) {
+      std::filesystem::remove(path);
+      Command(R"({"state": ")" + path + R"("})");
+      for (int wait = 0; wait < 50 && !std::filesystem::exists(path); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (std::filesystem::exists(path)) state = nlohmann::json::parse(ReadFile(path));
+      if (!state.empty() && want(state)) return state;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the display never reached the state asked for; last: " << state.dump();
+    return state;
+  }
+  static bool Keys(const std::string& window, const std::string& keys) {
+    return Shell("xdotool windowfocus --sync " + window + " key " + keys);
+  }
+
+  std::string commands_ = dir / "commands";
+};
+
+// F1 shows the display (off at the start) and hides it; F5 pauses, and while
+// paused the frame stands still but for one frame per F6; F5 again resumes.
+TEST_F(PlayerHud, F1ShowsTheDisplayF5PausesAndF6StepsOneFrame) {
+  Player player({"run", dir / "scene.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return s["frame"] > 0; });
+  EXPECT_EQ(state["shown"], false);
+  EXPECT_EQ(state["drawn"], 0) << "nothing is drawn over the scene while the display is hidden";
+
+  ASSERT_TRUE(Keys(window, "F1"));
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["shown"] == true; });
+  EXPECT_GT(state["drawn"], 0) << "the display drew no vertices";
+
+  ASSERT_TRUE(Keys(window, "F5"));
+  const int paused_at = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some fifteen frame times
+  EXPECT_EQ(WaitForState(player, [](const nlohmann::json&) { return true; })["frame"], paused_at);
+  ASSERT_TRUE(Keys(window, "F6"));
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] != paused_at; });
+  EXPECT_EQ(state["frame"], paused_at + 1);
+
+  ASSERT_TRUE(Keys(window, "F5 F1"));
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > paused_at + 5; });
+  EXPECT_EQ(state["shown"], false);
+  EXPECT_EQ(state["paused"], false);
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
+// An edit entered in the display takes effect at the next frame exactly as a
+// "set" event at that frame does: the live trace matches a headless run of the
+// scene up to that frame and departs from it there, and the copy Ctrl+S saves
+// (the edits as set events) replays headless to the live trace line for line.
+// A text that does not parse is shown under its field and applied nowhere.
+TEST_F(PlayerHud, AnEditActsAsASetEventAndTheSavedCopyReplaysIt) {
+  // The orbit turns right all along (the key held by the scene), without limits.
+  WriteFile(dir / "orbit.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0]},
+                {"name": "Hub", "size": 2}],
+    "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Cam",
+                   "params": {"Target Position": "0,0,0"}, "settings": {"Returns": "FALSE", "Limits": "FALSE"}}],
+    "events": [{"frame": 0, "activate": "orbit/On"}, {"frame": 0, "keys_down": "Right Arrow"}]})");
+  const std::string live = dir / "live.jsonl";
+  Player player({"run", dir / "orbit.json", "--window", "--frames", "300", "--trace", live}, dir / "log",
+                Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  WaitForState(player, [](const nlohmann::json& s) { return s["frame"] >= 10; });
+
+  Command(R"({"edit": {"behavior": "orbit", "params": {"Move Speed": "fast"}}})");
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return !s["field_errors"].empty(); });
+  EXPECT_NE(state["field_errors"].value("orbit/p/Move Speed", "").find("fast"), std::string::npos) << state.dump();
+  EXPECT_EQ(state["edits"], 0);
+
+  Command(R"({"edit": {"behavior": "orbit", "params": {"Move Speed": "0:300"}, "settings": {"Limits": "TRUE"}}})");
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["edits"] == 2; });
+  EXPECT_TRUE(state["field_errors"].empty()) << "a good text clears the field's error";
+  ASSERT_TRUE(Keys(window, "ctrl+s"));
+  const std::string edited = dir / "orbit.edited.json";
+  for (int wait = 0; wait < 300 && !std::filesystem::exists(edited); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(player.Wait(60), 0) << player.Log();
+  ASSERT_TRUE(std::filesystem::exists(edited)) << player.Log();
+
+  // The copy ends with the two edits, as set events of the frame they took effect at.
+  const nlohmann::json copy = nlohmann::json::parse(ReadFile(edited));
+  const nlohmann::json& events = copy["events"];
+  ASSERT_EQ(events.size(), 4u);
+  const int frame = events[2]["frame"];
+  EXPECT_EQ(events[2]["set"], nlohmann::json::parse(R"({"behavior": "orbit", "params": {"Move Speed": "0:300"}})"));
+  EXPECT_EQ(events[3]["set"], nlohmann::json::parse(R"({"behavior": "orbit", "settings": {"Limits": "TRUE"}})"));
+  EXPECT_EQ(events[3]["frame"], frame);
+
+  const TraceLines window_trace = ReadTrace(live);
+  const HyplayResult plain =
+      RunHyplay({"run", dir / "orbit.json", "--frames", "300", "--trace", dir / "plain.jsonl"}, dir);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const TraceLines plain_trace = ReadTrace(dir / "plain.jsonl");
+  EXPECT_EQ(ObjectAt(window_trace, frame - 1, "Cam"), ObjectAt(plain_trace, frame - 1, "Cam"));
+  EXPECT_NE(ObjectAt(window_trace, frame, "Cam"), ObjectAt(plain_trace, frame, "Cam"))
+      << "the edit did not change frame " << frame;
+
+  const HyplayResult replay = RunHyplay({"run", edited, "--frames", "300", "--trace", dir / "replay.jsonl"}, dir);
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_TRUE(ReadFile(live) == ReadFile(dir / "replay.jsonl")) << "the saved copy's trace differs from the run's";
+}
+
+// --watch: a scene rewritten under the running window plays from its start in
+// the same window; one that cannot be loaded leaves the running scene playing,
+// its error shown in the display and written once.
+TEST_F(PlayerHud, WatchLoadsTheRewrittenSceneAndKeepsTheOldOneOnAnError) {
+  const std::string scene = dir / "scene.json", trace = dir / "t.jsonl";
+  Player player({"run", scene, "--window", "--watch", "--trace", trace}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  WaitForState(player, [](const nlohmann::json& s) { return s["frame"] >= 5; });
+  const auto rewrite = [&](const std::string& text) {
+    WriteFile(scene + ".new", text);
+    std::filesystem::rename(scene + ".new", scene);
+  };
+
+  rewrite(R"({"objects": [{"name": "Cam", "class": "camera"}], "behaviors": [{"id": "x", "block": "No Such Block"}]})");
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return s["error"] != ""; });
+  EXPECT_NE(state["error"].get<std::string>().find("No Such Block"), std::string::npos) << state.dump();
+  const int before = state["frame"];
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > before + 5; });
+  EXPECT_NE(state["error"], "") << "the old scene runs on with the error shown";
+
+  rewrite(R"({"objects": [{"name": "Moved", "class": "camera", "position": [0, 1, -3]}]})");
+  WaitForState(player, [](const nlohmann::json& s) { return s["error"] == "" && s["frame"] >= 5; });
+  ASSERT_TRUE(PressEscape(window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  // The trace holds the first scene, then the new one from its frame 0.
+  const TraceLines lines = ReadTrace(trace);
+  const auto first_moved = std::find_if(lines.begin(), lines.end(),
+                                        [](const nlohmann::json& l) { return l.value("object", "") == "Moved"; });
+  ASSERT_NE(first_moved, lines.end()) << "the trace never shows the rewritten scene";
+  EXPECT_EQ((*first_moved)["frame"], 0);
+  EXPECT_EQ(ObjectAt(lines, 0, "Cam")["class"], "camera");
+  const std::string log = player.Log();
+  std::size_t errors = 0;
+  for (std::size_t at = log.find("No Such Block"); at != std::string::npos; at = log.find("No Such Block", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 1u) << log;
+}
+
+}  // namespace
