@@ -5,6 +5,7 @@
 #include "Blocks.h"
 #include "hy2/Hy2.h"
 #include "CatalogueTable.h"
+#include "ModuleRecord.h"
 
 namespace {
 
@@ -48,16 +49,8 @@ __attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  g_info.m_GUID = kPluginGuid;
-  g_info.SetExtension("");
-  g_info.m_Description = "Camera building blocks";
-  g_info.m_Author = kAuthorName;
-  g_info.m_Summary = "Cameras";
-  g_info.m_Version = kPluginVersion;
-  g_info.m_InitInstanceFct = InitInstance;
-  g_info.m_Type = HYPLUGIN_BEHAVIOR;
-  g_info.m_ExitInstanceFct = ExitInstance;
-  return &g_info;
+  return FillRecord(g_info, {kPluginGuid, "Camera building blocks", kAuthorName, "Cameras", kPluginVersion,
+                             InitInstance, ExitInstance});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order, on

@@ -3,6 +3,7 @@
 // Runs every frame from "On" until "Off".
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
+#include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
 #include "rigs/Smoothing.h"
 
@@ -43,15 +44,7 @@ int Follow(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (behavior->IsInputActive(kInputOff)) {
-    behavior->ActivateInput(kInputOff, false);
-    behavior->ActivateOutput(kOutputExitOff);
-    return HYBR_OK;
-  }
-  if (behavior->IsInputActive(kInputOn)) {
-    behavior->ActivateInput(kInputOn, false);
-    behavior->ActivateOutput(kOutputExitOn);
-  }
+  if (!StaysOn(*behavior, {kInputOn, kInputOff, kOutputExitOn, kOutputExitOff})) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CatalogueRow.h"
+#include "ModuleRecord.h"
 #include "hy2/Hy2.h"
 #include "rigs/CatalogueTable.h"
 
@@ -25,16 +26,7 @@ __attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  g_info.m_GUID = kPluginGuid;
-  g_info.SetExtension("");
-  g_info.m_Description = "Camera rigs";
-  g_info.m_Author = kAuthorName;
-  g_info.m_Summary = "Rigs";
-  g_info.m_Version = kPluginVersion;
-  g_info.m_InitInstanceFct = nullptr;
-  g_info.m_Type = HYPLUGIN_BEHAVIOR;
-  g_info.m_ExitInstanceFct = nullptr;
-  return &g_info;
+  return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, nullptr, nullptr});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.
