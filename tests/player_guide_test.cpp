@@ -1,6 +1,7 @@
 // The scenes of docs/guide.md load and play as the guide says: each runs its
-// frames with no warning and no host error, and the mouse example moves the
-// camera by the numbers the guide derives.
+// frames with no warning and no host error, with both modules loaded as hyplay
+// loads them, and the mouse example moves the camera by the numbers the guide
+// derives.
 #include <cmath>
 
 #include "hy2/Hy2.h"
@@ -24,13 +25,15 @@ std::vector<std::string> GuideScenes() {
   return scenes;
 }
 
-// A scene played in process as hyplay plays it.
+// A scene played in process as hyplay plays it, as if saved in examples/ (the
+// guide's model path, models/signpost.gltf, is relative to that file).
 class GuideScene {
  public:
   explicit GuideScene(const std::string& text) {
     std::string error;
-    loaded = LoadPlugins({std::string(HY_BINARY_DIR) + "/bin/cameras.so"}, host, plugins, error) &&
-             LoadSceneText("guide.md", text, host, scene, error);
+    const std::string bin = std::string(HY_BINARY_DIR) + "/bin/";
+    loaded = LoadPlugins({bin + "cameras.so", bin + "camera-rigs.so"}, host, plugins, error) &&
+             LoadSceneText(std::string(HY_SOURCE_DIR) + "/examples/scene.json", text, host, scene, error);
     EXPECT_TRUE(loaded) << error << "\n" << text;
     if (!loaded) return;
     host.RenderContext().SetActiveCamera(scene.active_camera);
