@@ -160,8 +160,10 @@ void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, 
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   if (backdrop) {
-    // The picture's rows run top to bottom, as the display's do.
+    // The picture's rows run top to bottom, as the display's do. ImGui's
+    // OpenGL backend takes the texture's name as its pointer-sized id.
     const ImVec2 size = ImGui::GetIO().DisplaySize;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(backdrop_)),
                                              ImVec2(0, 0), size);
   }
