@@ -272,7 +272,7 @@ void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
 }
 
 // The legend's first row: what each mark means, with a sample of it.
-void WriteMarksKey(std::ostream& out, double y) {
+void WriteMarksKey(std::ostream& out, double y, bool view) {
   double x = kLeft;
   const std::string mid = Num(y - 4);
   const auto key = [&](const std::string& mark, std::string_view text) {
@@ -296,12 +296,20 @@ void WriteMarksKey(std::ostream& out, double y) {
   key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
           "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>",
       "entity's path");
+  if (view)
+    key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+            "\" stroke=\"#000000\" stroke-width=\"1.5\" stroke-dasharray=\"1 3\"/>",
+        "the picture's view (a blend)");
 }
 
 }  // namespace
 
 void PlotRecorder::OnFrameEnd(int) {
   ++frames_;
+  if (HyViewPose view; render_ && render_->GetView(&view)) {
+    views_.push_back(view.position);
+    view_held_ = view_held_ || render_->ViewClaimed();
+  }
   std::size_t index = 0;
   for (const auto& object : scene_.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
@@ -515,11 +523,21 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
         names += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
                  "</text>\n";
     }
+    // The picture's own path, where a block held the view (a blend): over the cameras'.
+    if (view_held_ && !views_.empty()) {
+      const std::size_t stride = std::max<std::size_t>(1, (views_.size() + path_points - 2) / (path_points - 1));
+      out << "<polyline class=\"view\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" "
+             "stroke-dasharray=\"1 3\" points=\"";
+      for (std::size_t k = 0; k < views_.size(); k += stride)
+        if (Finite(views_[k])) out << px(views_[k]) << "," << py(views_[k]) << " ";
+      if (Finite(views_.back())) out << px(views_.back()) << "," << py(views_.back());
+      out << "\"/>\n";
+    }
     out << names << "</g>\n";
   }
 
   // Legend: what the marks mean, then one swatch per camera.
-  WriteMarksKey(out, legend_top + 14);
+  WriteMarksKey(out, legend_top + 14, view_held_ && !views_.empty());
   double x = kLeft, y = legend_top + 14;
   y += kLegendRow;
   for (const Entry& e : legend_cameras) {

@@ -17,6 +17,9 @@
 class PlotRecorder final : public HyFrameObserver {
  public:
   explicit PlotRecorder(const HyScene& scene) : scene_(scene) {}
+  // Also samples the pose each frame is drawn from (null: none), so that a
+  // view a block holds, such as a blend between cameras, is drawn as a path.
+  void SetViewSource(const HyRenderContext* render) { render_ = render; }
 
   void OnBlockCall(int, const HyBehavior&, int) override {}
   void OnOutputFired(int, const HyBehavior&, int) override {}
@@ -37,6 +40,9 @@ class PlotRecorder final : public HyFrameObserver {
   };
 
   const HyScene& scene_;
+  const HyRenderContext* render_ = nullptr;
+  std::vector<LuVector> views_;  // the drawn pose's position, one per frame that had one
+  bool view_held_ = false;       // a block held the view in some frame: the view's path is drawn
   std::vector<Track> tracks_;
   std::unordered_set<const Hy3dEntity*> targeted_;  // some target camera was aimed at them
   int frames_ = 0;

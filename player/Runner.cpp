@@ -330,7 +330,10 @@ class SceneRun {
 
   void StartScene() {
     if (!options_.trace.empty()) observers_.Add(&trace_);
-    if (!options_.plot.empty()) observers_.Add(&plot_);
+    if (!options_.plot.empty()) {
+      plot_.SetViewSource(&context_.RenderContext());
+      observers_.Add(&plot_);
+    }
     BeginScene();
   }
 
@@ -399,6 +402,7 @@ class SceneRun {
     ApplyOverrides();
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
+    plot_.SetViewSource(&context_.RenderContext());
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
     FindMouseReaders();

@@ -119,6 +119,35 @@ TEST_F(PlayerPlot, LegendExplainsTheMarksAndNamesTheCameras) {
     EXPECT_NE(std::find(legend.begin(), legend.end(), entry), legend.end()) << entry;
 }
 
+// A view a block holds (a blend) is drawn as a path of its own, with its
+// legend entry; a run drawn only from cameras shows neither.
+TEST_F(PlayerPlot, AHeldViewIsDrawnAsThePicturesPath) {
+  HyCamera* walker = Camera("Walker", Walk);
+  Camera("Still", [](int) { return LuVector{0, 4, -5}; });
+  HyRenderContext render(nullptr);
+  render.SetActiveCamera(walker);
+  plot.SetViewSource(&render);
+  const std::string plain = Plot(5);
+  EXPECT_EQ(plain.find("class=\"view\""), std::string::npos);
+  EXPECT_EQ(plain.find("the picture's view"), std::string::npos);
+
+  const int owner = 0;  // any address stands for the block that holds the view
+  render.ClaimView(&owner);
+  for (int frame = 5; frame < 10; ++frame) {
+    // Halfway between the two cameras' places: (frame / 2, 2, -5).
+    ASSERT_TRUE(
+        render.SetFrameView(&owner, {{static_cast<float>(frame) / 2, 2, -5}, {0, 0, 1}, {0, 1, 0}, 1.0f}, *walker));
+    plot.OnFrameEnd(frame);
+  }
+  std::ostringstream svg;
+  plot.WriteSvg(svg, "scene.json");
+  EXPECT_EQ(Texts(svg.str(), "view").size(), 0u);  // a path, not a text
+  EXPECT_NE(svg.str().find("<polyline class=\"view\""), std::string::npos);
+  std::vector<std::string> legend;
+  for (const Element& e : Texts(svg.str(), "legend")) legend.push_back(e.text);
+  EXPECT_NE(std::find(legend.begin(), legend.end(), "the picture's view (a blend)"), legend.end());
+}
+
 // Walker spans 4 units across, Still is 5 up from it: ticks every 1 unit
 // (the larger span, 5 × 1.15, over 8 is 0.72, rounded up to 1) in both views.
 TEST_F(PlayerPlot, AxesHaveTicksAtRoundNumbers) {
