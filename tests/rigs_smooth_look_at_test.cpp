@@ -10,10 +10,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-LuVector Cross(const LuVector& a, const LuVector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 void ExpectNear(const LuVector& a, const LuVector& b, float tolerance) {
   EXPECT_NEAR(a.x, b.x, tolerance);
   EXPECT_NEAR(a.y, b.y, tolerance);

@@ -10,10 +10,6 @@ namespace {
 constexpr float kNearVertical = 0.9999f;
 constexpr float kBehind = -0.999999f;
 
-LuVector Cross(const LuVector& a, const LuVector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // q turned about its own Z axis by the half-angle quaternion (0, 0, sin, cos):
 // the product q * (0, 0, sin, cos) without the terms that multiply its zeros.
 HyQuat TurnedAboutZ(const HyQuat& q, float sin, float cos) {

@@ -54,7 +54,6 @@ constexpr int kHeldPosition = PositionOf(kLocals, "Held Position");
 // was placed ends there.
 constexpr float kReleased = 1e-3f;
 
-float Length(const LuVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 bool Same(const LuVector& a, const LuVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void SetHolding(HyBehavior& behavior, int holding) { behavior.SetLocalParameterValue(kHolding, &holding); }
@@ -117,7 +116,7 @@ int CameraCollision(const HyBehaviorContext& context) {
   behavior->SetLocalParameterValue(kPlacedPosition, &placed);
 
   const LuVector from = target->GetWorldPosition();
-  const float wanted = Length(placed - from);
+  const float wanted = Magnitude(placed - from);
   float distance = wanted;
   if (wanted > 0.0f) {
     const LuVector direction = (placed - from) * (1.0f / wanted);

@@ -46,8 +46,6 @@ constexpr int kGoalZoom = PositionOf(kLocals, "Goal Zoom");
 // Without a render context, or with a viewport of no area, the picture is taken to be 16:9.
 constexpr float kFallbackAspect = 16.0f / 9.0f;
 
-float Length(const LuVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // Width over height of the picture the camera is drawn into.
 float AspectOf(const HyRenderContext* render) {
   if (!render) return kFallbackAspect;
@@ -78,7 +76,7 @@ bool Start(HyBehavior& behavior, HyCamera& owner, const Hy3dEntity& entity, cons
   LuVector lo, hi;
   if (!entity.GetWorldBox(&lo, &hi)) return false;
   const LuVector centre = (lo + hi) * 0.5f;
-  const float radius = 0.5f * Length(hi - lo);
+  const float radius = 0.5f * Magnitude(hi - lo);
   if (!(radius > 0.0f)) return false;
   float margin = 0.1f;  // a fraction: "10" percent
   behavior.GetInputParameterValue(kMargin, &margin);
@@ -88,7 +86,7 @@ bool Start(HyBehavior& behavior, HyCamera& owner, const Hy3dEntity& entity, cons
   owner.GetAxes(&forward, nullptr, nullptr);
   // The line of sight to the centre; the camera's own when it stands on the centre.
   const LuVector toCentre = centre - position;
-  const float distance = Length(toCentre);
+  const float distance = Magnitude(toCentre);
   const LuVector sight = distance > 1e-6f ? toCentre * (1.0f / distance) : forward;
   const float aspect = AspectOf(render);
   const float framed = radius * (1.0f + margin);

@@ -12,10 +12,6 @@ struct RigQuat {
   float x, y, z, w;
 };
 
-inline LuVector Cross(const LuVector& a, const LuVector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The rotation that takes +X, +Y and +Z to right, up and forward (an
 // orthonormal frame; right = up x forward in the host's left-handed frames).
 inline RigQuat QuatFromAxes(const LuVector& forward, const LuVector& up) {

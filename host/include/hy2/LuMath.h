@@ -22,6 +22,11 @@ struct LuVector {
 
 constexpr LuVector operator*(float s, const LuVector& v) { return v * s; }
 constexpr float Dot(const LuVector& a, const LuVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// a x b by the usual component formula (which axis it points along follows the
+// frame's handedness: in the host's left-handed frames Y x Z is +X).
+constexpr LuVector Cross(const LuVector& a, const LuVector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Four 32-bit floats, each 0 to 1 for an ordinary colour.
 struct LuColor {
