@@ -84,6 +84,42 @@ TEST_F(FrameLoop, ZeroDelayRunsInTheSameFrameOneDelayInTheNext) {
   EXPECT_EQ(Calls(*a) + Calls(*now) + Calls(*later), 3);  // nothing is active any more
 }
 
+// Deleting a trigger moves the later ones down by one: the links on them
+// move with them, and the links and delayed activations on the deleted one go.
+TEST_F(FrameLoop, LinksStayOnTheirTriggersWhenAnEarlierOneIsDeleted) {
+  HyBehavior* from = Relay();
+  HyBehavior* to = Relay();
+  const int a = to->AddInput("A");
+  const int b = to->AddInput("B");
+  ASSERT_TRUE(host.Link(from, 0, to, a, 1, nullptr));  // due the frame after
+  ASSERT_TRUE(host.Link(from, 0, to, b, 0, nullptr));
+  from->ActivateInput(0);
+  host.RunFrame(20);  // "B" on; "A" due next frame
+  ASSERT_EQ(to->DeleteInput(a), HY_OK);
+  const int movedB = to->FindInput("B");
+  ASSERT_EQ(movedB, a);
+  EXPECT_TRUE(to->IsInputActive(movedB));  // the state moved with its trigger
+  to->ActivateInput(movedB, false);
+  host.RunFrame(20);
+  EXPECT_FALSE(to->IsInputActive(movedB)) << "the activation due on the deleted input landed on the next one";
+  from->ActivateInput(0);
+  host.RunFrame(20);
+  EXPECT_TRUE(to->IsInputActive(movedB)) << "the link on the later input was lost";
+
+  // Outputs: with "Out" deleted, "Later" is output 0, the one the relay fires.
+  HyBehavior* source = Relay();
+  HyBehavior* onOut = Relay();
+  HyBehavior* onLater = Relay();
+  const int later = source->AddOutput("Later");
+  ASSERT_TRUE(host.Link(source, 0, onOut, 0, 0, nullptr));
+  ASSERT_TRUE(host.Link(source, later, onLater, 0, 0, nullptr));
+  ASSERT_EQ(source->DeleteOutput(0), HY_OK);
+  source->ActivateInput(0);
+  host.RunFrame(20);
+  EXPECT_EQ(Calls(*onOut), 0) << "a link on the deleted output still fired";
+  EXPECT_EQ(Calls(*onLater), 1);
+}
+
 // Records which instance each block call was made on, in order.
 class CallOrder : public HyFrameObserver {
  public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hy2/HyContext.h"
+
 namespace {
 
 // Appends the stored slots of a list of declared parameters to slots.
@@ -126,6 +128,8 @@ int HyBehavior::DeleteInput(int index) {
   input_states_.Erase(Index(index), input_count_);
   input_names_.erase(input_names_.begin() + index);
   input_count_ = static_cast<std::uint32_t>(input_names_.size());
+  // The links on this input are stored on the instances they come from.
+  if (context_) context_->DeleteInputLinks(*this, index);
   return HY_OK;
 }
 
@@ -133,6 +137,9 @@ int HyBehavior::DeleteOutput(int index) {
   if (!Valid(index, output_names_.size())) return HY_ERR_INDEX;
   output_states_.Erase(Index(index), output_names_.size());
   output_names_.erase(output_names_.begin() + index);
+  std::erase_if(out_links_, [index](const HyLink& link) { return link.output == index; });
+  for (HyLink& link : out_links_)
+    if (link.output > index) --link.output;
   return HY_OK;
 }
 

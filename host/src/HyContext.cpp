@@ -21,6 +21,16 @@ std::string Hex(int code) {
   std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(code));
   return buffer;
 }
+
+// Drops the entries of a list of links or delayed activations that end on
+// input `input` of `to`, and moves those on its later inputs down by one.
+template <class Ends>
+void DeleteEndsOn(Ends& ends, const HyBehavior& to, int input) {
+  std::erase_if(ends, [&](const auto& end) { return end.to == &to && end.input == input; });
+  for (auto& end : ends)
+    if (end.to == &to && end.input > input) --end.input;
+}
+
 }  // namespace
 
 HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
@@ -154,6 +164,11 @@ void HyContext::PassOutputs(HyBehavior& behavior) {
   if (observer_)
     for (int parameter : behavior.WrittenOutParameters()) observer_->OnOutputParameter(frame_, behavior, parameter);
   behavior.ClearWrittenOutParameters();
+}
+
+void HyContext::DeleteInputLinks(const HyBehavior& to, int input) {
+  for (auto& behavior : behaviors_) DeleteEndsOn(behavior->out_links_, to, input);
+  DeleteEndsOn(pending_, to, input);
 }
 
 void HyContext::TakeStartState(HyBehavior& behavior) {

@@ -125,7 +125,9 @@ class HY_API HyBehavior {
   // its index. Meant for a block callback reshaping its block on HYMSG_SETTINGSEDITED.
   int AddInput(const char* name);
   int AddOutput(const char* name);
-  // [block] Removes a trigger; later ones move down by one. Returns HY_OK or HY_ERR_INDEX.
+  // [block] Removes a trigger; later ones move down by one, and so do the
+  // links on them (those on the removed trigger are dropped, with the delayed
+  // activations it was due). Returns HY_OK or HY_ERR_INDEX.
   int DeleteInput(int index);
   int DeleteOutput(int index);
 
@@ -244,7 +246,7 @@ class HY_API HyBehavior {
   std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;           // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
-  const HyContext* context_ = nullptr;           // the context that made it and calls it
+  HyContext* context_ = nullptr;                 // the context that made it and calls it
   std::vector<HyLink> out_links_;                // from this instance's outputs
   std::vector<int> reported_;                    // error codes the context has logged
 };

@@ -85,6 +85,7 @@ class HY_API HyContext {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyBehavior;    // renumbers the links on a deleted input
   struct Pending {
     int due_frame;
     HyBehavior* to;
@@ -99,6 +100,9 @@ class HY_API HyContext {
   void Schedule(HyBehavior& behavior);
   void PassOutputs(HyBehavior& behavior);
   void Report(HyBehavior& behavior, int result);
+  // After input `input` of `to` was deleted: drops the links and delayed
+  // activations on it, and moves those on later inputs down by one.
+  void DeleteInputLinks(const HyBehavior& to, int input);
 
   HyLog log_;
   HyParameterManager parameters_;
