@@ -274,7 +274,9 @@ TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
       dir / "log", ChildEnvironment(true));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
-  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 0.5")) << player.Log();
+  // Two seconds at the new size: at least one PNG (every fifth frame) after the
+  // resize even on a loaded machine under the sanitizers.
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 2")) << player.Log();
   ASSERT_TRUE(PressEscape(window));
   ASSERT_EQ(player.Wait(30), 0) << player.Log();
 
