@@ -96,10 +96,9 @@ class BehaviorLoader {
       HyBehavior& source = Behavior(from_id, Member(place, "from"));
       HyBehavior& target = Behavior(to_id, Member(place, "to"));
       const int output = source.FindOutput(output_name);
-      if (output < 0)
-        Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
+      if (output < 0) Fail(Member(place, "from"), NoTrigger(from_id, source, false, output_name));
       const int input = target.FindInput(input_name);
-      if (input < 0) Fail(Member(place, "to"), "behavior " + Quote(to_id) + " has no input " + Quote(input_name));
+      if (input < 0) Fail(Member(place, "to"), NoTrigger(to_id, target, true, input_name));
       int delay = 0;
       if (const Json* j = Find(l, "delay")) delay = Integer(*j, Member(place, "delay"), 0, 1000000);
       std::string error;
@@ -171,6 +170,17 @@ class BehaviorLoader {
   }
 
  private:
+  // "behavior "f" has no input "Inn" (its inputs: "In")": what it has, so a misspelt name shows at once.
+  static std::string NoTrigger(const std::string& id, const HyBehavior& behavior, bool input, const std::string& name) {
+    const std::string kind = input ? "input" : "output";
+    const int count = input ? behavior.GetInputCount() : behavior.GetOutputCount();
+    std::string names;
+    for (int i = 0; i < count; ++i)
+      names += (i ? ", " : "") + Quote(input ? behavior.GetInputName(i) : behavior.GetOutputName(i));
+    return "behavior " + Quote(id) + " has no " + kind + " " + Quote(name) + " (its " + kind +
+           "s: " + (count ? names : "none") + ")";
+  }
+
   HyBehavior& Behavior(const std::string& id, const std::string& place) const {
     HyBehavior* behavior = scene_.FindBehavior(id);
     if (!behavior) Fail(place, "no behavior has the id " + Quote(id));
@@ -289,7 +299,7 @@ class BehaviorLoader {
     const auto one = [&](const Json& item, const std::string& item_place) {
       const auto [id, name] = SplitEnd(item, item_place);
       HyBehavior& behavior = Behavior(id, item_place);
-      if (behavior.FindInput(name) < 0) Fail(item_place, "behavior " + Quote(id) + " has no input " + Quote(name));
+      if (behavior.FindInput(name) < 0) Fail(item_place, NoTrigger(id, behavior, true, name));
       triggers.push_back({&behavior, name, item.get<std::string>()});
     };
     if (j.is_array()) {

@@ -105,7 +105,12 @@ const BadCase kBadScenes[] = {
      "links[0].to: no behavior has the id \"g\""},
     {"LinkToUnknownInput",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f/Out", "to": "f/Inn"}]})",
-     "links[0].to: behavior \"f\" has no input \"Inn\""},
+     "links[0].to: behavior \"f\" has no input \"Inn\" (its inputs: \"In\")"},
+    // Vertigo's outputs, in declared order, so the misspelt one is found among them.
+    {"LinkFromUnknownOutput",
+     "{" OBJECTS
+     R"(, "behaviors": [{"id": "v", "block": "Vertigo"}], "links": [{"from": "v/LoopOut", "to": "v/Loop In"}]})",
+     "links[0].from: behavior \"v\" has no output \"LoopOut\" (its outputs: \"Out\", \"Loop Out\")"},
     {"LinkEndWithoutSlash",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "links": [{"from": "f", "to": "f/In"}]})",
      "links[0].from: expected \"id/Name\", found \"f\""},
@@ -120,7 +125,7 @@ const BadCase kBadScenes[] = {
      "events[0].keys_down[0]: unknown key name \"Right Arow\""},
     {"UnknownTrigger",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV"}], "events": [{"frame": 0, "activate": "f/Go"}]})",
-     "events[0].activate: behavior \"f\" has no input \"Go\""},
+     "events[0].activate: behavior \"f\" has no input \"Go\" (its inputs: \"In\")"},
     {"JoystickAxisOutOfRange", "{" OBJECTS R"(, "events": [{"frame": 0, "joystick": {"axes": [2, 0, 0]}}]})",
      "events[0].joystick.axes[0]: an axis is -1 to 1"},
     {"SetOfUnknownBehavior", "{" OBJECTS R"(, "events": [{"frame": 0, "set": {"behavior": "x", "params": {}}}]})",
