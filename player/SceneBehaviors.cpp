@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/ClassNames.h"
 #include "player/Limits.h"
 #include "player/SceneJson.h"
 #include "player/SceneObjects.h"
@@ -40,7 +41,14 @@ class BehaviorLoader {
       const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
       if (!declaration) Fail(Member(place, "block"), "no loaded plug-in declares a block named " + Quote(block));
       HyBeObject* owner = nullptr;
-      if (const Json* j = Find(b, "owner")) owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
+      if (const Json* j = Find(b, "owner")) {
+        owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
+        const int needed = declaration->GetCompatibleClassId();
+        if (!HyIsChildClassOf(owner, needed))
+          Fail(Member(place, "owner"),
+               Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).with_article + ", and block " +
+                   Quote(block) + " needs " + ClassNamesOf(needed).with_article + " as its owner");
+      }
       int version = static_cast<int>(declaration->GetVersion());
       if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
       std::string error;

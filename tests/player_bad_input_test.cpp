@@ -65,7 +65,11 @@ const BadCase kBadScenes[] = {
      "behaviors[0].owner: no object is named \"Ghost\""},
     {"OwnerOutsideTheCompatibleClass",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "owner": "Box"}]})",
-     "behaviors[0].owner: \"Box\" (class 33) cannot own block \"Set FOV\""},
+     "behaviors[0].owner: \"Box\" is an entity, and block \"Set FOV\" needs a camera as its owner"},
+    // A camera is not enough for a block of target cameras.
+    {"CameraOwnerOfATargetCameraBlock",
+     "{" OBJECTS R"(, "behaviors": [{"id": "d", "block": "Dolly", "owner": "Cam"}]})",
+     "behaviors[0].owner: \"Cam\" is a camera, and block \"Dolly\" needs a target camera as its owner"},
     {"UnknownParameter",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "params": {"Angel": "0:50"}}]})",
      "behaviors[0].params[\"Angel\"]: block \"Set FOV\" has no input parameter \"Angel\""},
