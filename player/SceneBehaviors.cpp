@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HyText.h"
 #include "player/ClassNames.h"
 #include "player/Limits.h"
 #include "player/SceneJson.h"
@@ -39,7 +40,7 @@ class BehaviorLoader {
       if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
       const std::string block = Text(*block_json, Member(place, "block"));
       const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
-      if (!declaration) Fail(Member(place, "block"), "no loaded plug-in declares a block named " + Quote(block));
+      if (!declaration) Fail(Member(place, "block"), NoBlock(block));
       HyBeObject* owner = nullptr;
       if (const Json* j = Find(b, "owner")) {
         owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
@@ -178,6 +179,14 @@ class BehaviorLoader {
   }
 
  private:
+  // Names are exact; one that differs only in case is offered, else the command that lists them all.
+  std::string NoBlock(const std::string& block) const {
+    const std::string problem = "no loaded plug-in declares a block named " + Quote(block);
+    for (const HyObjectDeclaration* d : context_.Declarations())
+      if (HySameIgnoringCase(d->GetName(), block)) return problem + "; did you mean " + Quote(d->GetName()) + "?";
+    return problem + " (hyplay blocks lists those there are)";
+  }
+
   // "behavior "f" has no input "Inn" (its inputs: "In")": what it has, so a misspelt name shows at once.
   static std::string NoTrigger(const std::string& id, const HyBehavior& behavior, bool input, const std::string& name) {
     const std::string kind = input ? "input" : "output";
