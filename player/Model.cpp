@@ -445,7 +445,9 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension != ".gltf" && extension != ".glb") return refuse("expected a glTF 2.0 asset (.gltf or .glb)");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return refuse("cannot read the model");
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec) return refuse("cannot read the model (" + ec.message() + ")");
+  if (!std::filesystem::is_regular_file(status)) return refuse("cannot read the model (not a regular file)");
   tinygltf::Model asset;
   tinygltf::TinyGLTF loader;
   std::string error, warning;

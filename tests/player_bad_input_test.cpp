@@ -206,7 +206,7 @@ const std::string kNextAbiRefusal = "built for host ABI " + std::to_string(HY_NE
                                     "): rebuild it against this host's SDK";
 
 const BadRun kBadRuns[] = {
-    {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file"},
+    {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file (No such file or directory)"},
     {"SceneIsADirectory", {"run", "@"}, "@: is a directory, not a scene file"},
     {"MissingPlugin", {"run", "@/scene.json", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
     {"ForeignModule",

@@ -282,7 +282,7 @@ TEST_F(RenderModels, ScenesRefuseModelsWhereTheyCannotGo) {
        "objects[0].model: \"model\" is for entities"},
       {R"({"name": "E", "scale": 2})", "objects[0].scale: \"scale\" goes with a \"model\""},
       {R"({"name": "E", "model": "models/signpost.gltf", "scale": [1, 0, 1]})", "a scale of 0"},
-      {R"({"name": "E", "model": "models/none.gltf"})", "none.gltf: cannot read the model"},
+      {R"({"name": "E", "model": "models/none.gltf"})", "none.gltf: cannot read the model (No such file or directory)"},
       {R"({"name": "E", "model": "basic.json"})", "expected a glTF 2.0 asset"},
   };
   for (const auto& c : cases) {
