@@ -63,7 +63,9 @@ class ModelBuilder {
       animation_->nodes.resize(asset_.nodes.size());
     }
     for (const int node : roots) AddNode(node, scale * kMirror, root_, -1);
-    if (triangles_ == 0) RefuseAsset("has no triangles to draw");
+    if (triangles_ == 0)
+      RefuseAsset(points_or_lines_ ? "has only points or lines, which the player does not draw"
+                                   : "has no triangles to draw");
   }
 
   // The animation the entity plays, its nodes filled in; null when it plays none.
@@ -294,8 +296,10 @@ class ModelBuilder {
   // Adds the primitive to the part, keeping its source in kept when given.
   void AddPrimitive(const tinygltf::Primitive& gltf, const std::string& what, const glm::dmat3& baked, ModelPart& part,
                     glm::dvec3& lo, glm::dvec3& hi, std::vector<PrimitiveSource>* kept) {
-    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan)
-      return;  // points and lines: not drawn
+    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan) {
+      points_or_lines_ = true;  // not drawn
+      return;
+    }
     const auto position = gltf.attributes.find("POSITION");
     if (position == gltf.attributes.end()) return;
     if (gltf.extensions.count("KHR_draco_mesh_compression") && gltf.indices < 0)
@@ -404,6 +408,7 @@ class ModelBuilder {
   std::vector<bool> reached_;    // by node: made already
   std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
   std::size_t triangles_ = 0;
+  bool points_or_lines_ = false;  // a primitive was skipped for its mode
   std::shared_ptr<ModelAnimation> animation_;
 };
 

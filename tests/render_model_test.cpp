@@ -155,6 +155,21 @@ TEST_F(RenderModels, EveryTestAssetDrawsOrIsRefusedInOneLine) {
   }
 }
 
+// Points and lines are not drawn: an asset of nothing else is refused, saying so.
+TEST_F(RenderModels, AssetOfPointsOrLinesAloneIsRefusedSayingSo) {
+  const fs::path modes = kAssets / "glTF-Asset-Generator/Mesh_PrimitiveMode";
+  if (!fs::exists(modes)) GTEST_SKIP() << modes << " is missing";
+  // 00 points, 01 lines, 02 a line loop, 03 a line strip, 07 indexed points.
+  for (const char* asset : {"Mesh_PrimitiveMode_00.gltf", "Mesh_PrimitiveMode_01.gltf", "Mesh_PrimitiveMode_02.gltf",
+                            "Mesh_PrimitiveMode_03.gltf", "Mesh_PrimitiveMode_07.gltf"}) {
+    SCOPED_TRACE(asset);
+    Fresh();
+    std::string error;
+    EXPECT_FALSE(Load(SceneWithModel((modes / asset).string()), error));
+    EXPECT_NE(error.find("has only points or lines, which the player does not draw"), std::string::npos) << error;
+  }
+}
+
 // Derived from the assets' accessors' min and max and their node transforms.
 TEST_F(RenderModels, HierarchyBoxesAndCamerasOfRealAssets) {
   if (!fs::exists(kAssets)) GTEST_SKIP() << kAssets << " is missing";
