@@ -26,14 +26,18 @@ const BadCase kBadScenes[] = {
     {"NumberBeyondFloat", R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})",
      "objects[0].position[1]: the number is too large for a float"},
     {"MissingObjects", R"({"frames": 3})", "objects: missing"},
-    {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})", "frame: unknown key"},
+    {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})",
+     "frame: unknown key (the keys here: frames, frame_time_ms, viewport, objects, "
+     "active_camera, tracks, behaviors, links, events, comment)"},
     {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
     // 2^63: one beyond a long long, shown as given.
     {"FramesBeyondALongLong", "{" OBJECTS R"(, "frames": 9223372036854775808})",
      "frames: expected a whole number from 0 to 100000000, found 9223372036854775808"},
     {"ViewportBeyondTheLimit", "{" OBJECTS R"(, "viewport": [16384, 100]})",
      "viewport[0]: expected a whole number from 1 to 8192, found 16384"},
-    {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})", "objects[0].colour: unknown key"},
+    {"UnknownObjectKey", R"({"objects": [{"name": "Cam", "colour": [1, 0, 0]}]})",
+     "objects[0].colour: unknown key (the keys here: name, class, parent, position, "
+     "look_at, up, fov, near, far, projection, ortho_zoom, target, size, color, model, scale, animation, comment)"},
     {"KeyGivenTwice", R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "A", "name": "B"}]})",
      "objects[1].name: the key \"name\" is given twice"},
     {"UnknownClass", R"({"objects": [{"name": "Lamp", "class": "lamp"}]})", "objects[0].class: unknown class \"lamp\""},
