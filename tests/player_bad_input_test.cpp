@@ -82,6 +82,10 @@ const BadCase kBadScenes[] = {
     {"TextThatDoesNotParse",
      "{" OBJECTS R"(, "behaviors": [{"id": "f", "block": "Set FOV", "params": {"Angle": "fifty"}}]})",
      "behaviors[0].params[\"Angle\"]: \"fifty\" is not a valid Angle"},
+    {"VectorWithoutCommas",
+     "{" OBJECTS
+     R"(, "behaviors": [{"id": "k", "block": "Keyboard Camera Orbit", "params": {"Target Position": "0 0 0"}}]})",
+     "behaviors[0].params[\"Target Position\"]: \"0 0 0\" is not a valid Vector (expected x,y,z)"},
     {"NumberInPlaceOfText",
      "{" OBJECTS R"j(, "behaviors": [{"id": "z", "block": "Set Zoom", "params": {"Focal Length (mm)": 50}}]})j",
      "behaviors[0].params[\"Focal Length (mm)\"]: expected the value's text"},
