@@ -461,6 +461,12 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   if (!read) {
     if (const std::string e = UnreadExtension(path, extension == ".glb"); !e.empty())
       return refuse("requires the extension " + e + ", which the player does not read");
+    // The loader names a missing file as the asset gives it: say where it was looked for.
+    constexpr std::string_view kNotFound = "File not found : ";
+    if (const std::string line = FirstLine(error); line.starts_with(kNotFound))
+      return refuse("cannot read " +
+                    (std::filesystem::path(path).parent_path() / line.substr(kNotFound.size())).string() +
+                    ", which the asset names (No such file or directory)");
     return refuse(FirstLine(error));
   }
   // Parts made before a refusal are not drawn: only a whole model is added.
