@@ -63,7 +63,9 @@ class ModelBuilder {
       animation_->nodes.resize(asset_.nodes.size());
     }
     for (const int node : roots) AddNode(node, scale * kMirror, root_, -1);
-    if (triangles_ == 0) RefuseAsset("has no triangles to draw");
+    if (triangles_ == 0)
+      RefuseAsset(points_or_lines_ ? "has only points or lines, which the player does not draw"
+                                   : "has no triangles to draw");
   }
 
   // The animation the entity plays, its nodes filled in; null when it plays none.
@@ -294,8 +296,10 @@ class ModelBuilder {
   // Adds the primitive to the part, keeping its source in kept when given.
   void AddPrimitive(const tinygltf::Primitive& gltf, const std::string& what, const glm::dmat3& baked, ModelPart& part,
                     glm::dvec3& lo, glm::dvec3& hi, std::vector<PrimitiveSource>* kept) {
-    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan)
-      return;  // points and lines: not drawn
+    if (gltf.mode != kTriangles && gltf.mode != kTriangleStrip && gltf.mode != kTriangleFan) {
+      points_or_lines_ = true;  // not drawn
+      return;
+    }
     const auto position = gltf.attributes.find("POSITION");
     if (position == gltf.attributes.end()) return;
     if (gltf.extensions.count("KHR_draco_mesh_compression") && gltf.indices < 0)
@@ -404,6 +408,7 @@ class ModelBuilder {
   std::vector<bool> reached_;    // by node: made already
   std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
   std::size_t triangles_ = 0;
+  bool points_or_lines_ = false;  // a primitive was skipped for its mode
   std::shared_ptr<ModelAnimation> animation_;
 };
 
@@ -445,7 +450,9 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension != ".gltf" && extension != ".glb") return refuse("expected a glTF 2.0 asset (.gltf or .glb)");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return refuse("cannot read the model");
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec) return refuse("cannot read the model (" + ec.message() + ")");
+  if (!std::filesystem::is_regular_file(status)) return refuse("cannot read the model (not a regular file)");
   tinygltf::Model asset;
   tinygltf::TinyGLTF loader;
   std::string error, warning;
@@ -454,6 +461,12 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   if (!read) {
     if (const std::string e = UnreadExtension(path, extension == ".glb"); !e.empty())
       return refuse("requires the extension " + e + ", which the player does not read");
+    // The loader names a missing file as the asset gives it: say where it was looked for.
+    constexpr std::string_view kNotFound = "File not found : ";
+    if (const std::string line = FirstLine(error); line.starts_with(kNotFound))
+      return refuse("cannot read " +
+                    (std::filesystem::path(path).parent_path() / line.substr(kNotFound.size())).string() +
+                    ", which the asset names (No such file or directory)");
     return refuse(FirstLine(error));
   }
   // Parts made before a refusal are not drawn: only a whole model is added.

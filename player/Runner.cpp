@@ -384,7 +384,7 @@ class SceneRun {
         !TryLoad(text, error)) {
       if (error != hud_status_.error) {
         progress_.Clear();
-        err_ << "hyplay: " << OneLine(error) << "\n";
+        err_ << "hyplay: " << OneLine(error) << "; not reloaded, the running scene plays on\n";
       }
       hud_status_.error = error;
       return;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -110,7 +111,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
-    error = OneLine(path) + ": cannot read the scene file";
+    error = OneLine(path) + ": cannot read the scene file (" + std::strerror(errno) + ")";
     return false;
   }
   const auto fail = [&](const std::string& message) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HyText.h"
+#include "player/ClassNames.h"
 #include "player/Limits.h"
 #include "player/SceneJson.h"
 #include "player/SceneObjects.h"
@@ -38,9 +40,16 @@ class BehaviorLoader {
       if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
       const std::string block = Text(*block_json, Member(place, "block"));
       const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
-      if (!declaration) Fail(Member(place, "block"), "no loaded plug-in declares a block named " + Quote(block));
+      if (!declaration) Fail(Member(place, "block"), NoBlock(block));
       HyBeObject* owner = nullptr;
-      if (const Json* j = Find(b, "owner")) owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
+      if (const Json* j = Find(b, "owner")) {
+        owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
+        const int needed = declaration->GetCompatibleClassId();
+        if (!HyIsChildClassOf(owner, needed))
+          Fail(Member(place, "owner"),
+               Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).with_article + ", and block " +
+                   Quote(block) + " needs " + ClassNamesOf(needed).with_article + " as its owner");
+      }
       int version = static_cast<int>(declaration->GetVersion());
       if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
       std::string error;
@@ -96,10 +105,9 @@ class BehaviorLoader {
       HyBehavior& source = Behavior(from_id, Member(place, "from"));
       HyBehavior& target = Behavior(to_id, Member(place, "to"));
       const int output = source.FindOutput(output_name);
-      if (output < 0)
-        Fail(Member(place, "from"), "behavior " + Quote(from_id) + " has no output " + Quote(output_name));
+      if (output < 0) Fail(Member(place, "from"), NoTrigger(from_id, source, false, output_name));
       const int input = target.FindInput(input_name);
-      if (input < 0) Fail(Member(place, "to"), "behavior " + Quote(to_id) + " has no input " + Quote(input_name));
+      if (input < 0) Fail(Member(place, "to"), NoTrigger(to_id, target, true, input_name));
       int delay = 0;
       if (const Json* j = Find(l, "delay")) delay = Integer(*j, Member(place, "delay"), 0, 1000000);
       std::string error;
@@ -171,6 +179,25 @@ class BehaviorLoader {
   }
 
  private:
+  // Names are exact; one that differs only in case is offered, else the command that lists them all.
+  std::string NoBlock(const std::string& block) const {
+    const std::string problem = "no loaded plug-in declares a block named " + Quote(block);
+    for (const HyObjectDeclaration* d : context_.Declarations())
+      if (HySameIgnoringCase(d->GetName(), block)) return problem + "; did you mean " + Quote(d->GetName()) + "?";
+    return problem + " (hyplay blocks lists those there are)";
+  }
+
+  // "behavior "f" has no input "Inn" (its inputs: "In")": what it has, so a misspelt name shows at once.
+  static std::string NoTrigger(const std::string& id, const HyBehavior& behavior, bool input, const std::string& name) {
+    const std::string kind = input ? "input" : "output";
+    const int count = input ? behavior.GetInputCount() : behavior.GetOutputCount();
+    std::string names;
+    for (int i = 0; i < count; ++i)
+      names += (i ? ", " : "") + Quote(input ? behavior.GetInputName(i) : behavior.GetOutputName(i));
+    return "behavior " + Quote(id) + " has no " + kind + " " + Quote(name) + " (its " + kind +
+           "s: " + (count ? names : "none") + ")";
+  }
+
   HyBehavior& Behavior(const std::string& id, const std::string& place) const {
     HyBehavior* behavior = scene_.FindBehavior(id);
     if (!behavior) Fail(place, "no behavior has the id " + Quote(id));
@@ -289,7 +316,7 @@ class BehaviorLoader {
     const auto one = [&](const Json& item, const std::string& item_place) {
       const auto [id, name] = SplitEnd(item, item_place);
       HyBehavior& behavior = Behavior(id, item_place);
-      if (behavior.FindInput(name) < 0) Fail(item_place, "behavior " + Quote(id) + " has no input " + Quote(name));
+      if (behavior.FindInput(name) < 0) Fail(item_place, NoTrigger(id, behavior, true, name));
       triggers.push_back({&behavior, name, item.get<std::string>()});
     };
     if (j.is_array()) {

@@ -113,7 +113,10 @@ void CheckKeys(const Json& object, const std::string& place, std::initializer_li
   if (!object.is_object()) Fail(place, std::string("expected an object, found ") + TypeName(object));
   for (const auto& [key, value] : object.items()) {
     if (key == "comment") continue;
-    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) Fail(Member(place, key), "unknown key");
+    if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+    std::string known;
+    for (const std::string_view k : allowed) known.append(known.empty() ? "" : ", ").append(k);
+    Fail(Member(place, key), "unknown key (the keys here: " + known + ", comment)");
   }
 }
 

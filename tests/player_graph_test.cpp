@@ -121,7 +121,9 @@ TEST_F(PlayerGraph, BadSceneGivesTheRunnersLineAndExitTwo) {
   const HyplayResult graph = Graph({"-o", dir / "graph.svg"});
   EXPECT_EQ(graph.status, 2);
   EXPECT_EQ(graph.err,
-            "hyplay: " + scene + ": behaviors[0].block: no loaded plug-in declares a block named \"Nope\"\n");
+            "hyplay: " + scene +
+                ": behaviors[0].block: no loaded plug-in declares a block named \"Nope\" (hyplay blocks lists "
+                "those there are)\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
   EXPECT_EQ(RunHyplay({"run", scene}, dir).err, graph.err);
 }

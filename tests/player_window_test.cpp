@@ -508,6 +508,11 @@ TEST_F(PlayerHud, WatchLoadsTheRewrittenSceneAndKeepsTheOldOneOnAnError) {
   for (std::size_t at = log.find("No Such Block"); at != std::string::npos; at = log.find("No Such Block", at + 1))
     ++errors;
   EXPECT_EQ(errors, 1u) << log;
+  // On a terminal, without the display, the line says the run goes on.
+  EXPECT_NE(
+      log.find("No Such Block\" (hyplay blocks lists those there are); not reloaded, the running scene plays on\n"),
+      std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ const Refused kRefused[] = {
     {"IncorrectVertexArrays/Cube.gltf", "do not make whole triangles"},
     {"IndexOutOfRange/AllIndicesOutOfRange.gltf", "index 65535 is beyond its 24 vertices"},
     {"IndexOutOfRange/IndexOutOfRange.gltf", "index 255 is beyond its 24 vertices"},
-    {"MissingBin/BoxTextured.gltf", "BoxTextured0.bin"},
+    {"MissingBin/BoxTextured.gltf",
+     "cannot read /usr/share/assimp/models/glTF2/MissingBin/BoxTextured0.bin, which the asset names"},
     {"RecursiveNodes/RecursiveNodes.gltf", "node 0 is reached twice"},
     {"SchemaFailures/sceneWrongType.gltf", "BoxTextured0.bin"},
     {"TestNoRootNode/NoScene.gltf", "has no scene"},
@@ -152,6 +153,21 @@ TEST_F(RenderModels, EveryTestAssetDrawsOrIsRefusedInOneLine) {
     ASSERT_TRUE(loaded) << error;
     FrameTheModel();
     EXPECT_GT(ModelPixels(), 0);
+  }
+}
+
+// Points and lines are not drawn: an asset of nothing else is refused, saying so.
+TEST_F(RenderModels, AssetOfPointsOrLinesAloneIsRefusedSayingSo) {
+  const fs::path modes = kAssets / "glTF-Asset-Generator/Mesh_PrimitiveMode";
+  if (!fs::exists(modes)) GTEST_SKIP() << modes << " is missing";
+  // 00 points, 01 lines, 02 a line loop, 03 a line strip, 07 indexed points.
+  for (const char* asset : {"Mesh_PrimitiveMode_00.gltf", "Mesh_PrimitiveMode_01.gltf", "Mesh_PrimitiveMode_02.gltf",
+                            "Mesh_PrimitiveMode_03.gltf", "Mesh_PrimitiveMode_07.gltf"}) {
+    SCOPED_TRACE(asset);
+    Fresh();
+    std::string error;
+    EXPECT_FALSE(Load(SceneWithModel((modes / asset).string()), error));
+    EXPECT_NE(error.find("has only points or lines, which the player does not draw"), std::string::npos) << error;
   }
 }
 
@@ -282,7 +298,7 @@ TEST_F(RenderModels, ScenesRefuseModelsWhereTheyCannotGo) {
        "objects[0].model: \"model\" is for entities"},
       {R"({"name": "E", "scale": 2})", "objects[0].scale: \"scale\" goes with a \"model\""},
       {R"({"name": "E", "model": "models/signpost.gltf", "scale": [1, 0, 1]})", "a scale of 0"},
-      {R"({"name": "E", "model": "models/none.gltf"})", "none.gltf: cannot read the model"},
+      {R"({"name": "E", "model": "models/none.gltf"})", "none.gltf: cannot read the model (No such file or directory)"},
       {R"({"name": "E", "model": "basic.json"})", "expected a glTF 2.0 asset"},
   };
   for (const auto& c : cases) {

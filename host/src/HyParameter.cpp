@@ -255,7 +255,10 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
       if (!ok) why = " (expected r,g,b[,a] each 0 to 255)";
       break;
     }
-    case HyValueKind::Vector: ok = ParseFloats(t, &value.v.x, 3); break;
+    case HyValueKind::Vector:
+      ok = ParseFloats(t, &value.v.x, 3);
+      if (!ok) why = " (expected x,y,z)";
+      break;
     case HyValueKind::Curve: {
       // "x,y;x,y;..." with x strictly increasing; an empty string is the curve y = 0.
       std::vector<Hy2dPoint> points;
