@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/BenchHost.h"
-#include "player/GlContext.h"
-#include "player/GlDevice.h"
-#include "player/Scene.h"
+#include "player/render/GlContext.h"
+#include "player/render/GlDevice.h"
+#include "player/scene/Scene.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchHost.h"
-#include "player/Scene.h"
-#include "player/Trace.h"
+#include "player/scene/Scene.h"
+#include "player/output/Trace.h"
 
 namespace {
 

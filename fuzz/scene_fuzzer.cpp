@@ -15,7 +15,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
-#include "player/Scene.h"
+#include "player/scene/Scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
-#include "player/Graph.h"
+#include "player/graph/Graph.h"
 #include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"

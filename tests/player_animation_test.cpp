@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
-#include "player/ModelAnimation.h"
-#include "player/Scene.h"
+#include "player/model/ModelAnimation.h"
+#include "player/scene/Scene.h"
 #include "tests/player_support.h"
 
 namespace {

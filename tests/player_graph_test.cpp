@@ -2,7 +2,7 @@
 // drawn by Graphviz as SVG or written as DOT text.
 #include <cstdlib>
 
-#include "player/GraphSvg.h"
+#include "player/graph/GraphSvg.h"
 #include "tests/player_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "player/GifSchedule.h"
-#include "player/Image.h"
+#include "player/output/GifSchedule.h"
+#include "player/output/Image.h"
 #include "tests/player_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "hy2/Hy2.h"
-#include "player/Plot.h"
+#include "player/output/Plot.h"
 #include "tests/player_support.h"
 
 namespace {

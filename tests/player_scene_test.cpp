@@ -4,7 +4,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/Plugins.h"
-#include "player/Scene.h"
+#include "player/scene/Scene.h"
 #include "tests/player_support.h"
 
 namespace {

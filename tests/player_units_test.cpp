@@ -8,10 +8,10 @@
 #include <limits>
 
 #include "hy2/Hy2.h"
-#include "player/JsonText.h"
-#include "player/OutputFiles.h"
-#include "player/Record.h"
-#include "player/Scene.h"
+#include "player/output/JsonText.h"
+#include "player/output/OutputFiles.h"
+#include "player/output/Record.h"
+#include "player/scene/Scene.h"
 #include "tests/player_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "player/ImageOutput.h"
+#include "player/output/ImageOutput.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "hy2/Hy2.h"
-#include "player/Window.h"
+#include "player/render/Window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
-#include "player/Scene.h"
+#include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"
 

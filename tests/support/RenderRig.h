@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "player/GlContext.h"
-#include "player/GlDevice.h"
-#include "player/Image.h"
+#include "player/render/GlContext.h"
+#include "player/render/GlDevice.h"
+#include "player/output/Image.h"
 
 struct RenderRig {
   HeadlessGlContext gl;

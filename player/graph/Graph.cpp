@@ -1,0 +1,61 @@
+#include "player/graph/Graph.h"
+
+#include <filesystem>
+
+#include "hy2/Hy2.h"
+#include "player/output/FdStream.h"
+#include "player/graph/GraphDot.h"
+#include "player/graph/GraphSvg.h"
+#include "player/Messages.h"
+#include "player/output/OutputFiles.h"
+#include "player/Plugins.h"
+#include "player/Runner.h"
+#include "player/scene/Scene.h"
+#include "player/scene/SceneGraph.h"
+
+namespace {
+
+bool ToStandardOutput(const std::string& output) { return output.empty() || output == "-"; }
+
+std::string FormatOf(const GraphOptions& options) {
+  if (!options.format.empty()) return options.format;
+  const std::string extension = std::filesystem::path(options.output).extension().string();
+  return extension == ".dot" || extension == ".gv" ? "dot" : "svg";
+}
+
+int Fail(std::ostream& err, int status, const std::string& message) {
+  err << "hyplay: " << OneLine(message) << "\n";
+  return status;
+}
+
+}  // namespace
+
+int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err) {
+  HyContext context;
+  std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
+  Scene scene;
+  std::string error;
+  if (!LoadPlugins(options.plugins, context, plugins, error)) return Fail(err, kExitBadInput, error);
+  if (!LoadScene(options.scene, context, scene, error)) return Fail(err, kExitBadInput, error);
+
+  std::string text = GraphDot(BuildSceneGraph(scene), std::filesystem::path(options.scene).filename().string());
+  if (FormatOf(options) == "svg") {
+    std::string svg;
+    if (!GraphSvg(text, svg, error)) return Fail(err, kExitFailure, error);
+    text = std::move(svg);
+  }
+
+  if (ToStandardOutput(options.output)) {
+    out << text << std::flush;
+    return out ? kExitOk : Fail(err, kExitBadInput, "-: cannot write");
+  }
+  const std::string& destination = options.output;
+  OutputFiles files;
+  const int fd = files.Add(destination, error);
+  if (fd < 0) return Fail(err, kExitBadInput, error);
+  FdStream file(fd);
+  file << text;
+  if (!file.Drain()) return Fail(err, kExitBadInput, CannotWrite(destination, file.Error()));
+  if (!files.Commit(error)) return Fail(err, kExitBadInput, error);
+  return kExitOk;
+}

@@ -1,0 +1,85 @@
+#include "player/model/ModelFrames.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+bool Finite(const glm::dvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+LuVector Float3(const glm::dvec3& v) {
+  return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+}  // namespace
+
+glm::dmat4 NodeMatrix(const NodeTrs& trs) {
+  return glm::scale(glm::translate(glm::dmat4(1.0), trs.translation) * glm::mat4_cast(trs.rotation), trs.scale);
+}
+
+NodePlacement PlacementOf(const glm::dmat4& transform) {
+  // The host-frame transform of the node's own frame: X mirrored back.
+  const glm::dmat4 placement = transform * kMirror;
+  const glm::dmat3 linear(placement);
+  // The rotation part (Gram-Schmidt on X and Y); what is left (scale, and any
+  // shear or mirror) is baked into the vertices.
+  glm::dvec3 x = linear[0], y = linear[1];
+  glm::dmat3 rotation(1.0);
+  if (glm::length(x) > 1e-12 && glm::length(glm::cross(x, y)) > 1e-12 * glm::length(x) * glm::length(y)) {
+    x = glm::normalize(x);
+    y = glm::normalize(y - glm::dot(y, x) * x);
+    rotation = glm::dmat3(x, y, glm::cross(x, y));
+  }
+  return {glm::dvec3(placement[3]), rotation, glm::transpose(rotation) * linear};
+}
+
+bool PlaceNode(Hy3dEntity& entity, const NodePlacement& placement, bool camera, const Hy3dEntity& root) {
+  if (!Finite(placement.position) || entity.SetPosition(Float3(placement.position), &root) != HY_OK) return false;
+  const glm::dvec3 forward = camera ? -placement.rotation[2] : placement.rotation[2];
+  entity.SetOrientation(Float3(forward), Float3(placement.rotation[1]), &root);
+  return true;
+}
+
+void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, ModelPrimitive& primitive, glm::dvec3& lo,
+                   glm::dvec3& hi) {
+  // glTF vertices into the part's frame: mirrored, then the baked scale.
+  const glm::dmat3 to_part = baked * glm::dmat3(kMirror);
+  const bool invertible = std::abs(glm::determinant(to_part)) > 1e-18;
+  const glm::dmat3 to_part_normal = invertible ? glm::inverseTranspose(to_part) : glm::dmat3(1.0);
+  const auto vec = [](const std::vector<double>& v, std::size_t k) {
+    return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
+  };
+  const auto put = [](std::vector<float>& out, std::size_t k, const glm::dvec3& v) {
+    out[3 * k] = static_cast<float>(v.x);
+    out[3 * k + 1] = static_cast<float>(v.y);
+    out[3 * k + 2] = static_cast<float>(v.z);
+  };
+  const std::size_t count = source.positions.size() / 3;
+  primitive.positions.resize(count * 3);
+  primitive.normals.resize(count * 3);
+  for (std::size_t k = 0; k < count; ++k) {
+    put(primitive.positions, k, to_part * vec(source.positions, k));
+    const glm::dvec3 normal = to_part_normal * vec(source.normals, k);
+    const double length = glm::length(normal);
+    put(primitive.normals, k, length > 1e-30 ? normal / length : glm::dvec3(0, 1, 0));
+  }
+  // glTF's front faces wind counter-clockwise, the host's clockwise as seen;
+  // a transform that mirrors (as X's mirror does) swaps what is seen.
+  const bool reverse = glm::determinant(to_part) < 0.0;
+  primitive.indices.resize(source.indices.size());
+  for (std::size_t k = 0; k + 2 < source.indices.size(); k += 3) {
+    primitive.indices[k] = source.indices[k];
+    primitive.indices[k + 1] = source.indices[reverse ? k + 2 : k + 1];
+    primitive.indices[k + 2] = source.indices[reverse ? k + 1 : k + 2];
+  }
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::dvec3 p =
+        to_part * glm::dvec3(corner & 1 ? source.hi.x : source.lo.x, corner & 2 ? source.hi.y : source.lo.y,
+                             corner & 4 ? source.hi.z : source.lo.z);
+    const bool empty = lo.x > hi.x;
+    lo = empty ? p : glm::min(lo, p);
+    hi = empty ? p : glm::max(hi, p);
+  }
+}

@@ -1,0 +1,264 @@
+#include "player/output/ImageOutput.h"
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "player/output/OutputFiles.h"
+
+namespace {
+
+std::string CheckImage(const std::string& path, const RgbaImage& image, int maxSide) {
+  if (image.width < 1 || image.height < 1 || image.width > maxSide || image.height > maxSide ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    return "cannot write " + path + ": the image is empty or its size does not match its pixels";
+  return {};
+}
+
+// --- PNG ---
+
+struct PngErrors {
+  std::string message;
+  int error_number = 0;  // errno when the failure came from writing
+};
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  const int error_number = errno;
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  errors->message = message;
+  errors->error_number = error_number;
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// The libpng part, apart so that no C++ object with a destructor lives in the
+// frame that setjmp returns to.
+bool EncodePng(std::FILE* file, const RgbaImage& image, std::vector<png_bytep>& rows, PngErrors& errors) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
+  if (!png) {
+    errors.message = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows are RGBA; the alpha byte is dropped
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// --- GIF colours ---
+
+// The quantiser's objects and giflib's palettes, each freed by its own function.
+struct Free {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+  void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Free>;
+using GifPalette = Owned<ColorMapObject>;
+
+// Full dithering: smooth gradients and blends keep their mean colour.
+constexpr float kDithering = 1.0f;
+// 1 (best) to 10 (fastest). At 8 a frame costs two thirds of the time of the
+// default 4 (dithering is most of what is left) and the palette looks the same:
+// colours are chosen from 7 bits a channel, so one may be a level off.
+constexpr int kQuantiserSpeed = 8;
+// A GIF's running time is kept below this (a billion hours), so that its
+// hundredths of a second fit a long.
+constexpr double kLongestGifMs = 3.6e18;
+
+// Reduces an opaque RGBA picture to the 256 colours that suit it best, dithered.
+// Fills indices with one palette index a pixel and returns the palette (a power
+// of two entries, as GIF stores it), or null when the quantiser fails.
+GifPalette Quantise(liq_attr* attr, const std::vector<std::uint8_t>& rgba, int width, int height,
+                    std::vector<GifByteType>& indices) {
+  const Owned<liq_image> image(liq_image_create_rgba(attr, rgba.data(), width, height, 0));
+  if (!image) return nullptr;
+  liq_result* quantised = nullptr;
+  if (liq_image_quantize(image.get(), attr, &quantised) != LIQ_OK) return nullptr;
+  const Owned<liq_result> result(quantised);
+  liq_set_dithering_level(result.get(), kDithering);
+  if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK) return nullptr;
+  const liq_palette* colours = liq_get_palette(result.get());  // final only after remapping
+  const int count = std::max(2, static_cast<int>(colours->count));
+  GifPalette palette(GifMakeMapObject(1 << GifBitSize(count), nullptr));
+  if (!palette) return nullptr;
+  for (int i = 0; i < palette->ColorCount; ++i) {
+    const liq_color c = i < static_cast<int>(colours->count) ? colours->entries[i] : liq_color{0, 0, 0, 255};
+    palette->Colors[i] = {c.r, c.g, c.b};
+  }
+  return palette;
+}
+
+}  // namespace
+
+std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
+  if (std::string error = CheckImage(name, image, 1000000); !error.empty()) return error;
+  std::FILE* file = fdopen(dup(fd), "wb");
+  if (!file) return CannotWrite(name, errno);
+
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
+  PngErrors errors;
+  errno = 0;
+  const bool encoded = EncodePng(file, image, rows, errors);
+  const bool flushed = std::fflush(file) == 0;
+  const int flushErrno = errno;
+  std::fclose(file);
+  if (!encoded && errors.error_number) return CannotWrite(name, errors.error_number);
+  if (!encoded) return "cannot write " + name + ": " + errors.message;
+  if (!flushed) return CannotWrite(name, flushErrno);
+  return {};
+}
+
+std::string WritePng(const std::string& path, const RgbaImage& image) {
+  OutputFile output;
+  std::string error;
+  const int fd = output.Open(path, error);
+  if (fd < 0) return error;
+  if (std::string failed = WritePng(fd, path, image); !failed.empty()) return failed;
+  return output.Commit(error) ? std::string() : error;
+}
+
+struct GifWriter::State {
+  std::string path;
+  OutputFile temp;
+  GifFileType* gif = nullptr;
+  int width = 0, height = 0;
+  double shown_ms = 0.0;  // the frames' delays so far, as asked
+  long written = 0;       // and as written, in hundredths of a second
+  Owned<liq_attr> quantiser{liq_attr_create()};
+  std::vector<std::uint8_t> opaque;  // the frame with every alpha at 255
+  std::vector<GifByteType> indices;  // the frame in its palette
+
+  std::string Fail(const char* what, int code) {
+    const int error_number = errno;
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED) {
+      Close();
+      temp.Discard();
+      return CannotWrite(path, error_number);
+    }
+    std::string error = "cannot write " + path + ": " + what;
+    if (const char* text = GifErrorString(code)) error += std::string(" (") + text + ")";
+    Close();
+    temp.Discard();
+    return error;
+  }
+  void Close() {
+    if (gif) EGifCloseFile(gif, nullptr);
+    gif = nullptr;
+  }
+};
+
+GifWriter::GifWriter() = default;
+
+GifWriter::~GifWriter() {
+  if (state_) {
+    state_->Close();
+    state_->temp.Discard();
+  }
+}
+
+bool GifWriter::IsOpen() const { return state_ && state_->gif; }
+
+std::string GifWriter::Open(const std::string& path, int width, int height) {
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.path = path;
+  if (width < 1 || height < 1 || width > 65535 || height > 65535)
+    return "cannot write " + path + ": a GIF is 1 to 65535 pixels a side";
+  std::string error;
+  const int fd = s.temp.Open(path, error);
+  if (fd < 0) return error;
+  int code = 0;
+  s.gif = EGifOpenFileHandle(dup(fd), &code);  // EGifCloseFile closes the copy
+  if (!s.gif) return s.Fail("cannot start the GIF", code);
+  s.width = width;
+  s.height = height;
+  if (!s.quantiser) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
+  liq_set_speed(s.quantiser.get(), kQuantiserSpeed);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  s.opaque.resize(pixels * 4);
+  s.indices.resize(pixels);
+
+  // No global palette: every frame brings its own.
+  EGifSetGifVersion(s.gif, true);
+  if (EGifPutScreenDesc(s.gif, width, height, 8, 0, nullptr) != GIF_OK)
+    return s.Fail("cannot write the header", s.gif->Error);
+
+  // Loop forever.
+  static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static const GifByteType kLoop[] = {1, 0, 0};
+  if (EGifPutExtensionLeader(s.gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+      EGifPutExtensionBlock(s.gif, sizeof kApplication, kApplication) != GIF_OK ||
+      EGifPutExtensionBlock(s.gif, sizeof kLoop, kLoop) != GIF_OK || EGifPutExtensionTrailer(s.gif) != GIF_OK)
+    return s.Fail("cannot write the header", s.gif->Error);
+  return {};
+}
+
+std::string GifWriter::AddFrame(const RgbaImage& image, double delayMs) {
+  if (!IsOpen()) return "the GIF is not open";
+  State& s = *state_;
+  if (image.width != s.width || image.height != s.height ||
+      image.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4)
+    return s.Fail("a frame's size differs from the first frame's", 0);
+
+  // The quantiser would keep a translucent pixel's alpha; frames are opaque.
+  for (std::size_t i = 0; i < s.opaque.size(); i += 4) {
+    std::copy_n(image.pixels.data() + i, 3, s.opaque.data() + i);
+    s.opaque[i + 3] = 255;
+  }
+  const GifPalette palette = Quantise(s.quantiser.get(), s.opaque, s.width, s.height, s.indices);
+  if (!palette) return s.Fail("cannot reduce a frame to 256 colours", 0);
+
+  // The rounding of the delays so far is carried into this one, so the GIF
+  // keeps to the time asked for (as far as 2 to 65535 hundredths allow).
+  if (delayMs > 0) s.shown_ms = std::min(s.shown_ms + delayMs, kLongestGifMs);
+  const long delay = std::clamp(std::lround(s.shown_ms / 10.0) - s.written, 2L, 65535L);
+  s.written += delay;
+
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.DelayTime = static_cast<int>(delay);
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
+      EGifPutImageDesc(s.gif, 0, 0, s.width, s.height, false, palette.get()) != GIF_OK ||
+      EGifPutLine(s.gif, s.indices.data(), static_cast<int>(s.indices.size())) != GIF_OK)
+    return s.Fail("cannot write a frame", s.gif->Error);
+  return {};
+}
+
+std::string GifWriter::Finish() {
+  if (!IsOpen()) return "the GIF is not open";
+  State& s = *state_;
+  int code = 0;
+  const int closed = EGifCloseFile(s.gif, &code);
+  s.gif = nullptr;
+  if (closed != GIF_OK) return s.Fail("cannot finish the file", code);
+  std::string error;
+  return s.temp.Commit(error) ? std::string() : error;
+}

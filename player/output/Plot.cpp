@@ -1,0 +1,554 @@
+#include "player/output/Plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// Page layout, in pixels.
+constexpr double kPanel = 460.0;  // each view is a square panel
+constexpr double kLeft = 64.0;    // room for the up axis' numbers
+constexpr double kGap = 84.0;     // between the panels
+constexpr double kRight = 24.0;
+constexpr double kTop = 104.0;   // title, notes and the panel's heading
+constexpr double kBelow = 52.0;  // the right axis' numbers and name
+constexpr double kLegendRow = 20.0;
+constexpr double kCharWidth = 7.0;  // about the width of a character of the 12-pixel font
+constexpr double kPageWidth = kLeft + 2 * kPanel + kGap + kRight;
+// Page coordinates stay within this: anything farther is off the page (and clipped) anyway.
+constexpr double kFarPixels = 1e5;
+
+// Camera colours, in turn.
+constexpr const char* kPalette[] = {"#d62728", "#1f77b4", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf", "#e377c2"};
+
+// Detail. Up to kDetailedPaths paths in a view, each is drawn with up to
+// kMaxPathPoints vertices, kAimMarks aim marks and its start; beyond that, the
+// paths share kPointBudget vertices (at least 2 each) and show their end and
+// final aim only.
+constexpr std::size_t kMaxPathPoints = 1500;
+constexpr std::size_t kDetailedPaths = 1000;
+constexpr std::size_t kPointBudget = 50000;
+constexpr std::size_t kAimMarks = 16;
+constexpr std::size_t kLabels = 40;         // most names written in a view
+constexpr std::size_t kLabelChars = 32;     // longer names are cut short
+constexpr std::size_t kLegendCameras = 12;  // then "and N more"
+constexpr std::size_t kNamedOutliers = 3;   // then "and N more"
+
+// Bounds: a view spans the bulk of the positions (kBulk to 1 - kBulk of them on
+// each axis) and whatever lies within kReach such spans of it; farther
+// positions are cut off at the panel's edge, with a note.
+constexpr double kBulk = 0.05;
+constexpr double kReach = 10.0;
+
+std::string Num(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", std::clamp(v, -kFarPixels, kFarPixels));
+  return buffer;
+}
+
+// The length of the UTF-8 sequence at text[i] and its code point, or 0 when
+// the bytes there are not UTF-8 (or encode no character).
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  std::size_t length = 0;
+  char32_t least = 0;
+  if (b < 0x80) {
+    code = b;
+    return 1;
+  }
+  if ((b & 0xE0) == 0xC0) length = 2, code = b & 0x1F, least = 0x80;
+  else if ((b & 0xF0) == 0xE0) length = 3, code = b & 0x0F, least = 0x800;
+  else if ((b & 0xF8) == 0xF0) length = 4, code = b & 0x07, least = 0x10000;
+  else return 0;
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = code << 6 | (next & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A text as the picture shows it, and its length in characters.
+struct Shown {
+  std::string xml;
+  std::size_t chars = 0;
+};
+
+// Makes any text safe for SVG and for a terminal showing the file: control
+// characters become escapes (\n, \x1B; C1 controls \u009B), bytes that are not
+// UTF-8 become U+FFFD, XML's own characters become entities, and a text
+// longer than maxChars is cut short with an ellipsis.
+Shown Display(std::string_view text, std::size_t maxChars = std::string_view::npos) {
+  Shown shown;
+  char escape[16];
+  for (std::size_t i = 0; i < text.size();) {
+    if (shown.chars >= maxChars) {
+      shown.xml += "\u2026";
+      ++shown.chars;
+      break;
+    }
+    char32_t code = 0;
+    const std::size_t length = DecodeUtf8(text, i, code);
+    std::string_view piece = text.substr(i, length);
+    if (!length) code = 0xFFFD, piece = "\uFFFD";
+    i += length ? length : 1;
+    if (code == '\n') piece = "\\n";
+    else if (code == '\t') piece = "\\t";
+    else if (code == '\r') piece = "\\r";
+    else if (code < 0x20 || code == 0x7F)
+      piece = {escape,
+               static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(code)))};
+    else if ((code >= 0x80 && code <= 0x9F) || code == 0xFFFE || code == 0xFFFF)
+      piece = {escape,
+               static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(code)))};
+    else if (code == '<') piece = "&lt;";
+    else if (code == '>') piece = "&gt;";
+    else if (code == '&') piece = "&amp;";
+    else if (code == '"') piece = "&quot;";
+    shown.xml += piece;
+    shown.chars += piece[0] == '&' ? 1 : (piece[0] == '\\' ? piece.size() : 1);
+  }
+  return shown;
+}
+
+std::string Hex(const LuColor& c) {
+  const auto byte = [](float v) {
+    return static_cast<unsigned>(std::lround(std::clamp(static_cast<double>(v), 0.0, 1.0) * 255.0));
+  };
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+  return buffer;
+}
+
+// "3e+38" style: short, for a position in a note.
+std::string Short(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3g", v + 0.0);
+  return buffer;
+}
+
+bool Finite(const LuVector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// One view: which world axes go right and up on the page.
+struct View {
+  const char* id;
+  const char* title;
+  float LuVector::*right;
+  float LuVector::*up;
+  const char* right_name;
+  const char* up_name;
+};
+
+struct Range {
+  double lo = 0.0, hi = 0.0;
+  bool Contains(double v) const { return v >= lo && v <= hi; }
+};
+
+// The range a view shows on one axis: the bulk of the values, widened to take
+// in every value within kReach of its span (at least 1 unit).
+Range ViewRange(std::vector<double> values) {
+  if (values.empty()) return {};
+  const auto at = [&](double fraction) {
+    const auto k = static_cast<std::ptrdiff_t>(fraction * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[static_cast<std::size_t>(k)];
+  };
+  const double low = at(kBulk), high = at(1.0 - kBulk);
+  const double reach = kReach * std::max(high - low, 1.0);
+  Range range{high, low};
+  for (const double v : values)
+    if (v >= low - reach && v <= high + reach) range = {std::min(range.lo, v), std::max(range.hi, v)};
+  return range;
+}
+
+// A round step (1, 2 or 5 times a power of ten) that gives 4 to 8 ticks across span.
+double TickStep(double span) {
+  const double raw = span / 8.0;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0})
+    if (m * power >= raw * 0.999) return m * power;
+  return 10.0 * power;
+}
+
+// The ticks from lo to hi, as multiples of step. Far from 0 a step may be too
+// small to change the value: the ticks end there.
+std::vector<double> Ticks(double lo, double hi, double step) {
+  std::vector<double> ticks;
+  for (double k = std::ceil(lo / step); k * step <= hi && ticks.size() < 20; ++k) {
+    if (!ticks.empty() && k == ticks.back()) break;
+    ticks.push_back(k);
+  }
+  return ticks;
+}
+
+std::string TickText(double value, double step) {
+  char buffer[40];
+  const int decimals = static_cast<int>(std::max(0.0, -std::floor(std::log10(step))));
+  if (step >= 1e6 || step < 1e-4) std::snprintf(buffer, sizeof buffer, "%g", value + 0.0);
+  else std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value + 0.0);
+  return buffer;
+}
+
+// Maps world coordinates of a view into a panel, one scale for both axes.
+struct Frame {
+  double left, top;  // panel corner on the page
+  double min_right, min_up, scale, offset_right, offset_up;
+
+  double X(double right) const { return left + offset_right + (right - min_right) * scale; }
+  double Y(double up) const { return top + kPanel - offset_up - (up - min_up) * scale; }
+  double Right(double x) const { return min_right + (x - left - offset_right) / scale; }
+  double Up(double y) const { return min_up + (top + kPanel - offset_up - y) / scale; }
+};
+
+// A model's part (or an entity hung on one), drawn within its model's box;
+// cameras are drawn wherever they are.
+bool InsideAModel(const Hy3dEntity& entity) {
+  if (HyIsChildClassOf(&entity, HYCID_CAMERA)) return false;
+  for (const Hy3dEntity* p = entity.GetParent(); p; p = p->GetParent())
+    if (p->HasBoxOfItsOwn()) return true;
+  return false;
+}
+
+// Puts names beside their points without covering each other or leaving the panel.
+class LabelPlacer {
+ public:
+  explicit LabelPlacer(const Frame& f) : panel_{f.left + 2, f.top + 2, f.left + kPanel - 2, f.top + kPanel - 2} {}
+
+  // The baseline start of a text of chars characters near (x, y): the first
+  // of six places around the point that is clear; false when none is.
+  bool Place(double x, double y, std::size_t chars, double& tx, double& ty) {
+    if (placed_.size() >= kLabels) return false;
+    const double w = static_cast<double>(chars) * kCharWidth;
+    const double places[][2] = {{x + 7, y - 7},      {x + 7, y + 16},     {x - 7 - w, y - 7},
+                                {x - 7 - w, y + 16}, {x - w / 2, y - 12}, {x - w / 2, y + 22}};
+    for (const auto& p : places) {
+      const Box box{p[0], p[1] - 11, p[0] + w, p[1] + 3};
+      if (!panel_.Holds(box)) continue;
+      if (std::any_of(placed_.begin(), placed_.end(), [&](const Box& b) { return b.Overlaps(box); })) continue;
+      placed_.push_back(box);
+      tx = p[0];
+      ty = p[1];
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Holds(const Box& o) const { return o.x0 >= x0 && o.x1 <= x1 && o.y0 >= y0 && o.y1 <= y1; }
+  };
+  Box panel_;
+  std::vector<Box> placed_;
+};
+
+// Axes: ticks at round numbers under and left of the panel, with a light
+// grid and darker lines through 0, and the axes' names.
+void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
+  const double step = TickStep(kPanel / f.scale);
+  const double bottom = f.top + kPanel, right_edge = f.left + kPanel;
+  for (const double k : Ticks(f.Right(f.left), f.Right(right_edge), step)) {
+    const double x = f.X(k * step);
+    out << "<line x1=\"" << Num(x) << "\" y1=\"" << Num(f.top) << "\" x2=\"" << Num(x) << "\" y2=\"" << Num(bottom + 5)
+        << "\" stroke=\"" << (k == 0 ? "#bbbbbb" : "#eeeeee") << "\"/><text x=\"" << Num(x) << "\" y=\""
+        << Num(bottom + 18) << "\" class=\"tick\" text-anchor=\"middle\" fill=\"#555555\">" << TickText(k * step, step)
+        << "</text>\n";
+  }
+  for (const double k : Ticks(f.Up(bottom), f.Up(f.top), step)) {
+    const double y = f.Y(k * step);
+    out << "<line x1=\"" << Num(f.left - 5) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(right_edge) << "\" y2=\""
+        << Num(y) << "\" stroke=\"" << (k == 0 ? "#bbbbbb" : "#eeeeee") << "\"/><text x=\"" << Num(f.left - 8)
+        << "\" y=\"" << Num(y + 4) << "\" class=\"tick\" text-anchor=\"end\" fill=\"#555555\">"
+        << TickText(k * step, step) << "</text>\n";
+  }
+  out << "<text x=\"" << Num(f.left + kPanel / 2) << "\" y=\"" << Num(bottom + 36) << "\" text-anchor=\"middle\">"
+      << view.right_name << "</text><text x=\"" << Num(f.left - 48) << "\" y=\"" << Num(f.top + kPanel / 2)
+      << "\" text-anchor=\"middle\">" << view.up_name << "</text>\n";
+}
+
+// The legend's first row: what each mark means, with a sample of it.
+void WriteMarksKey(std::ostream& out, double y, bool view) {
+  double x = kLeft;
+  const std::string mid = Num(y - 4);
+  const auto key = [&](const std::string& mark, std::string_view text) {
+    out << mark << "<text x=\"" << Num(x + 22) << "\" y=\"" << Num(y) << "\" class=\"legend\">" << text << "</text>\n";
+    x += 34 + kCharWidth * static_cast<double>(text.size());
+  };
+  key("<circle cx=\"" + Num(x + 8) + "\" cy=\"" + mid + "\" r=\"3\" fill=\"none\" stroke=\"#555555\"/>", "start");
+  key("<line x1=\"" + Num(x + 4) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+          "\" stroke=\"#555555\" stroke-width=\"2.5\"/><circle cx=\"" + Num(x + 4) + "\" cy=\"" + mid +
+          "\" r=\"4\" fill=\"#555555\"/>",
+      "end, with the final aim");
+  key("<line x1=\"" + Num(x + 2) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 16) + "\" y2=\"" + mid +
+          "\" stroke=\"#555555\" stroke-opacity=\"0.5\"/>",
+      "aim along the path");
+  key("<circle cx=\"" + Num(x + 9) + "\" cy=\"" + mid +
+          "\" r=\"7\" fill=\"none\" stroke=\"#000000\" stroke-dasharray=\"2 2\"/>",
+      "a target camera's target");
+  key("<rect x=\"" + Num(x + 3) + "\" y=\"" + Num(y - 10) +
+          "\" width=\"12\" height=\"12\" fill=\"#bbbbbb\" stroke=\"#333333\"/>",
+      "entity, at its end");
+  key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+          "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>",
+      "entity's path");
+  if (view)
+    key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+            "\" stroke=\"#000000\" stroke-width=\"1.5\" stroke-dasharray=\"1 3\"/>",
+        "the picture's view (a blend)");
+}
+
+}  // namespace
+
+void PlotRecorder::OnFrameEnd(int) {
+  ++frames_;
+  if (HyViewPose view; render_ && render_->GetView(&view)) {
+    views_.push_back(view.position);
+    view_held_ = view_held_ || render_->ViewClaimed();
+  }
+  std::size_t index = 0;
+  for (const auto& object : scene_.Objects()) {
+    if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
+    const auto* entity = static_cast<const Hy3dEntity*>(object.get());
+    if (index == tracks_.size()) tracks_.push_back({entity, {}, {}});
+    Track& track = tracks_[index++];
+    LuVector forward;
+    entity->GetAxes(&forward, nullptr, nullptr, nullptr);
+    track.positions.push_back(entity->GetWorldPosition());
+    track.forwards.push_back(forward);
+    if (HyIsChildClassOf(entity, HYCID_TARGETCAMERA))
+      if (const Hy3dEntity* target = static_cast<const HyTargetCamera*>(entity)->GetCameraTarget())
+        targeted_.insert(target);
+  }
+}
+
+void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
+  const View views[2] = {{"top-view", "Top view", &LuVector::x, &LuVector::z, "X", "Z"},
+                         {"side-view", "Side view", &LuVector::z, &LuVector::y, "Z", "Y"}};
+
+  // Cameras get colours in the scene's order; the legend lists them.
+  std::vector<std::string> colours(tracks_.size());
+  std::vector<std::size_t> cameras;
+  std::vector<bool> moved(tracks_.size());  // drawn as paths
+  std::size_t moving = 0;
+  for (std::size_t i = 0; i < tracks_.size(); ++i) {
+    const Track& t = tracks_[i];
+    if (HyIsChildClassOf(t.entity, HYCID_CAMERA)) {
+      colours[i] = kPalette[cameras.size() % std::size(kPalette)];
+      cameras.push_back(i);
+    } else {
+      colours[i] = Hex(t.entity->GetColor());
+    }
+    moved[i] = std::any_of(t.positions.begin(), t.positions.end(),
+                           [&](const LuVector& p) { return !(p == t.positions.front()); });
+    moving += moved[i];
+  }
+  const bool detailed = moving <= kDetailedPaths;
+  const std::size_t path_points = detailed ? kMaxPathPoints : std::max<std::size_t>(2, kPointBudget / moving);
+  const std::size_t aim_marks = detailed ? kAimMarks : 0;
+
+  // The ranges of both views, from each track's positions where they change
+  // (an entity's with its box).
+  Range ranges[2][2];
+  for (int v = 0; v < 2; ++v)
+    for (int a = 0; a < 2; ++a) {
+      const float LuVector::*axis = a == 0 ? views[v].right : views[v].up;
+      std::vector<double> values;
+      for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        const Track& t = tracks_[i];
+        const float size = t.entity->GetSize();
+        const double half = HyIsChildClassOf(t.entity, HYCID_CAMERA) || !std::isfinite(size) ? 0.0 : size / 2.0;
+        for (std::size_t k = 0; k < t.positions.size(); ++k) {
+          if (!Finite(t.positions[k]) || (k > 0 && t.positions[k] == t.positions[k - 1])) continue;
+          values.push_back(t.positions[k].*axis - half);
+          if (half > 0) values.push_back(t.positions[k].*axis + half);
+        }
+      }
+      ranges[v][a] = ViewRange(std::move(values));
+    }
+  // Objects some of whose positions lie outside a view.
+  std::vector<std::size_t> outside;
+  for (std::size_t i = 0; i < tracks_.size(); ++i) {
+    const Track& t = tracks_[i];
+    const bool out_of_view = std::any_of(t.positions.begin(), t.positions.end(), [&](const LuVector& p) {
+      if (!Finite(p)) return true;
+      for (int v = 0; v < 2; ++v)
+        if (!ranges[v][0].Contains(p.*views[v].right) || !ranges[v][1].Contains(p.*views[v].up)) return true;
+      return false;
+    });
+    if (out_of_view) outside.push_back(i);
+  }
+
+  std::vector<std::string> notes;
+  if (!outside.empty()) {
+    std::string note = "Cut off at the panel edge, far from the rest:";
+    for (std::size_t k = 0; k < std::min(outside.size(), kNamedOutliers); ++k) {
+      const Track& t = tracks_[outside[k]];
+      const LuVector& p = t.positions.back();
+      note += std::string(k ? "; " : " ") + Display(t.entity->GetName(), kLabelChars).xml + " at (" + Short(p.x) +
+              ", " + Short(p.y) + ", " + Short(p.z) + ")";
+    }
+    if (outside.size() > kNamedOutliers) note += "; and " + std::to_string(outside.size() - kNamedOutliers) + " more";
+    notes.push_back(note);
+  }
+  if (!detailed)
+    notes.push_back(std::to_string(moving) + " paths: each drawn with at most " + std::to_string(path_points) +
+                    " points, with its end and final aim only");
+
+  // Legend rows: the marks, then the cameras' colours, wrapped.
+  struct Entry {
+    std::string swatch, text;
+    std::size_t chars;
+  };
+  std::vector<Entry> legend_cameras;
+  for (std::size_t k = 0; k < std::min(cameras.size(), kLegendCameras); ++k) {
+    const Shown name = Display(tracks_[cameras[k]].entity->GetName(), kLabelChars);
+    legend_cameras.push_back({colours[cameras[k]], name.xml, name.chars});
+  }
+  if (cameras.size() > kLegendCameras) {
+    const std::string more = "and " + std::to_string(cameras.size() - kLegendCameras) + " more cameras";
+    legend_cameras.push_back({"", more, more.size()});
+  }
+  int camera_rows = legend_cameras.empty() ? 0 : 1;
+  {
+    double x = kLeft;
+    for (const Entry& e : legend_cameras) {
+      const double w = 26 + kCharWidth * static_cast<double>(e.chars);
+      if (x + w > kPageWidth - kRight && x > kLeft) ++camera_rows, x = kLeft;
+      x += w;
+    }
+  }
+
+  const double top = kTop + 16.0 * static_cast<double>(notes.size());
+  const double legend_top = top + kPanel + kBelow;
+  const double height = legend_top + kLegendRow * (1 + camera_rows) + 8;
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kPageWidth) << "\" height=\"" << Num(height)
+      << "\" viewBox=\"0 0 " << Num(kPageWidth) << " " << Num(height)
+      << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  out << "<text x=\"" << Num(kLeft) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" << Display(title).xml
+      << "</text>\n";
+  out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << frames_
+      << " frames; camera paths with their aim, targets ringed, entities as boxes; world units</text>\n";
+  for (std::size_t k = 0; k < notes.size(); ++k)
+    out << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(60 + 16.0 * static_cast<double>(k))
+        << "\" class=\"note\" fill=\"#a03000\">" << notes[k] << "</text>\n";
+
+  for (int v = 0; v < 2; ++v) {
+    const View& view = views[v];
+    const Range& r = ranges[v][0];
+    const Range& u = ranges[v][1];
+    const double span = std::max({r.hi - r.lo, u.hi - u.lo, 1.0}) * 1.15;
+    const double scale = kPanel / span;
+    const Frame f{kLeft + v * (kPanel + kGap),         top, r.lo, u.lo, scale, (kPanel - (r.hi - r.lo) * scale) / 2,
+                  (kPanel - (u.hi - u.lo) * scale) / 2};
+    const double aim = span * 0.06;
+    const auto px = [&](const LuVector& p) { return Num(f.X(p.*view.right)); };
+    const auto py = [&](const LuVector& p) { return Num(f.Y(p.*view.up)); };
+
+    out << "<clipPath id=\"" << view.id << "\"><rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\""
+        << Num(kPanel) << "\" height=\"" << Num(kPanel) << "\"/></clipPath>\n";
+    out << "<rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\"" << Num(kPanel) << "\" height=\""
+        << Num(kPanel) << "\" fill=\"#fafafa\" stroke=\"#cccccc\"/>\n";
+    out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title
+        << " (" << view.right_name << " right, " << view.up_name << " up)</text>\n";
+
+    WriteAxes(out, f, view);
+
+    // Everything in the world stays inside the panel.
+    out << "<g clip-path=\"url(#" << view.id << ")\">\n";
+    LabelPlacer labels(f);
+    std::string names;  // written last, over the drawing
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+      const Track& t = tracks_[i];
+      const std::size_t n = t.positions.size();
+      if (n == 0 || InsideAModel(*t.entity)) continue;
+      const bool camera = HyIsChildClassOf(t.entity, HYCID_CAMERA);
+      const std::string& colour = colours[i];
+      const LuVector& last = t.positions.back();
+      // The path, thinned evenly to at most path_points vertices.
+      if (moved[i]) {
+        const std::size_t stride = std::max<std::size_t>(1, (n + path_points - 2) / (path_points - 1));
+        out << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (camera ? "2" : "1") << "\""
+            << (camera ? "" : " stroke-dasharray=\"4 3\"") << " points=\"";
+        for (std::size_t k = 0; k < n; k += stride)
+          if (Finite(t.positions[k])) out << px(t.positions[k]) << "," << py(t.positions[k]) << " ";
+        if (Finite(last)) out << px(last) << "," << py(last);
+        out << "\"/>\n";
+      }
+      if (!Finite(last)) continue;
+      if (camera) {
+        // Aim marks along the path, then the final aim, longer and darker.
+        const std::size_t marks = std::min(n, aim_marks);
+        for (std::size_t m = 0; m < marks; ++m) {
+          const std::size_t k = marks == 1 ? 0 : m * (n - 1) / (marks - 1);
+          const LuVector& p = t.positions[k];
+          const LuVector tip = p + t.forwards[k] * static_cast<float>(aim);
+          if (Finite(p) && Finite(tip))
+            out << "<line x1=\"" << px(p) << "\" y1=\"" << py(p) << "\" x2=\"" << px(tip) << "\" y2=\"" << py(tip)
+                << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.5\"/>\n";
+        }
+        const LuVector tip = last + t.forwards.back() * static_cast<float>(2 * aim);
+        if (Finite(tip))
+          out << "<line x1=\"" << px(last) << "\" y1=\"" << py(last) << "\" x2=\"" << px(tip) << "\" y2=\"" << py(tip)
+              << "\" stroke=\"" << colour << "\" stroke-width=\"2.5\"/>\n";
+        const LuVector& first = t.positions.front();
+        if (detailed && Finite(first))
+          out << "<circle cx=\"" << px(first) << "\" cy=\"" << py(first) << "\" r=\"3\" fill=\"none\" stroke=\""
+              << colour << "\"/>\n";
+        out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
+      } else if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
+        // A model: its world box as it ends; its parts are within it.
+        const double x = f.X(lo.*view.right), y = f.Y(hi.*view.up);
+        out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
+            << Num(std::max(1.0, f.X(hi.*view.right) - x)) << "\" height=\"" << Num(std::max(1.0, f.Y(lo.*view.up) - y))
+            << "\" fill=\"" << colour << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
+      } else {
+        const double size = std::isfinite(t.entity->GetSize()) ? t.entity->GetSize() : 0.0;
+        const double half = std::clamp(size * scale / 2, 3.0, kPanel);
+        out << "<rect x=\"" << Num(f.X(last.*view.right) - half) << "\" y=\"" << Num(f.Y(last.*view.up) - half)
+            << "\" width=\"" << Num(2 * half) << "\" height=\"" << Num(2 * half) << "\" fill=\"" << colour
+            << "\" fill-opacity=\"0.6\" stroke=\"#333333\"/>\n";
+      }
+      if (targeted_.count(t.entity))
+        out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"9\" fill=\"none\" stroke=\"#000000\""
+            << " stroke-dasharray=\"2 2\"/>\n";
+      const Shown name = Display(t.entity->GetName(), kLabelChars);
+      double tx = 0, ty = 0;
+      if (labels.Place(f.X(last.*view.right), f.Y(last.*view.up), name.chars, tx, ty))
+        names += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
+                 "</text>\n";
+    }
+    // The picture's own path, where a block held the view (a blend): over the cameras'.
+    if (view_held_ && !views_.empty()) {
+      const std::size_t stride = std::max<std::size_t>(1, (views_.size() + path_points - 2) / (path_points - 1));
+      out << "<polyline class=\"view\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" "
+             "stroke-dasharray=\"1 3\" points=\"";
+      for (std::size_t k = 0; k < views_.size(); k += stride)
+        if (Finite(views_[k])) out << px(views_[k]) << "," << py(views_[k]) << " ";
+      if (Finite(views_.back())) out << px(views_.back()) << "," << py(views_.back());
+      out << "\"/>\n";
+    }
+    out << names << "</g>\n";
+  }
+
+  // Legend: what the marks mean, then one swatch per camera.
+  WriteMarksKey(out, legend_top + 14, view_held_ && !views_.empty());
+  double x = kLeft, y = legend_top + 14;
+  y += kLegendRow;
+  for (const Entry& e : legend_cameras) {
+    const double w = 26 + kCharWidth * static_cast<double>(e.chars);
+    if (x + w > kPageWidth - kRight && x > kLeft) x = kLeft, y += kLegendRow;
+    if (!e.swatch.empty())
+      out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 9) << "\" width=\"12\" height=\"10\" fill=\"" << e.swatch
+          << "\"/>";
+    out << "<text x=\"" << Num(e.swatch.empty() ? x + 6 : x + 16) << "\" y=\"" << Num(y) << "\" class=\"legend\">"
+        << e.text << "</text>\n";
+    x += w;
+  }
+  out << "</svg>\n";
+}

@@ -1,0 +1,280 @@
+#include "player/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct KeyMapping {
+  SDL_Scancode sdl;
+  int dik;
+};
+
+// SDL scancodes (USB usage) to DirectInput scan codes (PC set 1; extended
+// keys have 0x80 added).
+constexpr KeyMapping kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_1, 0x02},           {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},           {SDL_SCANCODE_4, 0x05},           {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},           {SDL_SCANCODE_7, 0x08},           {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},           {SDL_SCANCODE_0, 0x0B},           {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},      {SDL_SCANCODE_BACKSPACE, 0x0E},   {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},           {SDL_SCANCODE_W, 0x11},           {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},           {SDL_SCANCODE_T, 0x14},           {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},           {SDL_SCANCODE_I, 0x17},           {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},           {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},      {SDL_SCANCODE_LCTRL, 0x1D},       {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},           {SDL_SCANCODE_D, 0x20},           {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},           {SDL_SCANCODE_H, 0x23},           {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},           {SDL_SCANCODE_L, 0x26},           {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},  {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},   {SDL_SCANCODE_Z, 0x2C},           {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},           {SDL_SCANCODE_V, 0x2F},           {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},           {SDL_SCANCODE_M, 0x32},           {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},      {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},    {SDL_SCANCODE_F1, 0x3B},          {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},          {SDL_SCANCODE_F4, 0x3E},          {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},          {SDL_SCANCODE_F7, 0x41},          {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},          {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},  {SDL_SCANCODE_KP_7, 0x47},        {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},        {SDL_SCANCODE_KP_MINUS, 0x4A},    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},        {SDL_SCANCODE_KP_6, 0x4D},        {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},        {SDL_SCANCODE_KP_2, 0x50},        {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},        {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},         {SDL_SCANCODE_F12, 0x58},         {SDL_SCANCODE_F13, 0x64},
+    {SDL_SCANCODE_F14, 0x65},         {SDL_SCANCODE_F15, 0x66},         {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_KP_ENTER, 0x9C},    {SDL_SCANCODE_RCTRL, 0x9D},       {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_RALT, 0xB8},        {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},        {SDL_SCANCODE_UP, 0xC8},          {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},        {SDL_SCANCODE_RIGHT, 0xCD},       {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},        {SDL_SCANCODE_PAGEDOWN, 0xD1},    {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},      {SDL_SCANCODE_LGUI, 0xDB},        {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},
+};
+
+constexpr int kEscape = 0x01;
+
+// The blocks that read the mouse.
+constexpr std::string_view kMouseBlocks[] = {"Mouse Camera Orbit"};
+
+// An SDL axis (-32768..32767) as -1..1.
+float Axis(Sint16 value) { return std::max(-1.0f, static_cast<float>(value) / 32767.0f); }
+
+}  // namespace
+
+int ScancodeToDik(int sdlScancode) {
+  for (const KeyMapping& k : kKeys)
+    if (k.sdl == sdlScancode) return k.dik;
+  return 0;
+}
+
+bool BlockReadsMouse(std::string_view blockName) {
+  return std::find(std::begin(kMouseBlocks), std::end(kMouseBlocks), blockName) != std::end(kMouseBlocks);
+}
+
+InputPump::InputPump(bool window) : window_(window) {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) sdl_controller_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  // Attached controllers arrive as device-added events on the first Poll.
+}
+
+InputPump::~InputPump() {
+  for (Pad& pad : pads_)
+    if (pad.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+  if (captured_ && window_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (sdl_controller_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void InputPump::SetMouseWanted(bool wanted) {
+  if (!wanted) freed_ = false;  // the next block to read the mouse captures it again
+  wanted_ = wanted;
+  UpdateCapture();
+}
+
+void InputPump::FreeMouse() {
+  clicked_ = false;
+  freed_ = wanted_;
+  UpdateCapture();
+}
+
+void InputPump::UpdateCapture() {
+  const bool capture = clicked_ || (wanted_ && !freed_);
+  if (capture == captured_) return;
+  if (window_) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+  captured_ = capture;
+}
+
+int InputPump::Slot(int instance) const {
+  for (std::size_t i = 0; i < pads_.size(); ++i)
+    if (pads_[i].controller && pads_[i].instance == instance) return static_cast<int>(i);
+  return -1;
+}
+
+// A controller takes the lowest free joystick number; one beyond the input
+// manager's joysticks is left closed.
+void InputPump::OpenController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  const int instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (Slot(instance) >= 0) return;
+  for (Pad& pad : pads_) {
+    if (pad.controller) continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) return;
+    pad = Pad{controller, instance, {}, 0};
+    return;
+  }
+}
+
+void InputPump::CloseController(int instance) {
+  const int slot = Slot(instance);
+  if (slot < 0) return;
+  Pad& pad = pads_[static_cast<std::size_t>(slot)];
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
+  pad.controller = nullptr;
+  pad.instance = -1;
+}
+
+bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
+  bool running = true;
+  LuVector motion;
+  bool moved = false;
+  std::array<bool, HyInputManager::kJoystickCount> padChanged{};
+  auto key = [&](int dik, bool down) {
+    if (dik <= 0 || held_[static_cast<std::size_t>(dik)] == down) return;
+    held_[static_cast<std::size_t>(dik)] = down;
+    input.SetKeyDown(dik, down);
+    if (changes) {
+      InputChange change;
+      change.kind = down ? InputChange::Kind::KeyDown : InputChange::Kind::KeyUp;
+      change.key = dik;
+      changes->push_back(change);
+    }
+  };
+
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (filter_ && filter_(event) && event.type != SDL_KEYUP) continue;
+    switch (event.type) {
+      case SDL_QUIT: running = false; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (event.key.repeat) break;
+        const int dik = ScancodeToDik(event.key.keysym.scancode);
+        if (dik == kEscape) {
+          // The first Esc frees a captured mouse; Esc with the mouse free quits.
+          if (event.type == SDL_KEYUP) break;
+          if (captured_) FreeMouse();
+          else running = false;
+          break;
+        }
+        key(dik, event.type == SDL_KEYDOWN);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        // Asked to close (SDL sends SDL_QUIT after it only for the last window).
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+        // Keys released while another window has the focus never reach us:
+        // let go of every held key rather than leave one stuck down. The
+        // mouse is freed as well.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          for (int dik = 0; dik < HyInputManager::kKeyCount; ++dik) key(dik, false);
+          FreeMouse();
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        clicked_ = true;
+        freed_ = false;
+        UpdateCapture();
+        break;
+      case SDL_MOUSEMOTION:
+        if (!captured_) break;
+        motion.x += static_cast<float>(event.motion.xrel);
+        motion.y += static_cast<float>(event.motion.yrel);
+        moved = true;
+        break;
+      case SDL_MOUSEWHEEL: {
+        if (!captured_) break;
+        // 120 a notch, positive away from the user.
+        float notches = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        motion.z += notches * 120.0f;
+        moved = true;
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED: OpenController(event.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        // A pad that goes away rests: centred, no buttons.
+        const int slot = Slot(event.cdevice.which);
+        if (slot < 0) break;
+        Pad& pad = pads_[static_cast<std::size_t>(slot)];
+        pad.axes = {};
+        pad.buttons = 0;
+        padChanged[static_cast<std::size_t>(slot)] = true;
+        CloseController(event.cdevice.which);
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        const int slot = Slot(event.caxis.which);
+        if (slot < 0) break;
+        Pad& pad = pads_[static_cast<std::size_t>(slot)];
+        const float value = Axis(event.caxis.value);
+        // x, y: the left stick; z: the triggers on one axis, left positive,
+        // right negative, both resting at 0.
+        switch (event.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX: pad.axes.x = value; break;
+          case SDL_CONTROLLER_AXIS_LEFTY: pad.axes.y = value; break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+            auto* controller = static_cast<SDL_GameController*>(pad.controller);
+            pad.axes.z = Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) -
+                         Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+            break;
+          }
+          default: continue;  // other axes are not passed on
+        }
+        padChanged[static_cast<std::size_t>(slot)] = true;
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const int slot = Slot(event.cbutton.which);
+        if (slot < 0 || event.cbutton.button >= HyInputManager::kJoystickButtons) break;
+        Pad& pad = pads_[static_cast<std::size_t>(slot)];
+        const std::uint32_t bit = 1u << event.cbutton.button;
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) pad.buttons |= bit;
+        else pad.buttons &= ~bit;
+        padChanged[static_cast<std::size_t>(slot)] = true;
+        break;
+      }
+      default: break;
+    }
+  }
+
+  if (moved && (motion.x != 0.0f || motion.y != 0.0f || motion.z != 0.0f)) {
+    input.AddMouseMotion(motion.x, motion.y, motion.z);
+    if (changes) {
+      InputChange change;
+      change.kind = InputChange::Kind::Mouse;
+      change.motion = motion;
+      changes->push_back(change);
+    }
+  }
+  for (std::size_t i = 0; i < pads_.size(); ++i) {
+    if (!padChanged[i]) continue;
+    const Pad& pad = pads_[i];
+    const int index = static_cast<int>(i);
+    input.SetJoystickAxes(index, pad.axes);
+    for (int b = 0; b < HyInputManager::kJoystickButtons; ++b)
+      input.SetJoystickButton(index, b, (pad.buttons >> b) & 1u);
+    if (changes) {
+      InputChange change;
+      change.kind = InputChange::Kind::Joystick;
+      change.joystick = index;
+      change.axes = pad.axes;
+      change.buttons = pad.buttons;
+      changes->push_back(change);
+    }
+  }
+  return running;
+}

@@ -1,0 +1,390 @@
+#include "player/scene/SceneBehaviors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HyText.h"
+#include "player/ClassNames.h"
+#include "player/Limits.h"
+#include "player/scene/SceneJson.h"
+#include "player/scene/SceneObjects.h"
+
+using namespace scene_json;
+
+namespace {
+
+// The block that must run after those that move its camera.
+constexpr std::string_view kCameraCollision = "Camera Collision";
+
+// Builds into the scene given, looking instances up by their id in scene.behaviors.
+class BehaviorLoader {
+ public:
+  BehaviorLoader(HyContext& context, Scene& scene) : context_(context), scene_(scene) {}
+
+  void LoadBehaviors(const Json& behaviors) {
+    if (!behaviors.is_array()) Fail("behaviors", std::string("expected an array, found ") + TypeName(behaviors));
+    for (std::size_t i = 0; i < behaviors.size(); ++i) {
+      const std::string place = Item("behaviors", i);
+      const Json& b = behaviors[i];
+      CheckKeys(b, place, {"id", "block", "owner", "version", "params", "settings", "unset"});
+      const Json* id_json = Find(b, "id");
+      if (!id_json) Fail(Member(place, "id"), "missing: every behavior has an id");
+      const std::string id = Name(*id_json, Member(place, "id"));
+      if (id.find('/') != std::string::npos) Fail(Member(place, "id"), "an id cannot hold \"/\"");
+      if (scene_.FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
+      const Json* block_json = Find(b, "block");
+      if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
+      const std::string block = Text(*block_json, Member(place, "block"));
+      const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
+      if (!declaration) Fail(Member(place, "block"), NoBlock(block));
+      HyBeObject* owner = nullptr;
+      if (const Json* j = Find(b, "owner")) {
+        owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
+        const int needed = declaration->GetCompatibleClassId();
+        if (!HyIsChildClassOf(owner, needed))
+          Fail(Member(place, "owner"),
+               Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).with_article + ", and block " +
+                   Quote(block) + " needs " + ClassNamesOf(needed).with_article + " as its owner");
+      }
+      int version = static_cast<int>(declaration->GetVersion());
+      if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
+      std::string error;
+      HyBehavior* behavior = context_.CreateBehavior(*declaration, owner, version, &error);
+      if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
+      scene_.AddBehavior(id, behavior);
+    }
+    WarnOfEarlyCollisions();
+    // Values come after every instance exists, so "from" may name a later one.
+    for (std::size_t i = 0; i < behaviors.size(); ++i) {
+      const std::string place = Item("behaviors", i);
+      HyBehavior* behavior = scene_.behaviors[i].second;
+      bool settings_edited = false;
+      for (const SceneValue& value : Values(behaviors[i], place, *behavior, scene_.behaviors[i].first)) {
+        ApplySceneValue(value);
+        settings_edited = settings_edited || value.setting;
+      }
+      // As the authoring side does when an author edits settings.
+      if (settings_edited) context_.SendMessage(*behavior, HYMSG_SETTINGSEDITED);
+    }
+  }
+
+  // One warning for each Camera Collision that another instance on the same
+  // camera follows, naming the first of those.
+  void WarnOfEarlyCollisions() {
+    const auto& behaviors = scene_.behaviors;
+    for (std::size_t i = 0; i < behaviors.size(); ++i) {
+      const HyBehavior& collision = *behaviors[i].second;
+      HyBeObject* camera = collision.GetTarget();
+      if (!camera || collision.Prototype().GetName() != kCameraCollision) continue;
+      const auto later = std::find_if(behaviors.begin() + static_cast<std::ptrdiff_t>(i) + 1, behaviors.end(),
+                                      [camera](const auto& b) { return b.second->GetTarget() == camera; });
+      if (later == behaviors.end()) continue;
+      scene_.warnings.push_back(
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Collision) runs before " +
+          Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          ", so it does not see where that one moves it; list it after the blocks that move its camera");
+    }
+  }
+
+  void LoadLinks(const Json& links) {
+    if (!links.is_array()) Fail("links", std::string("expected an array, found ") + TypeName(links));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const std::string place = Item("links", i);
+      const Json& l = links[i];
+      CheckKeys(l, place, {"from", "to", "delay"});
+      const Json* from = Find(l, "from");
+      const Json* to = Find(l, "to");
+      if (!from) Fail(Member(place, "from"), "missing: \"id/Output\" the link starts from");
+      if (!to) Fail(Member(place, "to"), "missing: \"id/Input\" the link leads to");
+      const auto [from_id, output_name] = SplitEnd(*from, Member(place, "from"));
+      const auto [to_id, input_name] = SplitEnd(*to, Member(place, "to"));
+      HyBehavior& source = Behavior(from_id, Member(place, "from"));
+      HyBehavior& target = Behavior(to_id, Member(place, "to"));
+      const int output = source.FindOutput(output_name);
+      if (output < 0) Fail(Member(place, "from"), NoTrigger(from_id, source, false, output_name));
+      const int input = target.FindInput(input_name);
+      if (input < 0) Fail(Member(place, "to"), NoTrigger(to_id, target, true, input_name));
+      int delay = 0;
+      if (const Json* j = Find(l, "delay")) delay = Integer(*j, Member(place, "delay"), 0, 1000000);
+      std::string error;
+      if (!context_.Link(&source, output, &target, input, delay, &error)) Fail(place, error);
+    }
+  }
+
+  void LoadEvents(const Json& events) {
+    if (!events.is_array()) Fail("events", std::string("expected an array, found ") + TypeName(events));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const std::string place = Item("events", i);
+      const Json& e = events[i];
+      CheckKeys(
+          e, place,
+          {"frame", "activate", "deactivate", "keys_down", "keys_up", "mouse", "joystick", "set", "message", "move"});
+      SceneEvent event;
+      event.place = place;
+      const Json* frame = Find(e, "frame");
+      if (!frame) Fail(Member(place, "frame"), "missing: the frame the event happens at");
+      event.frame = Integer(*frame, Member(place, "frame"), 0, kMaxFrames);
+      bool any = false;
+      if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
+      if (const Json* j = Find(e, "deactivate"))
+        event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
+      if (const Json* j = Find(e, "keys_down")) event.keys_down = KeyList(*j, Member(place, "keys_down")), any = true;
+      if (const Json* j = Find(e, "keys_up")) event.keys_up = KeyList(*j, Member(place, "keys_up")), any = true;
+      if (const Json* j = Find(e, "mouse")) {
+        const std::string mouse_place = Member(place, "mouse");
+        if (!j->is_array() || j->size() < 2 || j->size() > 3) Fail(mouse_place, "expected [dx, dy] or [dx, dy, wheel]");
+        event.mouse = LuVector{Float((*j)[0], Item(mouse_place, 0)), Float((*j)[1], Item(mouse_place, 1)),
+                               j->size() == 3 ? Float((*j)[2], Item(mouse_place, 2)) : 0.0f};
+        any = true;
+      }
+      if (const Json* j = Find(e, "joystick")) event.joystick = Joystick(*j, Member(place, "joystick")), any = true;
+      if (const Json* j = Find(e, "set")) {
+        const std::string set_place = Member(place, "set");
+        CheckKeys(*j, set_place, {"behavior", "params", "settings", "unset"});
+        const Json* id_json = Find(*j, "behavior");
+        if (!id_json) Fail(Member(set_place, "behavior"), "missing: the id of the behavior to change");
+        const std::string id = Text(*id_json, Member(set_place, "behavior"));
+        HyBehavior& behavior = Behavior(id, Member(set_place, "behavior"));
+        event.set_behavior = &behavior;
+        event.set = Values(*j, set_place, behavior, id);
+        for (const SceneValue& v : event.set) event.settings_edited = event.settings_edited || v.setting;
+        any = true;
+      }
+      if (const Json* j = Find(e, "message")) {
+        const std::string message_place = Member(place, "message");
+        CheckKeys(*j, message_place, {"behavior", "code"});
+        SceneEvent::Message message;
+        if (const Json* id = Find(*j, "behavior"))
+          message.behavior = &Behavior(Text(*id, Member(message_place, "behavior")), Member(message_place, "behavior"));
+        const Json* code = Find(*j, "code");
+        if (!code) Fail(Member(message_place, "code"), "missing: the message number");
+        message.code = Integer(*code, Member(message_place, "code"), 0, 0x7FFFFFFF);
+        event.message = message;
+        any = true;
+      }
+      if (const Json* j = Find(e, "move"))
+        event.move = LoadSceneMove(*j, Member(place, "move"), context_.Scene()), any = true;
+      if (!any)
+        Fail(place,
+             "the event does nothing: give activate, deactivate, keys_down, keys_up, mouse, joystick, set, "
+             "message or move");
+      scene_.events.push_back(std::move(event));
+    }
+    std::stable_sort(scene_.events.begin(), scene_.events.end(),
+                     [](const SceneEvent& a, const SceneEvent& b) { return a.frame < b.frame; });
+  }
+
+ private:
+  // Names are exact; one that differs only in case is offered, else the command that lists them all.
+  std::string NoBlock(const std::string& block) const {
+    const std::string problem = "no loaded plug-in declares a block named " + Quote(block);
+    for (const HyObjectDeclaration* d : context_.Declarations())
+      if (HySameIgnoringCase(d->GetName(), block)) return problem + "; did you mean " + Quote(d->GetName()) + "?";
+    return problem + " (hyplay blocks lists those there are)";
+  }
+
+  // "behavior "f" has no input "Inn" (its inputs: "In")": what it has, so a misspelt name shows at once.
+  static std::string NoTrigger(const std::string& id, const HyBehavior& behavior, bool input, const std::string& name) {
+    const std::string kind = input ? "input" : "output";
+    const int count = input ? behavior.GetInputCount() : behavior.GetOutputCount();
+    std::string names;
+    for (int i = 0; i < count; ++i)
+      names += (i ? ", " : "") + Quote(input ? behavior.GetInputName(i) : behavior.GetOutputName(i));
+    return "behavior " + Quote(id) + " has no " + kind + " " + Quote(name) + " (its " + kind +
+           "s: " + (count ? names : "none") + ")";
+  }
+
+  HyBehavior& Behavior(const std::string& id, const std::string& place) const {
+    HyBehavior* behavior = scene_.FindBehavior(id);
+    if (!behavior) Fail(place, "no behavior has the id " + Quote(id));
+    return *behavior;
+  }
+
+  std::vector<SceneValue> Values(const Json& b, const std::string& place, HyBehavior& behavior, const std::string& id) {
+    std::vector<SceneValue> values;
+    std::set<std::string> named;
+    if (const Json* params = Find(b, "params")) {
+      const std::string params_place = Member(place, "params");
+      if (!params->is_object()) Fail(params_place, std::string("expected an object, found ") + TypeName(*params));
+      for (const auto& [name, value] : params->items()) {
+        const std::string value_place = Entry(params_place, name);
+        const int index = behavior.FindInParameter(name);
+        if (index < 0) {
+          const int local = behavior.FindLocal(name);
+          if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
+            Fail(value_place, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
+          Fail(value_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
+        }
+        values.push_back(Value(value, value_place, behavior, false, index));
+        named.insert(name);
+      }
+    }
+    if (const Json* settings = Find(b, "settings")) {
+      const std::string settings_place = Member(place, "settings");
+      if (!settings->is_object()) Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
+      for (const auto& [name, value] : settings->items()) {
+        const std::string value_place = Entry(settings_place, name);
+        const int index = SettingIndex(behavior, name);
+        if (index < 0) {
+          if (behavior.FindInParameter(name) >= 0)
+            Fail(value_place, Quote(name) + " is an input parameter of " + Quote(id) + "; give it under \"params\"");
+          Fail(value_place, "block " + Quote(behavior.Prototype().GetName()) + " has no setting " + Quote(name));
+        }
+        if (value.is_object()) Fail(value_place, "a setting takes a text, not a link to an output");
+        values.push_back(Value(value, value_place, behavior, true, index));
+        named.insert(name);
+      }
+    }
+    if (const Json* unset = Find(b, "unset")) {
+      const std::string unset_place = Member(place, "unset");
+      if (!unset->is_array()) Fail(unset_place, std::string("expected an array of names, found ") + TypeName(*unset));
+      for (std::size_t i = 0; i < unset->size(); ++i) {
+        const std::string item_place = Item(unset_place, i);
+        const std::string name = Text((*unset)[i], item_place);
+        if (named.count(name)) Fail(item_place, Quote(name) + " is given a value and unset at once");
+        SceneValue value;
+        value.behavior = &behavior;
+        value.kind = SceneValue::Kind::Unset;
+        value.index = behavior.FindInParameter(name);
+        if (value.index < 0) {
+          value.setting = true;
+          value.index = SettingIndex(behavior, name);
+        }
+        if (value.index < 0)
+          Fail(item_place,
+               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " + Quote(name));
+        values.push_back(value);
+        named.insert(name);
+      }
+    }
+    return values;
+  }
+
+  static int SettingIndex(const HyBehavior& behavior, const std::string& name) {
+    const int index = behavior.FindLocal(name);
+    if (index < 0 || !behavior.Locals()[static_cast<std::size_t>(index)].IsSetting()) return -1;
+    return index;
+  }
+
+  SceneValue Value(const Json& j, const std::string& place, HyBehavior& behavior, bool setting, int index) {
+    const HyParameterSlot& slot = setting ? behavior.Locals()[static_cast<std::size_t>(index)]
+                                          : behavior.InParameters()[static_cast<std::size_t>(index)];
+    const HyParameterManager& types = *context_.GetParameterManager();
+    const HyParameterType* type = types.Find(slot.Type());
+    if (!type) Fail(place, "the parameter's type is not registered with the host");
+    SceneValue value;
+    value.behavior = &behavior;
+    value.setting = setting;
+    value.index = index;
+    if (j.is_object()) {
+      CheckKeys(j, place, {"from"});
+      const Json* from = Find(j, "from");
+      if (!from) Fail(place, "expected {\"from\": \"id/Output Parameter\"}");
+      const auto [id, name] = SplitEnd(*from, Member(place, "from"));
+      HyBehavior& source = Behavior(id, Member(place, "from"));
+      const int source_index = source.FindOutParameter(name);
+      if (source_index < 0)
+        Fail(Member(place, "from"), "behavior " + Quote(id) + " has no output parameter " + Quote(name));
+      const HyParameterSlot& out = source.OutParameters()[static_cast<std::size_t>(source_index)];
+      const HyParameterType* out_type = types.Find(out.Type());
+      // A camera is a 3D entity, so a camera output may feed an entity input.
+      const bool fits = out.Type() == slot.Type() ||
+                        (type->kind == HyValueKind::Entity && out_type && out_type->kind == HyValueKind::Camera);
+      if (!fits)
+        Fail(Member(place, "from"), "types differ: " + Quote(slot.Name()) + " is " + type->name + ", " + Quote(name) +
+                                        " is " + (out_type ? out_type->name : std::string("unknown")));
+      value.kind = SceneValue::Kind::Source;
+      value.source = &source;
+      value.source_index = source_index;
+      return value;
+    }
+    if (!j.is_string())
+      Fail(place, std::string("expected the value's text (such as \"0:50\" or \"TRUE\"), found ") + TypeName(j));
+    std::string error;
+    const HyObjectResolver resolve = [this](std::string_view name) { return context_.Scene().Find(name); };
+    if (!types.Parse(*type, j.get<std::string>(), value.value, error, resolve)) Fail(place, error);
+    return value;
+  }
+
+  std::vector<SceneTrigger> Triggers(const Json& j, const std::string& place) {
+    std::vector<SceneTrigger> triggers;
+    const auto one = [&](const Json& item, const std::string& item_place) {
+      const auto [id, name] = SplitEnd(item, item_place);
+      HyBehavior& behavior = Behavior(id, item_place);
+      if (behavior.FindInput(name) < 0) Fail(item_place, NoTrigger(id, behavior, true, name));
+      triggers.push_back({&behavior, name, item.get<std::string>()});
+    };
+    if (j.is_array()) {
+      for (std::size_t i = 0; i < j.size(); ++i) one(j[i], Item(place, i));
+    } else {
+      one(j, place);
+    }
+    return triggers;
+  }
+
+  static SceneEvent::Joystick Joystick(const Json& j, const std::string& place) {
+    CheckKeys(j, place, {"index", "axes", "buttons"});
+    SceneEvent::Joystick joystick;
+    if (const Json* index = Find(j, "index"))
+      joystick.index = Integer(*index, Member(place, "index"), 0, HyInputManager::kJoystickCount - 1);
+    if (const Json* axes = Find(j, "axes")) {
+      const std::string axes_place = Member(place, "axes");
+      if (!axes->is_array() || axes->empty() || axes->size() > 3) Fail(axes_place, "expected [x], [x, y] or [x, y, z]");
+      float a[3] = {0.0f, 0.0f, 0.0f};
+      for (std::size_t i = 0; i < axes->size(); ++i) {
+        a[i] = Float((*axes)[i], Item(axes_place, i));
+        if (a[i] < -1.0f || a[i] > 1.0f) Fail(Item(axes_place, i), "an axis is -1 to 1");
+      }
+      joystick.axes = LuVector{a[0], a[1], a[2]};
+    }
+    if (const Json* buttons = Find(j, "buttons")) {
+      const std::string buttons_place = Member(place, "buttons");
+      if (!buttons->is_array()) Fail(buttons_place, "expected the list of buttons held, such as [1]");
+      std::uint32_t bits = 0;
+      for (std::size_t i = 0; i < buttons->size(); ++i)
+        bits |=
+            std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
+      joystick.buttons = bits;
+    }
+    if (!joystick.axes && !joystick.buttons) Fail(place, "give \"axes\", \"buttons\" or both");
+    return joystick;
+  }
+
+  HyContext& context_;
+  Scene& scene_;
+};
+
+}  // namespace
+
+void LoadSceneBehaviors(const Json& behaviors, HyContext& context, Scene& scene) {
+  BehaviorLoader(context, scene).LoadBehaviors(behaviors);
+}
+
+void LoadSceneLinks(const Json& links, HyContext& context, Scene& scene) {
+  BehaviorLoader(context, scene).LoadLinks(links);
+}
+
+std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& scene) {
+  static constexpr struct {
+    std::string_view block, output;
+  } kLoops[] = {{"Vertigo", "Loop Out"}, {"Camera Orbit", "Out"}};
+  std::set<std::string> linked;  // "id/Output" of every link's start
+  if (links)
+    for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
+  std::vector<std::string> warnings;
+  for (const auto& [id, behavior] : scene.behaviors)
+    for (const auto& loop : kLoops)
+      if (behavior->Prototype().GetName() == loop.block && !linked.count(id + "/" + std::string(loop.output)))
+        warnings.push_back(std::string(loop.block) + " " + id + " fires " + std::string(loop.output) +
+                           ", which nothing links back");
+  return warnings;
+}
+
+void LoadSceneEvents(const Json& events, HyContext& context, Scene& scene) {
+  BehaviorLoader(context, scene).LoadEvents(events);
+}
