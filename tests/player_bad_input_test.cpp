@@ -86,6 +86,9 @@ const BadCase kBadScenes[] = {
      "{" OBJECTS
      R"(, "behaviors": [{"id": "k", "block": "Keyboard Camera Orbit", "params": {"Target Position": "0 0 0"}}]})",
      "behaviors[0].params[\"Target Position\"]: \"0 0 0\" is not a valid Vector (expected x,y,z)"},
+    {"BooleanInWords",
+     "{" OBJECTS R"(, "behaviors": [{"id": "k", "block": "Keyboard Camera Orbit", "settings": {"Limits": "no"}}]})",
+     "behaviors[0].settings[\"Limits\"]: \"no\" is not a valid Boolean (expected TRUE or FALSE)"},
     {"NumberInPlaceOfText",
      "{" OBJECTS R"j(, "behaviors": [{"id": "z", "block": "Set Zoom", "params": {"Focal Length (mm)": 50}}]})j",
      "behaviors[0].params[\"Focal Length (mm)\"]: expected the value's text"},

@@ -226,6 +226,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
     case HyValueKind::Bool:
       if (HySameIgnoringCase(t, "TRUE") || t == "1") value.i = 1, ok = true;
       else if (HySameIgnoringCase(t, "FALSE") || t == "0") value.i = 0, ok = true;
+      else why = " (expected TRUE or FALSE)";
       break;
     case HyValueKind::Angle: {
       // "turns:degrees"; the whole angle is turns * 360 + degrees.
