@@ -19,3 +19,9 @@ std::string OneLine(std::string_view text) {
   }
   return out;
 }
+
+std::string SceneWarningLine(std::string_view scene, std::string_view warning) {
+  std::string line(scene);
+  line.append(": ").append(warning);
+  return "hyplay: warning: " + OneLine(line) + "\n";
+}

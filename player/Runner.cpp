@@ -252,7 +252,7 @@ class SceneRun {
   void WriteWarnings() {
     for (const std::string& warning : scene_.warnings) {
       progress_.Clear();
-      err_ << "hyplay: warning: " << OneLine(options_.scene + ": " + warning) << "\n";
+      err_ << SceneWarningLine(options_.scene, warning);
     }
   }
 

@@ -74,6 +74,19 @@ class PlayerGraph : public ::testing::Test {
   std::string scene = dir / "scene.json";
 };
 
+// A scene that loads with a warning is drawn, with the warning a run gives.
+TEST_F(PlayerGraph, WarnsAsARunDoes) {
+  WriteFile(scene, R"({"objects": [{"name": "Cam", "class": "camera"}],
+    "behaviors": [{"id": "v", "block": "Vertigo", "owner": "Cam"}]})");
+  const std::string warning = "hyplay: warning: " + scene + ": Vertigo v fires Loop Out, which nothing links back\n";
+  const HyplayResult graph = Graph({"--format", "dot"});
+  ASSERT_EQ(graph.status, 0) << graph.err;
+  EXPECT_EQ(graph.err, warning);
+  EXPECT_NE(graph.out.find("digraph"), std::string::npos);
+  const HyplayResult run = RunHyplay({"run", scene, "--frames", "1"}, dir);
+  EXPECT_EQ(run.err.substr(0, warning.size()), warning);
+}
+
 TEST_F(PlayerGraph, SvgIsXmlWithEveryIdAndAPathPerLink) {
   const HyplayResult result = Graph({"-o", dir / "graph.svg"});
   ASSERT_EQ(result.status, 0) << result.err;

@@ -37,6 +37,7 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   std::string error;
   if (!LoadPlugins(options.plugins, context, plugins, error)) return Fail(err, kExitBadInput, error);
   if (!LoadScene(options.scene, context, scene, error)) return Fail(err, kExitBadInput, error);
+  for (const std::string& warning : scene.warnings) err << SceneWarningLine(options.scene, warning);
 
   std::string text = GraphDot(BuildSceneGraph(scene), std::filesystem::path(options.scene).filename().string());
   if (FormatOf(options) == "svg") {
