@@ -503,6 +503,25 @@ TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
 }
 
+// A window made very small (1 x 1) pushes the display past its top left corner; once
+// the window has room again the display is back inside it, its title bar
+// within reach to drag it.
+TEST_F(PlayerHud, TheDisplayComesBackIntoAWindowMadeTinyThenLarger) {
+  Player player({"run", dir / "scene.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Keys(window, "F1"));
+  int frame = WaitForState(player, [](const nlohmann::json& s) { return s["shown"] == true; })["frame"];
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 1 1"));
+  frame = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > frame + 5; })["frame"];
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 640 360"));
+  const auto state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > frame + 5; });
+  EXPECT_GE(state["window"][0], 0) << state.dump();
+  EXPECT_GE(state["window"][1], 0) << state.dump();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
 // --watch: a scene rewritten under the running window plays from its start in
 // the same window; one that cannot be loaded leaves the running scene playing,
 // its error shown in the display and written once.

@@ -209,8 +209,15 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowSize(ImVec2(std::min(380.0f, display.x - 16), std::min(440.0f, display.y - 16)),
                            ImGuiCond_FirstUseEver);
+  // A window made very small pushes the display past its top left corner,
+  // where its title bar can no longer be grabbed: it comes back with room.
+  if (place_[0] < 0 || place_[1] < 0)
+    ImGui::SetNextWindowPos(ImVec2(std::max(place_[0], 0.0f), std::max(place_[1], 0.0f)));
   ImGui::SetNextWindowBgAlpha(0.8f);
-  if (!ImGui::Begin("hyplay")) {
+  const bool open = ImGui::Begin("hyplay");
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  place_ = {at.x, at.y, size.x, size.y};
+  if (!open) {
     ImGui::End();
     return;
   }
@@ -311,8 +318,9 @@ void Hud::WriteState(const std::string& path, const HudStatus& status) const {
   for (const auto& [key, error] : errors_) errors[key] = error;
   Json places = Json::object();
   for (const auto& [key, place] : places_) places[key] = place;
-  const Json state = {{"frame", status.frame}, {"shown", shown_},       {"paused", paused_},      {"drawn", drawn_},
-                      {"edits", status.edits}, {"error", status.error}, {"field_errors", errors}, {"places", places}};
+  const Json state = {{"frame", status.frame},  {"shown", shown_},        {"paused", paused_},
+                      {"drawn", drawn_},        {"edits", status.edits},  {"error", status.error},
+                      {"field_errors", errors}, {"window", Json(place_)}, {"places", places}};
   OutputFiles files;
   std::string error;
   const int fd = files.Add(path, error);

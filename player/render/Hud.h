@@ -91,7 +91,7 @@ class Hud final : public HyFrameObserver {
   // done as a command: {"edit": {"behavior", "params" or "settings"}} enters
   // each text as if typed into its field; {"state": FILE} writes what the
   // display shows as JSON ({"frame", "shown", "paused", "drawn", "edits",
-  // "error", "field_errors", "places"}).
+  // "error", "field_errors", "window", "places"}).
   void ServeTestCommands(const HudStatus& status);
 
   void OnBlockCall(int, const HyBehavior&, int) override {}
@@ -131,4 +131,5 @@ class Hud final : public HyFrameObserver {
   // Where the last Draw put each behaviour's header (by id) and each field (by
   // its key): x, y, width, height in window pixels.
   std::map<std::string, std::array<float, 4>> places_;
+  std::array<float, 4> place_{};  // the display's own window, as the last Draw left it
 };
