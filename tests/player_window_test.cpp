@@ -471,8 +471,9 @@ TEST_F(PlayerHud, AnEditActsAsASetEventAndTheSavedCopyReplaysIt) {
 }
 
 // The display used as a user does, with the mouse and quick key taps: a click
-// opens a behaviour, a click puts the cursor in its field, Ctrl+A, the new
-// text and Enter apply it. xdotool sends each key's press and release at once,
+// opens a behaviour, a click puts the cursor in its field, End and
+// Backspaces erase its text, the new text and Enter apply it (after a text that did not parse, its error shown
+// wrapped inside the display). xdotool sends each key's press and release at once,
 // so both arrive between two frames, as a quick tap on a slow frame does.
 TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
   // The default size: the display shows the orbit's first fields without scrolling.
@@ -495,10 +496,19 @@ TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
   ASSERT_TRUE(click(state["places"]["orbit"]));
   const std::string field = "orbit/p/Move Speed";
   state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(field); });
+  // An error, longer than the display is wide, is wrapped inside it.
+  Command(R"({"edit": {"behavior": "orbit", "params": {"Move Speed": "fast"}}})");
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(field + "/error"); });
+  const nlohmann::json &error = state["places"][field + "/error"], &display = state["window"];
+  EXPECT_LE(error[0].get<float>() + error[2].get<float>(), display[0].get<float>() + display[2].get<float>())
+      << state.dump();
+
   ASSERT_TRUE(click(state["places"][field]));
-  ASSERT_TRUE(Keys(window, "ctrl+a") && Shell("xdotool type 0:300") && Keys(window, "Return"));
+  // Taps a tenth of a second apart: each tap's press and release come together.
+  ASSERT_TRUE(Keys(window, "--delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") &&
+              Shell("xdotool type 0:300") && Keys(window, "Return"));
   state = WaitForState(player, [](const nlohmann::json& s) { return s["edits"] == 1; });
-  EXPECT_TRUE(state["field_errors"].empty()) << "Ctrl+A did not select the old text: " << state.dump();
+  EXPECT_TRUE(state["field_errors"].empty()) << "the old text was not all erased: " << state.dump();
   ASSERT_TRUE(PressEscape(window));
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
 }

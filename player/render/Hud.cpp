@@ -225,7 +225,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
               static_cast<double>(status.frame) * static_cast<double>(status.frame_time_ms) / 1000.0,
               static_cast<double>(ImGui::GetIO().Framerate), paused_ ? "   paused" : "");
   ImGui::TextDisabled("F1 display  F5 pause  F6 step  F8 restart  Ctrl+S save");
-  if (!status.error.empty()) ImGui::TextColored(kErrorColor, "%s", status.error.c_str());
+  if (!status.error.empty()) ErrorText(status.error, "/error");
   if (!status.note.empty()) ImGui::TextWrapped("%s", status.note.c_str());
   if (status.edits > 0) ImGui::Text("%d edit%s since the start", status.edits, status.edits == 1 ? "" : "s");
 
@@ -280,7 +280,15 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
   KeepPlace(key);
   if (ImGui::IsItemActive()) typing_ = key;
   else if (typing_ == key) typing_.clear();
-  if (const auto it = errors_.find(key); it != errors_.end()) ImGui::TextColored(kErrorColor, "%s", it->second.c_str());
+  if (const auto it = errors_.find(key); it != errors_.end()) ErrorText(it->second, key + "/error");
+}
+
+void Hud::ErrorText(const std::string& text, const std::string& key) {
+  // Wrapped: a load error names the file and the place, longer than the display is wide.
+  ImGui::PushStyleColor(ImGuiCol_Text, kErrorColor);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  KeepPlace(key);
 }
 
 void Hud::KeepPlace(const std::string& key) {

@@ -107,6 +107,8 @@ class Hud final : public HyFrameObserver {
   void DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior);
   void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
                  bool linked);
+  // Shows an error in red, wrapped to the display's width, its place under key.
+  void ErrorText(const std::string& text, const std::string& key);
   // Notes where the last item was drawn, under key, for the test commands.
   void KeepPlace(const std::string& key);
   void WriteState(const std::string& path, const HudStatus& status) const;
@@ -128,8 +130,9 @@ class Hud final : public HyFrameObserver {
   unsigned backdrop_ = 0;  // GL texture
   bool have_backdrop_ = false;
   int drawn_ = 0;  // vertices the last Draw drew
-  // Where the last Draw put each behaviour's header (by id) and each field (by
-  // its key): x, y, width, height in window pixels.
+  // Where the last Draw put each behaviour's header (by id), each field (by
+  // its key) and each error (KEY/error, the scene's /error): x, y, width,
+  // height in window pixels.
   std::map<std::string, std::array<float, 4>> places_;
   std::array<float, 4> place_{};  // the display's own window, as the last Draw left it
 };
