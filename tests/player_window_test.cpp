@@ -470,6 +470,68 @@ TEST_F(PlayerHud, AnEditActsAsASetEventAndTheSavedCopyReplaysIt) {
   EXPECT_TRUE(ReadFile(live) == ReadFile(dir / "replay.jsonl")) << "the saved copy's trace differs from the run's";
 }
 
+// The display used as a user does, with the mouse and quick key taps: a click
+// opens a behaviour, a click puts the cursor in its field, End and
+// Backspaces erase its text, the new text and Enter apply it (after a text that did not parse, its error shown
+// wrapped inside the display). xdotool sends each key's press and release at once,
+// so both arrive between two frames, as a quick tap on a slow frame does.
+TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
+  // The default size: the display shows the orbit's first fields without scrolling.
+  WriteFile(dir / "orbit.json", R"({"frame_time_ms": 20,
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0]}],
+    "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Cam"}],
+    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+  Player player({"run", dir / "orbit.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  // Moves the pointer over an item of the display, near its left end (a
+  // field's box, not its label), lets a few frames see it there, and clicks.
+  const auto click = [&](const nlohmann::json& place) {
+    const int x = place[0].get<int>() + 20, y = place[1].get<int>() + place[3].get<int>() / 2;
+    return Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                 " sleep 0.5 click 1 sleep 0.5");
+  };
+  ASSERT_TRUE(Keys(window, "F1"));
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return s["places"].contains("orbit"); });
+  ASSERT_TRUE(click(state["places"]["orbit"]));
+  const std::string field = "orbit/p/Move Speed";
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(field); });
+  // An error, longer than the display is wide, is wrapped inside it.
+  Command(R"({"edit": {"behavior": "orbit", "params": {"Move Speed": "fast"}}})");
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(field + "/error"); });
+  const nlohmann::json &error = state["places"][field + "/error"], &display = state["window"];
+  EXPECT_LE(error[0].get<float>() + error[2].get<float>(), display[0].get<float>() + display[2].get<float>())
+      << state.dump();
+
+  ASSERT_TRUE(click(state["places"][field]));
+  // Taps a tenth of a second apart: each tap's press and release come together.
+  ASSERT_TRUE(Keys(window, "--delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") &&
+              Shell("xdotool type 0:300") && Keys(window, "Return"));
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["edits"] == 1; });
+  EXPECT_TRUE(state["field_errors"].empty()) << "the old text was not all erased: " << state.dump();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
+// A window made very small (1 x 1) pushes the display past its top left corner; once
+// the window has room again the display is back inside it, its title bar
+// within reach to drag it.
+TEST_F(PlayerHud, TheDisplayComesBackIntoAWindowMadeTinyThenLarger) {
+  Player player({"run", dir / "scene.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Keys(window, "F1"));
+  int frame = WaitForState(player, [](const nlohmann::json& s) { return s["shown"] == true; })["frame"];
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 1 1"));
+  frame = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > frame + 5; })["frame"];
+  ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 640 360"));
+  const auto state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > frame + 5; });
+  EXPECT_GE(state["window"][0], 0) << state.dump();
+  EXPECT_GE(state["window"][1], 0) << state.dump();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
 // --watch: a scene rewritten under the running window plays from its start in
 // the same window; one that cannot be loaded leaves the running scene playing,
 // its error shown in the display and written once.

@@ -45,6 +45,8 @@ std::string ActiveInputs(const HyBehavior& behavior) {
 
 }  // namespace
 
+Hud::Hud() = default;
+
 Hud::~Hud() {
   if (!open_) return;
   if (backdrop_) glDeleteTextures(1, &backdrop_);
@@ -73,8 +75,30 @@ std::string Hud::Open(SDL_Window* window) {
   return {};
 }
 
-bool Hud::TakeEvent(const SDL_Event& event) {
+void Hud::PassKey(const SDL_Event& event) {
   ImGui_ImplSDL2_ProcessEvent(&event);
+  // The backend reads the modifiers as they are now, after every queued
+  // event; the event's own are those held when the key went down or up.
+  ImGuiIO& io = ImGui::GetIO();
+  const Uint16 mod = event.key.keysym.mod;
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
+}
+
+bool Hud::TakeEvent(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    // Dear ImGui sees a key as held or not when a frame starts: a key
+    // pressed and released between two frames (a quick tap of Enter on a
+    // slow frame) would never be seen, so its release waits for the frame.
+    const SDL_Scancode code = event.key.keysym.scancode;
+    if (event.type == SDL_KEYUP && pressed_.count(code)) released_.push_back(event);
+    else PassKey(event);
+    if (event.type == SDL_KEYDOWN) pressed_.insert(code);
+  } else {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+  }
   if (event.type == SDL_KEYDOWN) {
     const SDL_Keysym& key = event.key.keysym;
     const bool first = !event.key.repeat;
@@ -155,7 +179,13 @@ void Hud::SetBackdrop(const RgbaImage& picture) {
 void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, bool ran) {
   const bool backdrop = !ran && have_backdrop_;
   drawn_ = 0;
-  if (!open_ || (!shown_ && !backdrop)) return;
+  if (open_ && (shown_ || backdrop)) DrawFrame(context, scene, status, backdrop);
+  pressed_.clear();
+  for (const SDL_Event& release : std::exchange(released_, {})) PassKey(release);
+}
+
+void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop) {
+  places_.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -179,8 +209,15 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowSize(ImVec2(std::min(380.0f, display.x - 16), std::min(440.0f, display.y - 16)),
                            ImGuiCond_FirstUseEver);
+  // A window made very small pushes the display past its top left corner,
+  // where its title bar can no longer be grabbed: it comes back with room.
+  if (place_[0] < 0 || place_[1] < 0)
+    ImGui::SetNextWindowPos(ImVec2(std::max(place_[0], 0.0f), std::max(place_[1], 0.0f)));
   ImGui::SetNextWindowBgAlpha(0.8f);
-  if (!ImGui::Begin("hyplay")) {
+  const bool open = ImGui::Begin("hyplay");
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  place_ = {at.x, at.y, size.x, size.y};
+  if (!open) {
     ImGui::End();
     return;
   }
@@ -188,7 +225,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
               static_cast<double>(status.frame) * static_cast<double>(status.frame_time_ms) / 1000.0,
               static_cast<double>(ImGui::GetIO().Framerate), paused_ ? "   paused" : "");
   ImGui::TextDisabled("F1 display  F5 pause  F6 step  F8 restart  Ctrl+S save");
-  if (!status.error.empty()) ImGui::TextColored(kErrorColor, "%s", status.error.c_str());
+  if (!status.error.empty()) ErrorText(status.error, "/error");
   if (!status.note.empty()) ImGui::TextWrapped("%s", status.note.c_str());
   if (status.edits > 0) ImGui::Text("%d edit%s since the start", status.edits, status.edits == 1 ? "" : "s");
 
@@ -208,7 +245,9 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
 
 void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior) {
   const std::string header = id + "  (" + behavior.Prototype().GetName() + ")###" + id;
-  if (!ImGui::CollapsingHeader(header.c_str())) return;
+  const bool open = ImGui::CollapsingHeader(header.c_str());
+  KeepPlace(id);
+  if (!open) return;
   ImGui::PushID(id.c_str());
   ImGui::Text("inputs on: %s", ActiveInputs(behavior).c_str());
   std::string fired;
@@ -238,9 +277,23 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
   label += "##" + key;
   if (ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue))
     edits_.push_back({id, setting, slot.Name(), text});
+  KeepPlace(key);
   if (ImGui::IsItemActive()) typing_ = key;
   else if (typing_ == key) typing_.clear();
-  if (const auto it = errors_.find(key); it != errors_.end()) ImGui::TextColored(kErrorColor, "%s", it->second.c_str());
+  if (const auto it = errors_.find(key); it != errors_.end()) ErrorText(it->second, key + "/error");
+}
+
+void Hud::ErrorText(const std::string& text, const std::string& key) {
+  // Wrapped: a load error names the file and the place, longer than the display is wide.
+  ImGui::PushStyleColor(ImGuiCol_Text, kErrorColor);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+  KeepPlace(key);
+}
+
+void Hud::KeepPlace(const std::string& key) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  places_[key] = {min.x, min.y, max.x - min.x, max.y - min.y};
 }
 
 void Hud::ServeTestCommands(const HudStatus& status) {
@@ -271,8 +324,11 @@ void Hud::ServeTestCommands(const HudStatus& status) {
 void Hud::WriteState(const std::string& path, const HudStatus& status) const {
   Json errors = Json::object();
   for (const auto& [key, error] : errors_) errors[key] = error;
-  const Json state = {{"frame", status.frame}, {"shown", shown_},       {"paused", paused_},     {"drawn", drawn_},
-                      {"edits", status.edits}, {"error", status.error}, {"field_errors", errors}};
+  Json places = Json::object();
+  for (const auto& [key, place] : places_) places[key] = place;
+  const Json state = {{"frame", status.frame},  {"shown", shown_},        {"paused", paused_},
+                      {"drawn", drawn_},        {"edits", status.edits},  {"error", status.error},
+                      {"field_errors", errors}, {"window", Json(place_)}, {"places", places}};
   OutputFiles files;
   std::string error;
   const int fd = files.Add(path, error);

@@ -17,7 +17,9 @@
 // under its field (FieldError).
 #pragma once
 
+#include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +51,7 @@ class Hud final : public HyFrameObserver {
     std::string text;
   };
 
-  Hud() = default;
+  Hud();
   ~Hud() override;
   Hud(const Hud&) = delete;
   Hud& operator=(const Hud&) = delete;
@@ -89,7 +91,7 @@ class Hud final : public HyFrameObserver {
   // done as a command: {"edit": {"behavior", "params" or "settings"}} enters
   // each text as if typed into its field; {"state": FILE} writes what the
   // display shows as JSON ({"frame", "shown", "paused", "drawn", "edits",
-  // "error", "field_errors"}).
+  // "error", "field_errors", "window", "places"}).
   void ServeTestCommands(const HudStatus& status);
 
   void OnBlockCall(int, const HyBehavior&, int) override {}
@@ -98,10 +100,17 @@ class Hud final : public HyFrameObserver {
   void OnFrameEnd(int) override {}
 
  private:
+  // Hands a key event to Dear ImGui with the modifiers it was sent with.
+  static void PassKey(const SDL_Event& event);
+  void DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop);
   void DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status);
   void DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior);
   void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
                  bool linked);
+  // Shows an error in red, wrapped to the display's width, its place under key.
+  void ErrorText(const std::string& text, const std::string& key);
+  // Notes where the last item was drawn, under key, for the test commands.
+  void KeepPlace(const std::string& key);
   void WriteState(const std::string& path, const HudStatus& status) const;
 
   bool open_ = false;
@@ -113,10 +122,17 @@ class Hud final : public HyFrameObserver {
   std::vector<Edit> edits_;
   std::map<std::string, std::string> fields_;  // a field's text while it is not being typed in
   std::map<std::string, std::string> errors_;  // a field's parse error
+  std::set<int> pressed_;                      // keys pressed since the last frame (SDL scancodes)
+  std::vector<SDL_Event> released_;            // their releases, handed on after the frame
   std::string typing_;                         // the field being typed in
   int fired_frame_ = -1;                       // the frame fired_ is of
   std::map<const HyBehavior*, std::vector<int>> fired_;
   unsigned backdrop_ = 0;  // GL texture
   bool have_backdrop_ = false;
   int drawn_ = 0;  // vertices the last Draw drew
+  // Where the last Draw put each behaviour's header (by id), each field (by
+  // its key) and each error (KEY/error, the scene's /error): x, y, width,
+  // height in window pixels.
+  std::map<std::string, std::array<float, 4>> places_;
+  std::array<float, 4> place_{};  // the display's own window, as the last Draw left it
 };
