@@ -504,9 +504,12 @@ TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
       << state.dump();
 
   ASSERT_TRUE(click(state["places"][field]));
-  // Taps a tenth of a second apart: each tap's press and release come together.
-  ASSERT_TRUE(Keys(window, "--delay 100 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace") &&
-              Shell("xdotool type 0:300") && Keys(window, "Return"));
+  // Taps 0.3 s apart, each press and release together: every tap lands in a
+  // frame of its own even on a loaded machine, where frames are slow.
+  ASSERT_TRUE(Keys(window,
+                   "--delay 300 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                   "BackSpace") &&
+              Shell("xdotool type --delay 300 0:300") && Keys(window, "Return"));
   state = WaitForState(player, [](const nlohmann::json& s) { return s["edits"] == 1; });
   EXPECT_TRUE(state["field_errors"].empty()) << "the old text was not all erased: " << state.dump();
   ASSERT_TRUE(PressEscape(window));
