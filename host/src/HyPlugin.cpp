@@ -26,7 +26,10 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
       return false;
     }
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare file name is a file in the current directory, as on a command
+  // line; dlopen would look for it on the library search path instead.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     error = path + ": cannot load the plug-in: " + (why ? why : "unknown error");
