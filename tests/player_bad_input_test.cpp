@@ -216,6 +216,9 @@ const std::string kNextAbiRefusal = "built for host ABI " + std::to_string(HY_NE
                                     std::to_string(HY2_ABI_VERSION) + " (libhy2.so." + std::to_string(HY2_ABI_VERSION) +
                                     "): rebuild it against this host's SDK";
 
+// Modules with one mistake each (tests/sdk/FaultyModule.cpp).
+std::string Faulty(const char* module) { return std::string(HY_BINARY_DIR "/faulty-modules/") + module; }
+
 const BadRun kBadRuns[] = {
     {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file (No such file or directory)"},
     {"SceneIsADirectory", {"run", "@"}, "@: is a directory, not a scene file"},
@@ -293,6 +296,19 @@ const BadRun kBadRuns[] = {
      {"blocks", "--plugin", kNextAbiModule},
      std::string(kNextAbiModule) + ": not a plug-in of this host: " + kNextAbiRefusal},
     {"BlocksFromMissingModule", {"blocks", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
+    // An exception out of a module is caught where the host calls it, and
+    // refuses the module or its block instead of ending the process.
+    {"ModuleThrowingFromItsInit",
+     {"run", "@/scene.json", "--plugin", Faulty("throw_at_init.so")},
+     Faulty("throw_at_init.so") + ": its init function threw an exception: at init"},
+    {"ModuleThrowingFromRegistration",
+     {"run", "@/scene.json", "--plugin", Faulty("throw_at_registration.so")},
+     Faulty("throw_at_registration.so") + ": RegisterBehaviorDeclarations threw an exception: at registration"},
+    {"ModuleThrowingFromACreationFunction",
+     {"blocks", "--plugin", Faulty("throw_at_creation.so")},
+     Faulty("throw_at_creation.so") +
+         ": block \"Faulty\": no prototype: block \"Faulty\" could not create its prototype: "
+         "its creation function threw an exception: at creation"},
 };
 
 class PlayerBadRun : public ::testing::TestWithParam<BadRun> {};

@@ -5,13 +5,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <filesystem>
 
 #include "HyModuleAbi.h"
 #include "hy2/HyContext.h"
 
 namespace {
+
 constexpr char kCameraModule[] = "cameras.so";
+
+// Runs a call into the module. An exception must not cross into the host: it
+// is caught here and why says which call threw it.
+template <class Call>
+bool Guarded(const char* call, std::string& why, Call&& run) {
+  try {
+    run();
+    return true;
+  } catch (const std::exception& e) {
+    why = std::string(call) + " threw an exception: " + e.what();
+  } catch (...) {
+    why = std::string(call) + " threw an exception";
+  }
+  return false;
+}
+
 }  // namespace
 
 HyPlugin::~HyPlugin() { Unload(); }
@@ -42,10 +60,12 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
                         : !get_info    ? "HyGetPluginInfo"
                         : !register_fn ? "RegisterBehaviorDeclarations"
                                        : nullptr;
-  HyPluginInfo* info = missing ? nullptr : (info_count() >= 1 ? get_info(0) : nullptr);
-  if (missing || !info) {
-    error = path + ": not a plug-in of this host: " +
-            (missing ? std::string("it does not export ") + missing : std::string("it describes no plug-in"));
+  std::string why = missing ? std::string("it does not export ") + missing : std::string();
+  HyPluginInfo* info = nullptr;
+  if (!missing && Guarded("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
+    why = "it describes no plug-in";
+  if (!info) {
+    error = path + ": not a plug-in of this host: " + why;
     dlclose(handle);
     return false;
   }
@@ -55,16 +75,27 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   info_count_ = info_count;
   get_info_ = get_info;
   register_ = register_fn;
-  if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
   HyDeclarationArray declarations;
-  register_(&declarations);
+  const auto init = [&] {
+    if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
+  };
+  const bool registered = Guarded("its init function", why, init) &&
+                          Guarded("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); });
+  if (!registered) {
+    error = path + ": " + why;
+    HyFreeDeclarations(&declarations);
+    Unload();
+    return false;
+  }
   for (HyObjectDeclaration* d : declarations) HyStoreDeclaration(&context.Declarations(), d);
   return true;
 }
 
 void HyPlugin::Unload() {
   if (!handle_) return;
-  if (info_ && info_->m_ExitInstanceFct && context_) info_->m_ExitInstanceFct(context_);
+  std::string ignored;  // nothing is left to refuse: an exception is only kept out of the host
+  if (info_ && info_->m_ExitInstanceFct && context_)
+    Guarded("its exit function", ignored, [this] { info_->m_ExitInstanceFct(context_); });
   dlclose(handle_);
   handle_ = nullptr;
   info_ = nullptr;
