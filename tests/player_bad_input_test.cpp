@@ -218,6 +218,7 @@ const std::string kNextAbiRefusal = "built for host ABI " + std::to_string(HY_NE
 
 // Modules with one mistake each (tests/sdk/FaultyModule.cpp).
 std::string Faulty(const char* module) { return std::string(HY_BINARY_DIR "/faulty-modules/") + module; }
+constexpr char kCameras[] = HY_BINARY_DIR "/bin/cameras.so";
 
 const BadRun kBadRuns[] = {
     {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file (No such file or directory)"},
@@ -309,6 +310,20 @@ const BadRun kBadRuns[] = {
      Faulty("throw_at_creation.so") +
          ": block \"Faulty\": no prototype: block \"Faulty\" could not create its prototype: "
          "its creation function threw an exception: at creation"},
+    // A second block of a name would never be found; one of an identifier
+    // would stand in for the first in stored scenes.
+    {"ModuleRedeclaringACameraBlock",
+     {"run", "@/scene.json", "--plugin", kCameras, "--plugin", Faulty("redeclare_a_camera_block.so")},
+     Faulty("redeclare_a_camera_block.so") + ": block \"Dolly\" is declared twice: a loaded plug-in already declares a "
+                                             "block of that name"},
+    {"ModuleLoadedTwice",
+     {"blocks", "--plugin", kCameras, "--plugin", kCameras},
+     std::string(kCameras) +
+         ": block \"Dolly\" is declared twice: a loaded plug-in already declares a block of that name"},
+    {"ModuleReusingAnIdentifier",
+     {"blocks", "--plugin", Faulty("reuse_an_identifier.so")},
+     Faulty("reuse_an_identifier.so") + ": block \"Faulty Twin\" has the identifier (0x0FA017ED, 0x00000002) of block "
+                                        "\"Faulty\" of this plug-in: each block needs an identifier of its own"},
 };
 
 class PlayerBadRun : public ::testing::TestWithParam<BadRun> {};

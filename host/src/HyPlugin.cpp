@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 
@@ -28,6 +29,36 @@ bool Guarded(const char* call, std::string& why, Call&& run) {
     why = std::string(call) + " threw an exception";
   }
   return false;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string GuidText(HyGUID guid) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(0x%08X, 0x%08X)", guid.d1, guid.d2);
+  return text;
+}
+
+// Scenes name blocks and stored scenes identify them: a name or an identifier
+// taken twice would make one block stand in for another. Empty when every new
+// declaration is unique among the loaded ones and the new ones.
+std::string FirstClash(const HyDeclarationArray& loaded, const HyDeclarationArray& added) {
+  for (int i = 0; i < added.Size(); ++i) {
+    const HyObjectDeclaration& d = *added[i];
+    const auto clash = [&d](const HyObjectDeclaration* other, const char* by) -> std::string {
+      if (other->GetName() == d.GetName())
+        return "block " + Quoted(d.GetName()) + " is declared twice: " + by + " already declares a block of that name";
+      if (other->GetGuid() == d.GetGuid())
+        return "block " + Quoted(d.GetName()) + " has the identifier " + GuidText(d.GetGuid()) + " of block " +
+               Quoted(other->GetName()) + " of " + by + ": each block needs an identifier of its own";
+      return {};
+    };
+    for (const HyObjectDeclaration* other : loaded)
+      if (std::string why = clash(other, "a loaded plug-in"); !why.empty()) return why;
+    for (int j = 0; j < i; ++j)
+      if (std::string why = clash(added[j], "this plug-in"); !why.empty()) return why;
+  }
+  return {};
 }
 
 }  // namespace
@@ -80,7 +111,8 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
     if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
   };
   const bool registered = Guarded("its init function", why, init) &&
-                          Guarded("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); });
+                          Guarded("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); }) &&
+                          (why = FirstClash(context.Declarations(), declarations)).empty();
   if (!registered) {
     error = path + ": " + why;
     HyFreeDeclarations(&declarations);

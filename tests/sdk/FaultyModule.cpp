@@ -1,7 +1,9 @@
 // A plug-in module with one mistake a third party makes, chosen when it is
 // built (one of the macros below): the loader must refuse it in one line.
 //   THROW_AT_INIT, THROW_AT_REGISTRATION, THROW_AT_CREATION: an exception
-//     leaves that call into the module.
+//     leaves that call into the module;
+//   REDECLARE_A_CAMERA_BLOCK: a block named as one of cameras.so;
+//   REUSE_AN_IDENTIFIER: its two blocks share one identifier.
 #include <stdexcept>
 
 #include "hy2/Hy2.h"
@@ -58,7 +60,14 @@ __attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDecla
 #ifdef THROW_AT_REGISTRATION
   Throw("at registration");
 #endif
+#ifdef REDECLARE_A_CAMERA_BLOCK
+  Declare(declarations, "Dolly", {0x0FA017ED, 0x00000002});
+#else
   Declare(declarations, "Faulty", {0x0FA017ED, 0x00000002});
+#endif
+#ifdef REUSE_AN_IDENTIFIER
+  Declare(declarations, "Faulty Twin", {0x0FA017ED, 0x00000002});
+#endif
 }
 
 }  // extern "C"
