@@ -216,6 +216,10 @@ const std::string kNextAbiRefusal = "built for host ABI " + std::to_string(HY_NE
                                     std::to_string(HY2_ABI_VERSION) + " (libhy2.so." + std::to_string(HY2_ABI_VERSION) +
                                     "): rebuild it against this host's SDK";
 
+// Modules with one mistake each (tests/sdk/FaultyModule.cpp).
+std::string Faulty(const char* module) { return std::string(HY_BINARY_DIR "/faulty-modules/") + module; }
+constexpr char kCameras[] = HY_BINARY_DIR "/bin/cameras.so";
+
 const BadRun kBadRuns[] = {
     {"MissingScene", {"run", "@/none.json"}, "@/none.json: cannot read the scene file (No such file or directory)"},
     {"SceneIsADirectory", {"run", "@"}, "@: is a directory, not a scene file"},
@@ -293,6 +297,33 @@ const BadRun kBadRuns[] = {
      {"blocks", "--plugin", kNextAbiModule},
      std::string(kNextAbiModule) + ": not a plug-in of this host: " + kNextAbiRefusal},
     {"BlocksFromMissingModule", {"blocks", "--plugin", "@/none.so"}, "@/none.so: cannot load the plug-in: "},
+    // An exception out of a module is caught where the host calls it, and
+    // refuses the module or its block instead of ending the process.
+    {"ModuleThrowingFromItsInit",
+     {"run", "@/scene.json", "--plugin", Faulty("throw_at_init.so")},
+     Faulty("throw_at_init.so") + ": its init function threw an exception: at init"},
+    {"ModuleThrowingFromRegistration",
+     {"run", "@/scene.json", "--plugin", Faulty("throw_at_registration.so")},
+     Faulty("throw_at_registration.so") + ": RegisterBehaviorDeclarations threw an exception: at registration"},
+    {"ModuleThrowingFromACreationFunction",
+     {"blocks", "--plugin", Faulty("throw_at_creation.so")},
+     Faulty("throw_at_creation.so") +
+         ": block \"Faulty\": no prototype: block \"Faulty\" could not create its prototype: "
+         "its creation function threw an exception: at creation"},
+    // A second block of a name would never be found; one of an identifier
+    // would stand in for the first in stored scenes.
+    {"ModuleRedeclaringACameraBlock",
+     {"run", "@/scene.json", "--plugin", kCameras, "--plugin", Faulty("redeclare_a_camera_block.so")},
+     Faulty("redeclare_a_camera_block.so") + ": block \"Dolly\" is declared twice: a loaded plug-in already declares a "
+                                             "block of that name"},
+    {"ModuleLoadedTwice",
+     {"blocks", "--plugin", kCameras, "--plugin", kCameras},
+     std::string(kCameras) +
+         ": block \"Dolly\" is declared twice: a loaded plug-in already declares a block of that name"},
+    {"ModuleReusingAnIdentifier",
+     {"blocks", "--plugin", Faulty("reuse_an_identifier.so")},
+     Faulty("reuse_an_identifier.so") + ": block \"Faulty Twin\" has the identifier (0x0FA017ED, 0x00000002) of block "
+                                        "\"Faulty\" of this plug-in: each block needs an identifier of its own"},
 };
 
 class PlayerBadRun : public ::testing::TestWithParam<BadRun> {};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 HyFrameObserver::~HyFrameObserver() = default;
 
@@ -51,12 +52,20 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
   if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
   HyBehaviorPrototype* prototype = nullptr;
   const HyCreationFunction create = declaration.GetCreationFunction();
-  const int result = create ? create(&prototype) : HY_CREATE_NOPROTOTYPE;
-  if (result != HY_CREATE_OK || !prototype) {
+  int result = HY_CREATE_NOPROTOTYPE;
+  std::string thrown;  // an exception must not cross into the host: it refuses the prototype
+  try {
+    if (create) result = create(&prototype);
+  } catch (const std::exception& e) {
+    thrown = std::string(": its creation function threw an exception: ") + e.what();
+  } catch (...) {
+    thrown = ": its creation function threw an exception";
+  }
+  if (result != HY_CREATE_OK || !prototype || !thrown.empty()) {
     delete prototype;
     if (error)
-      *error = "block \"" + declaration.GetName() + "\" could not create its prototype (code " +
-               std::to_string(result) + ")";
+      *error = "block \"" + declaration.GetName() + "\" could not create its prototype" +
+               (thrown.empty() ? " (code " + std::to_string(result) + ")" : thrown);
     return nullptr;
   }
   return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();

@@ -5,13 +5,62 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "HyModuleAbi.h"
 #include "hy2/HyContext.h"
 
 namespace {
+
 constexpr char kCameraModule[] = "cameras.so";
+
+// Runs a call into the module. An exception must not cross into the host: it
+// is caught here and why says which call threw it.
+template <class Call>
+bool Guarded(const char* call, std::string& why, Call&& run) {
+  try {
+    run();
+    return true;
+  } catch (const std::exception& e) {
+    why = std::string(call) + " threw an exception: " + e.what();
+  } catch (...) {
+    why = std::string(call) + " threw an exception";
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string GuidText(HyGUID guid) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(0x%08X, 0x%08X)", guid.d1, guid.d2);
+  return text;
+}
+
+// Scenes name blocks and stored scenes identify them: a name or an identifier
+// taken twice would make one block stand in for another. Empty when every new
+// declaration is unique among the loaded ones and the new ones.
+std::string FirstClash(const HyDeclarationArray& loaded, const HyDeclarationArray& added) {
+  for (int i = 0; i < added.Size(); ++i) {
+    const HyObjectDeclaration& d = *added[i];
+    const auto clash = [&d](const HyObjectDeclaration* other, const char* by) -> std::string {
+      if (other->GetName() == d.GetName())
+        return "block " + Quoted(d.GetName()) + " is declared twice: " + by + " already declares a block of that name";
+      if (other->GetGuid() == d.GetGuid())
+        return "block " + Quoted(d.GetName()) + " has the identifier " + GuidText(d.GetGuid()) + " of block " +
+               Quoted(other->GetName()) + " of " + by + ": each block needs an identifier of its own";
+      return {};
+    };
+    for (const HyObjectDeclaration* other : loaded)
+      if (std::string why = clash(other, "a loaded plug-in"); !why.empty()) return why;
+    for (int j = 0; j < i; ++j)
+      if (std::string why = clash(added[j], "this plug-in"); !why.empty()) return why;
+  }
+  return {};
+}
+
 }  // namespace
 
 HyPlugin::~HyPlugin() { Unload(); }
@@ -26,7 +75,10 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
       return false;
     }
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A bare file name is a file in the current directory, as on a command
+  // line; dlopen would look for it on the library search path instead.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     error = path + ": cannot load the plug-in: " + (why ? why : "unknown error");
@@ -39,10 +91,12 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
                         : !get_info    ? "HyGetPluginInfo"
                         : !register_fn ? "RegisterBehaviorDeclarations"
                                        : nullptr;
-  HyPluginInfo* info = missing ? nullptr : (info_count() >= 1 ? get_info(0) : nullptr);
-  if (missing || !info) {
-    error = path + ": not a plug-in of this host: " +
-            (missing ? std::string("it does not export ") + missing : std::string("it describes no plug-in"));
+  std::string why = missing ? std::string("it does not export ") + missing : std::string();
+  HyPluginInfo* info = nullptr;
+  if (!missing && Guarded("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
+    why = "it describes no plug-in";
+  if (!info) {
+    error = path + ": not a plug-in of this host: " + why;
     dlclose(handle);
     return false;
   }
@@ -52,16 +106,28 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   info_count_ = info_count;
   get_info_ = get_info;
   register_ = register_fn;
-  if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
   HyDeclarationArray declarations;
-  register_(&declarations);
+  const auto init = [&] {
+    if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
+  };
+  const bool registered = Guarded("its init function", why, init) &&
+                          Guarded("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); }) &&
+                          (why = FirstClash(context.Declarations(), declarations)).empty();
+  if (!registered) {
+    error = path + ": " + why;
+    HyFreeDeclarations(&declarations);
+    Unload();
+    return false;
+  }
   for (HyObjectDeclaration* d : declarations) HyStoreDeclaration(&context.Declarations(), d);
   return true;
 }
 
 void HyPlugin::Unload() {
   if (!handle_) return;
-  if (info_ && info_->m_ExitInstanceFct && context_) info_->m_ExitInstanceFct(context_);
+  std::string ignored;  // nothing is left to refuse: an exception is only kept out of the host
+  if (info_ && info_->m_ExitInstanceFct && context_)
+    Guarded("its exit function", ignored, [this] { info_->m_ExitInstanceFct(context_); });
   dlclose(handle_);
   handle_ = nullptr;
   info_ = nullptr;
