@@ -2,6 +2,7 @@
 // callback masks and post-render callbacks.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "hy2/Hy2.h"
@@ -10,7 +11,8 @@
 namespace {
 
 // A relay: every call switches "In" off, fires "Out" and counts itself in
-// local 0; a "Fail" setting makes it return an error instead.
+// local 0; a "Fail" setting of 1 makes it return an error instead, 2 makes it
+// (and its callback) throw.
 int RelayFunction(const HyBehaviorContext& context) {
   HyBehavior& b = *context.Behavior;
   int calls = 0;
@@ -20,6 +22,7 @@ int RelayFunction(const HyBehaviorContext& context) {
   b.ActivateInput(0, false);
   int fail = 0;
   b.GetLocalParameterValue(1, &fail);
+  if (fail == 2) throw std::runtime_error("out of rope");
   if (fail) return HYERR_NOTARGET;
   b.ActivateOutput(0, true);
   return HYBR_OK;
@@ -27,6 +30,9 @@ int RelayFunction(const HyBehaviorContext& context) {
 
 int messages_seen = 0;
 int CountingCallback(const HyBehaviorContext& context) {
+  int fail = 0;
+  context.Behavior->GetLocalParameterValue(1, &fail);
+  if (fail == 2) throw std::runtime_error("no callback today");
   messages_seen = messages_seen * 100 + context.CallbackMessage;
   return 0;
 }
@@ -178,6 +184,30 @@ TEST_F(FrameLoop, ErrorsAreReportedOncePerInstanceAndCode) {
   EXPECT_EQ(Calls(*a), 3);
   ASSERT_EQ(host.Log().Lines().size(), 1u);
   EXPECT_NE(host.Log().Lines()[0].find("0xA004"), std::string::npos);
+}
+
+// An exception out of a block function or callback stays in the host: its
+// call gives HYERR_EXCEPTION, logged once with what it said, and the frame
+// goes on with the other instances.
+TEST_F(FrameLoop, AnExceptionEndsOnlyTheCallThatThrewIt) {
+  HyBehavior* thrower = Relay();
+  HyBehavior* after = Relay();
+  int fail = 2;
+  thrower->SetLocalParameterValue(1, &fail);
+  for (int i = 0; i < 2; ++i) {
+    thrower->ActivateInput(0);
+    after->ActivateInput(0);
+    host.RunFrame(20);
+  }
+  EXPECT_EQ(Calls(*thrower), 2);
+  EXPECT_EQ(Calls(*after), 2);
+  EXPECT_EQ(host.LastResult(*thrower), HYERR_EXCEPTION);
+  ASSERT_EQ(host.Log().Lines().size(), 1u);
+  EXPECT_NE(host.Log().Lines()[0].find("0xA010 (threw an exception: out of rope) in frame 0"), std::string::npos)
+      << host.Log().Lines()[0];
+  EXPECT_EQ(host.CallBlock(*thrower, 20), HYERR_EXCEPTION);
+  EXPECT_EQ(host.SendMessage(*thrower, HYMSG_RESET), HYERR_EXCEPTION);
+  EXPECT_EQ(host.Log().Lines().size(), 1u) << "the same code is logged once per instance";
 }
 
 TEST_F(FrameLoop, BadLinksAreRefused) {

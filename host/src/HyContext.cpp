@@ -13,6 +13,7 @@ const char* ErrorName(int code) {
     case HYERR_NOBEHAVIOR: return "no block instance";
     case HYERR_NOTARGET: return "no target";
     case HYERR_NOINPUTOBJECT: return "no input object";
+    case HYERR_EXCEPTION: return "threw an exception";
     default: return "error";
   }
 }
@@ -21,6 +22,21 @@ std::string Hex(int code) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(code));
   return buffer;
+}
+
+// Runs a block function or callback. An exception must not unwind through the
+// frame loop: it is caught, handed to caught (what it said), and the call
+// gives HYERR_EXCEPTION.
+template <class Run, class Caught>
+int Guarded(Run&& run, Caught&& caught) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    caught(e.what());
+  } catch (...) {
+    caught("not a std::exception");
+  }
+  return HYERR_EXCEPTION;
 }
 
 // Drops the entries of a list of links or delayed activations that end on
@@ -117,7 +133,8 @@ int HyContext::SendMessage(HyBehavior& behavior, int message) {
   context.CurrentRenderContext = &render_;
   context.CallbackMessage = message;
   context.CallbackArgument = prototype.GetCallbackArgument();
-  return prototype.GetCallback()(context);
+  return Guarded([&] { return prototype.GetCallback()(context); },
+                 [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
 void HyContext::SendMessageToAll(int message) {
@@ -132,7 +149,7 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   context.DeltaTime = deltaMs;
   context.Context = this;
   context.CurrentRenderContext = &render_;
-  return function(context);
+  return Guarded([&] { return function(context); }, [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
 int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
@@ -143,12 +160,14 @@ void HyContext::Schedule(HyBehavior& behavior) {
   queue_.push_back(&behavior);
 }
 
-void HyContext::Report(HyBehavior& b, int result) {
+void HyContext::Report(HyBehavior& b, int result, const char* thrown) {
   if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
   b.reported_.push_back(result);
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
-  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" + ErrorName(result) +
-             ") in frame " + std::to_string(frame_));
+  std::string why = ErrorName(result);
+  if (thrown) why.append(": ").append(thrown);
+  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" + why + ") in frame " +
+             std::to_string(frame_));
 }
 
 void HyContext::PassOutputs(HyBehavior& behavior) {
@@ -201,12 +220,13 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   const HyBehaviorFunction function = behavior.Prototype().GetFunction();
   context.Behavior = &behavior;
   if (observer_) observer_->OnBlockStart(frame_, behavior);
-  const int result = function ? function(context) : HYBR_OK;
+  const auto caught = [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); };
+  const int result = function ? Guarded([&] { return function(context); }, caught) : HYBR_OK;
   behavior.last_result_ = result;
   behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
   if (observer_) observer_->OnBlockCall(frame_, behavior, result);
   if (result != HYBR_OK && result != HYBR_ACTIVATENEXTFRAME) {
-    Report(behavior, result);
+    Report(behavior, result);             // an exception's is logged already
     behavior.calls_ = kMaxCallsPerFrame;  // its activity ends for this frame
   }
   PassOutputs(behavior);

@@ -99,7 +99,9 @@ class HY_API HyContext {
   // Queues an instance a zero-delay link started, unless it already waits.
   void Schedule(HyBehavior& behavior);
   void PassOutputs(HyBehavior& behavior);
-  void Report(HyBehavior& behavior, int result);
+  // Logs a result other than 0 and 1, once per instance and code; thrown is
+  // what an exception said (HYERR_EXCEPTION).
+  void Report(HyBehavior& behavior, int result, const char* thrown = nullptr);
   // After input `input` of `to` was deleted: drops the links and delayed
   // activations on it, and moves those on later inputs down by one.
   void DeleteInputLinks(const HyBehavior& to, int input);

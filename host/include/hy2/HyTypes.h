@@ -24,6 +24,9 @@ inline constexpr int HYBR_ACTIVATENEXTFRAME = 1;    // call again next frame
 inline constexpr int HYERR_NOBEHAVIOR = 0xA002;     // no block instance in the context
 inline constexpr int HYERR_NOTARGET = 0xA004;       // the block has no target object
 inline constexpr int HYERR_NOINPUTOBJECT = 0xA008;  // an object parameter holds none
+// Given by the host, never returned by a block: the call threw an exception,
+// which the host caught and logged.
+inline constexpr int HYERR_EXCEPTION = 0xA010;
 
 // Creation function results.
 inline constexpr int HY_CREATE_OK = 0;
