@@ -1,6 +1,8 @@
 // Follow: keeps the entity that owns the block at an offset from a target
 // entity, closing the gap with a time constant, and aims it at the target.
-// Runs every frame from "On" until "Off".
+// Runs every frame from "On" until "Off"; the frame "On" arrives in is its
+// time 0, which closes none of the gap (unless it is rigid), whatever the
+// frame time before it.
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/OnOff.h"
@@ -18,10 +20,14 @@ constexpr BlockParameter kInParameters[] = {
     {"Damping (s)", HYP_FLOAT, "0.3"},  // time constant; 0 is rigid
     {"Look At Target", HYP_BOOL, "TRUE"},
 };
+// Whether it ran on its last call, kept in the instance.
+constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}};
 constexpr int kInputOn = PositionOf(kInputs, kOn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);
 constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
 constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
+constexpr int kRunning = PositionOf(kLocals, "Running");
+constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kOffset = PositionOf(kInParameters, "Offset");
 constexpr int kOffsetInTargetFrame = PositionOf(kInParameters, "Offset In Target Frame");
@@ -44,7 +50,7 @@ int Follow(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, {kInputOn, kInputOff, kOutputExitOn, kOutputExitOff})) return HYBR_OK;
+  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -60,7 +66,8 @@ int Follow(const HyBehaviorContext& context) {
   LuVector position;
   owner->GetPosition(&position);
   const LuVector goal = Goal(*target, offset, inTargetFrame != 0);
-  owner->SetPosition(position + (goal - position) * SmoothingShare(context.DeltaTime, damping));
+  owner->SetPosition(position +
+                     (goal - position) * SmoothingShare(RunTime(*behavior, kTriggers, context.DeltaTime), damping));
   if (lookAt != 0) {
     LuVector aim;
     target->GetPosition(&aim);
@@ -69,7 +76,7 @@ int Follow(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, {}, kInParameters, {}, Follow, true};
+constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, kLocals, kInParameters, {}, Follow, true};
 
 }  // namespace
 

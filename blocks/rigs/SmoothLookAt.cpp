@@ -1,6 +1,8 @@
 // Smooth Look At: turns the entity that owns the block towards a target
 // entity along the shortest rotation, closing the angle with a time constant.
-// Runs every frame from "On" until "Off".
+// Runs every frame from "On" until "Off"; the frame "On" arrives in is its
+// time 0, which closes none of the gap (unless it is rigid), whatever the
+// frame time before it.
 #include <cmath>
 
 #include "BlockPrototype.h"
@@ -16,10 +18,14 @@ constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr}, {"Damping (s)", HYP_FLOAT, "0.2"},  // time constant; 0 turns at once
 };
+// Whether it ran on its last call, kept in the instance.
+constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}};
 constexpr int kInputOn = PositionOf(kInputs, kOn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);
 constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
 constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
+constexpr int kRunning = PositionOf(kLocals, "Running");
+constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
 
@@ -59,7 +65,7 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, {kInputOn, kInputOff, kOutputExitOn, kOutputExitOff})) return HYBR_OK;
+  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -69,12 +75,13 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   LuVector position, aim;
   owner->GetPosition(&position);
   target->GetPosition(&aim);
-  const float share = SmoothingShare(context.DeltaTime, damping);
+  const float share = SmoothingShare(RunTime(*behavior, kTriggers, context.DeltaTime), damping);
   owner->LookAt(share < 1.0f ? Partway(*owner, position, aim, share) : aim);
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kSmoothLookAtName, kInputs, kOutputs, {}, kInParameters, {}, SmoothLookAt, true};
+constexpr BlockPrototype kPrototype{kSmoothLookAtName, kInputs, kOutputs,     kLocals,
+                                    kInParameters,     {},      SmoothLookAt, true};
 
 }  // namespace
 
