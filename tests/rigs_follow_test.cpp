@@ -1,6 +1,7 @@
 // Follow through the real rigs module and host: the goal in the target's frame
-// or the world's, the damping as a time constant in scene time, the aim, and
-// what happens without an owner or a target.
+// or the world's, the damping as a time constant in scene time, a moving
+// target trailed alike at any frame time, the aim, and what happens without
+// an owner or a target.
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
@@ -89,6 +90,25 @@ TEST_F(Follow, TheEndDoesNotDependOnTheFrameTime) {
     Call(follow, 1000.0f);  // "On", after a frame of any length: time 0
     for (float t = 0.0f; t + ms / 2 < 1000.0f; t += ms) Call(follow, ms);
     ExpectNear(Position(*cam), goal + (start - goal) * std::exp(-2.5f), 1e-4f);
+  }
+}
+
+TEST_F(Follow, AMovingTargetIsTrailedByItsSpeedTimesTheDampingAtAnyFrameTime) {
+  // The ball goes 5 units a second along +X from "On", the camera starting at
+  // its goal: 1 s later it trails by 5 * 0.3 * (1 - e^(-1 / 0.3)) = 1.4465.
+  for (const float ms : {10.0f, 20.0f, 50.0f}) {
+    SCOPED_TRACE(ms);
+    ball->SetPosition({0, 0, 0});
+    cam->SetPosition({0, 2, -6});
+    HyBehavior& follow = MakeFollow("0.3");
+    Call(follow, ms);  // "On": time 0
+    float t = 0.0f;
+    while (t + ms / 2 < 1000.0f) {
+      t += ms;
+      ball->SetPosition({0.005f * t, 0, 0});
+      Call(follow, ms);
+    }
+    EXPECT_NEAR(Position(*ball).x - Position(*cam).x, 1.5f * (1.0f - std::exp(-1.0f / 0.3f)), 1e-4f);
   }
 }
 
