@@ -1,7 +1,7 @@
 // Smooth Look At through the real rigs module and host: the angle to the
-// target closed with a time constant in scene time along the great circle,
-// the roll kept as the host's LookAt keeps it, and what happens without an
-// owner, a target or a damping.
+// target closed with a time constant in scene time along the great circle, a
+// target going round trailed alike at any frame time, the roll kept as the host's LookAt keeps it, and what happens
+// without an owner, a target or a damping.
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
@@ -148,6 +148,28 @@ TEST_F(SmoothLookAt, TheEndDoesNotDependOnTheFrameTime) {
   }
   ExpectNear(ups[0], ups[1], 1e-5f);
   ExpectNear(ups[0], ups[2], 1e-5f);
+}
+
+TEST_F(SmoothLookAt, ATargetGoingRoundIsTrailedByItsRateTimesTheDampingAtAnyFrameTime) {
+  // From "On" the ball goes round the camera at 0.5 rad/s, 10 away, the
+  // camera facing it at first: 1 s later it trails by 0.5 * 0.2 * (1 - e^-5)
+  // = 0.09933 rad.
+  for (const float ms : {10.0f, 20.0f, 50.0f}) {
+    SCOPED_TRACE(ms);
+    cam->SetOrientation({0, 0, 1}, {0, 1, 0});
+    ball->SetPosition({0, 0, 10});
+    HyBehavior& look = MakeLookAt("0.2");
+    Call(look, ms);  // "On": time 0
+    float t = 0.0f;
+    while (t + ms / 2 < 1000.0f) {
+      t += ms;
+      const float angle = 0.0005f * t;
+      ball->SetPosition({10 * std::sin(angle), 0, 10 * std::cos(angle)});
+      Call(look, ms);
+    }
+    EXPECT_NEAR(AngleToBall(), 0.1f * (1.0f - std::exp(-5.0f)), 1e-4f);
+    EXPECT_NEAR(Dot(Forward(*cam), {0, 1, 0}), 0.0f, 1e-5f);  // level: it turned about up only
+  }
 }
 
 TEST_F(SmoothLookAt, OffEndsWithoutTurningAndMissingObjectsAreReported) {
