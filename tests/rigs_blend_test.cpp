@@ -1,6 +1,6 @@
 // Blend To Camera through the real rigs module and host: the pose the picture
-// is drawn from during a blend, its end on the owner, a cut, and a blend that
-// takes over from another one.
+// is drawn from during a blend, the pace of the declared curve, its end on
+// the owner, a cut, and a blend that takes over from another one.
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -73,6 +73,31 @@ TEST_F(Blend, TheCurveShapesTheWeightAndTheFieldOfViewCanStay) {
   const HyViewPose view = View();
   ExpectNear(view.position, {2, 0, 0});  // weight y(0.5) = 0.2 of the way to (10,0,0)
   EXPECT_FLOAT_EQ(view.fov, 1.0f);       // the owner's field of view throughout
+}
+
+TEST_F(Blend, TheDefaultCurveStartsAtRestSpeedsUpToHalfwayAndComesToRest) {
+  HyBehavior& blend = Make("Blend To Camera", b);  // the declared curve
+  SetParam(blend, "Duration (ms)", "1000");
+  Activate(blend, "In");
+  // The picture's x each 10 ms frame, drawn, from A at 0 to B at 10.
+  float x[101];
+  for (int frame = 0; frame <= 100; ++frame) {
+    Step(blend, frame == 0 ? 0.0f : 10.0f);
+    render().Render(host.Scene());
+    HyViewPose drawn;
+    ASSERT_TRUE(render().GetLastView(&drawn));
+    x[frame] = drawn.position.x;
+  }
+  // Eased as 3t^2 - 2t^3: the first and last 10 ms go 3 (0.01)^2 of the way,
+  // 0.003 units; a quarter of the time 3/16 - 2/64 = 0.15625 of it.
+  EXPECT_LT(x[1] - x[0], 0.005f);
+  EXPECT_LT(x[100] - x[99], 0.005f);
+  EXPECT_NEAR(x[25], 1.5625f, 1e-4f);
+  EXPECT_FLOAT_EQ(x[100], 10.0f);
+  for (int frame = 1; frame < 50; ++frame) {
+    EXPECT_GE(x[frame + 1] - x[frame], x[frame] - x[frame - 1]) << frame;  // faster every frame to halfway
+    EXPECT_LE(x[101 - frame] - x[100 - frame], x[100 - frame] - x[99 - frame]) << frame;  // then slower
+  }
 }
 
 TEST_F(Blend, AtTheEndTheOwnerIsActiveAndOutFires) {

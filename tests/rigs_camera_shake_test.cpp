@@ -1,10 +1,12 @@
 // Camera Shake through the real rigs module and host: the shake's bounds as
 // its strength decays, its exact removal at the end (alone and on top of
-// another move), its determinism and frame-rate independence, a restart, and
-// what happens without an owner or parameters.
+// another move), in the frame loop on top of the pose a block left, its
+// determinism and frame-rate independence, a restart, and what happens
+// without an owner or parameters.
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "tests/support/HostFixture.h"
 
@@ -109,6 +111,69 @@ TEST_F(CameraShake, ComesOffWhatElseMovesTheCamera) {
   EXPECT_EQ(frames, 51);  // the "In" frame and 50 more
   ExpectNear(Position(*cam), kStart + LuVector(0.01f, 0, 0) * 51.0f, 1e-5f);
   ExpectNear(Forward(*cam), forward0, 1e-6f);
+}
+
+// The picture's pose seen from a camera's own pose: the move along the world
+// axes and the picture's forward and up in the camera's right, up and forward.
+struct SeenFrom {
+  LuVector move, forward, up;
+};
+SeenFrom Seen(const HyViewPose& view, const LuVector& position, const LuVector& forward, const LuVector& up) {
+  const LuVector right = Cross(up, forward);
+  const auto in = [&](const LuVector& v) { return LuVector(Dot(v, right), Dot(v, up), Dot(v, forward)); };
+  return {view.position - position, in(view.forward), in(view.up)};
+}
+
+TEST_F(CameraShake, InTheFrameLoopItAddsToThePoseTheBlocksBeforeItLeft) {
+  // The shake on a still camera: the picture moved and turned from its pose.
+  HyRenderContext& render = host.RenderContext();
+  render.SetActiveCamera(cam);
+  const LuVector forward0 = Forward(*cam), up0 = Up(*cam);
+  MakeShake(cam, "0.5");
+  constexpr int kShaken = 25;  // 0.5 s of 20 ms frames; the 26th takes the offset off
+  SeenFrom still[kShaken];
+  for (SeenFrom& seen : still) {
+    host.RunFrame(20.0f);
+    HyViewPose view;
+    ASSERT_TRUE(render.GetLastView(&view));
+    seen = Seen(view, kStart, forward0, up0);
+  }
+
+  // A Follow on a moving ball places the camera before the shake, its twin
+  // alone: the twin stands where the shaken camera would without the shake,
+  // and the picture is the twin's pose shaken as the still camera was. With
+  // damping 0 the Follow sets the position outright; with damping it moves
+  // the camera from where it stands. Either way it aims outright.
+  Hy3dEntity* ball = host.Scene().CreateEntity("Ball");
+  for (const char* damping : {"0", "0.3"}) {
+    SCOPED_TRACE(damping);
+    HyCamera* shaken = host.Scene().CreateCamera(std::string("Shaken ") + damping);
+    HyCamera* twin = host.Scene().CreateCamera(std::string("Twin ") + damping);
+    for (HyCamera* camera : {shaken, twin}) {
+      camera->SetPosition(kStart);
+      HyBehavior& follow = Make("Follow", camera);
+      SetParam(follow, "Target", "Ball");
+      SetParam(follow, "Damping (s)", damping);
+      Activate(follow, "On");
+      if (camera == shaken) MakeShake(shaken, "0.5");
+    }
+    render.SetActiveCamera(shaken);
+    for (int frame = 0; frame < kShaken + 5; ++frame) {
+      ball->SetPosition({0.1f * static_cast<float>(frame), 0, 0});  // 5 units a second along +X
+      host.RunFrame(20.0f);
+      if (frame >= kShaken) continue;
+      HyViewPose view;
+      ASSERT_TRUE(render.GetLastView(&view));
+      const SeenFrom seen = Seen(view, Position(*twin), Forward(*twin), Up(*twin));
+      ExpectNear(seen.move, still[frame].move, 1e-4f);
+      ExpectNear(seen.forward, still[frame].forward, 1e-4f);
+      ExpectNear(seen.up, still[frame].up, 1e-4f);
+    }
+    // Over: no trace of the shake is left.
+    ExpectNear(Position(*shaken), Position(*twin), 1e-5f);
+    ExpectNear(Forward(*shaken), Forward(*twin), 1e-5f);
+    ExpectNear(Up(*shaken), Up(*twin), 1e-5f);
+  }
 }
 
 TEST_F(CameraShake, TheSameSeedShakesTheSameAndTheFrameTimeDoesNotMatter) {

@@ -105,7 +105,7 @@ TEST_F(Collision, TheWayBackOutDoesNotDependOnTheFrameTime) {
   EXPECT_NEAR(ends[0], ends[1], 1e-4f);
 }
 
-TEST_F(Collision, TheTargetTheCameraAndWhatIsBelowThemArePassedThrough) {
+TEST_F(Collision, TheTargetTheCameraWhatIsBelowThemAndWhatTheTargetStandsOnArePassedThrough) {
   MoveWallAside();
   Hy3dEntity* carried = host.Scene().CreateEntity("Carried");  // the ball's, between it and the camera
   carried->SetPosition({0, 0, -3});
@@ -115,6 +115,14 @@ TEST_F(Collision, TheTargetTheCameraAndWhatIsBelowThemArePassedThrough) {
   rig->SetPosition({0, 0, -10});
   rig->SetParent(cam);
   HyBehavior& collision = MakeCollision();
+  Call(collision);
+  EXPECT_FLOAT_EQ(Z(), -10.0f);
+  // So is what the ball stands on (a floor whose top is at its centre) or in
+  // (a box about it): the ray starts on or in them.
+  Hy3dEntity* floor = host.Scene().CreateEntity("Floor");
+  floor->SetLocalBox({-20, -1, -20}, {20, 0, 20});
+  Hy3dEntity* shell = host.Scene().CreateEntity("Shell");
+  shell->SetSize(2.0f);
   Call(collision);
   EXPECT_FLOAT_EQ(Z(), -10.0f);
   // Anything else in the way counts, a box without a parent as much as the wall.

@@ -1,7 +1,7 @@
 // Smooth Look At through the real rigs module and host: the angle to the
-// target closed with a time constant in scene time along the great circle,
-// the roll kept as the host's LookAt keeps it, and what happens without an
-// owner, a target or a damping.
+// target closed with a time constant in scene time along the great circle, a
+// target going round trailed alike at any frame time, the roll kept as the host's LookAt keeps it, and what happens
+// without an owner, a target or a damping.
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
@@ -101,6 +101,8 @@ TEST_F(SmoothLookAt, AfterOneTimeConstantTheAngleIsOneOverEAlongTheGreatCircle) 
     cam->SetOrientation({0, 0, 1}, {0, 1, 0});
     ball->SetPosition(c.ball);
     HyBehavior& look = MakeLookAt(c.damping);
+    EXPECT_EQ(Call(look, 10.0f), HYBR_ACTIVATENEXTFRAME);  // "On": time 0
+    EXPECT_NEAR(AngleToBall(), c.startAngle, 1e-5f);
     for (int frame = 0; frame < c.frames; ++frame) EXPECT_EQ(Call(look, 10.0f), HYBR_ACTIVATENEXTFRAME);
     // angle = start * (exp(-0.01 / tau))^(tau / 0.01) = start / e
     EXPECT_NEAR(AngleToBall(), c.startAngle / std::exp(1.0f), 1e-4f);
@@ -129,22 +131,45 @@ TEST_F(SmoothLookAt, EndsWhereOneLookAtEndsRollIncluded) {
 }
 
 TEST_F(SmoothLookAt, TheEndDoesNotDependOnTheFrameTime) {
-  ball->SetPosition({3, 4, -5});
-  LuVector forwards[2], ups[2];
-  const struct {
-    int frames;
-    float ms;
-  } runs[] = {{100, 10.0f}, {50, 20.0f}};
-  for (int r = 0; r < 2; ++r) {
+  // The ball 1 radian to the side: 1 s after "On" with a time constant of
+  // 0.4 s, e^-2.5 of the angle is left, whatever the frame time.
+  ball->SetPosition({10 * std::sin(1.0f), 0, 10 * std::cos(1.0f)});
+  LuVector ups[3];
+  const float frameTimes[] = {10.0f, 20.0f, 50.0f};
+  for (int r = 0; r < 3; ++r) {
+    const float ms = frameTimes[r];
+    SCOPED_TRACE(ms);
     cam->SetOrientation({0, 0, 1}, {0.3f, 1, 0});
     HyBehavior& look = MakeLookAt("0.4");
-    for (int frame = 0; frame < runs[r].frames; ++frame) Call(look, runs[r].ms);
-    forwards[r] = Forward(*cam);
+    Call(look, 1000.0f);  // "On", after a frame of any length: time 0
+    for (float t = 0.0f; t + ms / 2 < 1000.0f; t += ms) Call(look, ms);
+    EXPECT_NEAR(AngleToBall(), std::exp(-2.5f), 1e-4f);
     ups[r] = Up(*cam);
   }
-  EXPECT_GT(Dot(forwards[0], {0, 0, 1}), -0.9f);  // still on its way: 1 s is 2.5 time constants
-  ExpectNear(forwards[0], forwards[1], 1e-5f);
   ExpectNear(ups[0], ups[1], 1e-5f);
+  ExpectNear(ups[0], ups[2], 1e-5f);
+}
+
+TEST_F(SmoothLookAt, ATargetGoingRoundIsTrailedByItsRateTimesTheDampingAtAnyFrameTime) {
+  // From "On" the ball goes round the camera at 0.5 rad/s, 10 away, the
+  // camera facing it at first: 1 s later it trails by 0.5 * 0.2 * (1 - e^-5)
+  // = 0.09933 rad.
+  for (const float ms : {10.0f, 20.0f, 50.0f}) {
+    SCOPED_TRACE(ms);
+    cam->SetOrientation({0, 0, 1}, {0, 1, 0});
+    ball->SetPosition({0, 0, 10});
+    HyBehavior& look = MakeLookAt("0.2");
+    Call(look, ms);  // "On": time 0
+    float t = 0.0f;
+    while (t + ms / 2 < 1000.0f) {
+      t += ms;
+      const float angle = 0.0005f * t;
+      ball->SetPosition({10 * std::sin(angle), 0, 10 * std::cos(angle)});
+      Call(look, ms);
+    }
+    EXPECT_NEAR(AngleToBall(), 0.1f * (1.0f - std::exp(-5.0f)), 1e-4f);
+    EXPECT_NEAR(Dot(Forward(*cam), {0, 1, 0}), 0.0f, 1e-5f);  // level: it turned about up only
+  }
 }
 
 TEST_F(SmoothLookAt, OffEndsWithoutTurningAndMissingObjectsAreReported) {

@@ -13,7 +13,8 @@ constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
 constexpr BlockParameter kInParameters[] = {
     {"Duration (ms)", HYP_FLOAT, "1000"},
-    {"Blend Curve", HYP_2DCURVE, "0,0;0.25,0.1;0.75,0.9;1,1"},  // eases in and out
+    // Eases in and out: 3x^2 - 2x^3 at these points, at rest at both ends.
+    {"Blend Curve", HYP_2DCURVE, "0,0;0.02,0.001184;0.1,0.028;0.25,0.15625;0.75,0.84375;0.9,0.972;0.98,0.998816;1,1"},
     {"Blend Field Of View", HYP_BOOL, "TRUE"},
 };
 // The blend under way, kept in the instance.

@@ -1,9 +1,10 @@
 // Camera Collision: keeps the view from the target to the camera that owns
 // the block clear. Every frame from "On" until "Off" it casts a ray from the
 // target to the camera against the scene (the target, the camera and what
-// lies below either are passed through); when something is in the way the
-// camera moves in at once to "Radius" before it, and when the way clears it
-// eases back out to where it was placed with the time constant "Damping".
+// lies below either are passed through, and so is what the target stands on
+// or in); when something is in the way the camera moves in at once to
+// "Radius" before it, and when the way clears it eases back out to where it
+// was placed with the time constant "Damping".
 //
 // It works on the camera as the frame has placed it so far, so it must run
 // after the blocks that move its camera: the host calls instances in the
@@ -16,6 +17,8 @@
 // stand where it was placed last, not where this block moved it.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <span>
 
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
@@ -61,13 +64,21 @@ void SetHolding(HyBehavior& behavior, int holding) { behavior.SetLocalParameterV
 // How far from the target the camera may stand along the unit direction, up
 // to wanted: radius before the first thing in the way, or wanted when the
 // way is clear. A thing within radius behind the camera counts as in the way.
+// One the ray starts in or on (met at distance 0: the floor under a target's
+// feet) is passed through with what lies below it, up to kStoodOn of them.
 float ClearDistance(const HyScene* scene, const Hy3dEntity& target, const HyCamera& camera, const LuVector& from,
                     const LuVector& direction, float wanted, float radius) {
   if (!scene) return wanted;
-  const Hy3dEntity* const skip[] = {&target, &camera};
+  constexpr std::size_t kStoodOn = 8;
+  const Hy3dEntity* skip[2 + kStoodOn] = {&target, &camera};
+  std::size_t skipped = 2;
+  const float reach = wanted + std::max(radius, 0.0f);
   HyRayHit hit;
-  if (!scene->RayCast(from, direction, wanted + std::max(radius, 0.0f), HyRayFilter{skip}, &hit)) return wanted;
-  return std::clamp(hit.distance - radius, 0.0f, wanted);
+  while (scene->RayCast(from, direction, reach, HyRayFilter{std::span(skip, skipped)}, &hit)) {
+    if (hit.distance > 0.0f || skipped == std::size(skip)) return std::clamp(hit.distance - radius, 0.0f, wanted);
+    skip[skipped++] = hit.entity;
+  }
+  return wanted;
 }
 
 // After the frame is drawn: the camera goes back to where it was placed,

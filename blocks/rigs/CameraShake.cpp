@@ -2,12 +2,15 @@
 // rotation with smooth deterministic noise whose strength decays from 1 to 0.
 // Each "In" sets the strength back to 1; "Out" fires when it reaches 0.
 //
-// The shake goes on top of whatever else moves the camera: each call first
-// takes off the offset it put on last frame, then puts on the new one, so
-// when the shake ends the camera is where it would have been without it.
-// Something that moves the camera from where it stands (a translation, an
-// orbit step, damping) keeps its move; something that sets its pose outright
-// in the same frame before the shake has the last offset taken off its pose.
+// The shake goes on top of the pose the blocks before it left: the camera
+// stands shaken for the frame's picture, and once the frame is drawn the
+// offset comes off again, so next frame the blocks that place the camera
+// start from their own pose, whether they move it from where it stands or set
+// it outright, and when the shake ends the camera is where it would have been
+// without it. Without a render context, or when a block after this one moved
+// the camera before the picture (a Camera Collision), the offset stays on and
+// the next call takes it off the camera as it finds it: right after a block
+// that moves the camera from where it stands, not after one that sets it.
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -22,7 +25,8 @@ constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
 // The shake's state between frames, declared without names or defaults.
 enum Local : int {
-  kShaking,         // bool: an offset is on the camera
+  kShaking,         // bool: a shake is under way
+  kOnCamera,        // bool: the last offset is still on the camera
   kElapsed,         // float, ms since the last "In"
   kBasePosition,    // vector: the position without the offset
   kShakenPosition,  // vector: the position the offset gave, as the camera holds it
@@ -30,8 +34,8 @@ enum Local : int {
   kLocalCount
 };
 constexpr BlockParameter kLocals[] = {
-    {nullptr, HYP_BOOL, nullptr},   {nullptr, HYP_FLOAT, nullptr},  {nullptr, HYP_VECTOR, nullptr},
-    {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_VECTOR, nullptr},
+    {nullptr, HYP_BOOL, nullptr},   {nullptr, HYP_BOOL, nullptr},   {nullptr, HYP_FLOAT, nullptr},
+    {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_VECTOR, nullptr},
 };
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {
@@ -106,13 +110,40 @@ void Untwist(Axes& axes, const LuVector& angles) {
 
 bool Turned(const LuVector& angles) { return !(angles == LuVector()); }
 
+void SetOnCamera(HyBehavior& behavior, int on) { behavior.SetLocalParameterValue(kOnCamera, &on); }
+
+// After the frame is drawn: the offset comes off the camera, unless a block
+// after this one moved it since.
+void TakeOff(HyRenderContext* /*render*/, void* argument) {
+  HyBehavior& behavior = *static_cast<HyBehavior*>(argument);
+  HyCamera* camera = AsCamera(behavior.GetTarget());
+  int onCamera = 0;
+  behavior.GetLocalParameterValue(kOnCamera, &onCamera);
+  if (!camera || onCamera == 0) return;
+  LuVector position, base, shaken, angles;
+  camera->GetPosition(&position);
+  behavior.GetLocalParameterValue(kBasePosition, &base);
+  behavior.GetLocalParameterValue(kShakenPosition, &shaken);
+  if (!(position == shaken)) return;
+  camera->SetPosition(base);
+  behavior.GetLocalParameterValue(kAngles, &angles);
+  if (Turned(angles)) {
+    Axes axes;
+    camera->GetAxes(&axes.forward, &axes.up, &axes.right);
+    Untwist(axes, angles);
+    camera->SetOrientation(axes.forward, axes.up);
+  }
+  SetOnCamera(behavior, 0);
+}
+
 int CameraShake(const HyBehaviorContext& context) {
   HyBehavior* behavior = context.Behavior;
   HyCamera* camera = AsCamera(behavior->GetTarget());
   if (!camera) return HYERR_NOTARGET;
 
-  int shaking = 0;
+  int shaking = 0, onCamera = 0;
   behavior->GetLocalParameterValue(kShaking, &shaking);
+  behavior->GetLocalParameterValue(kOnCamera, &onCamera);
   float elapsed = 0.0f;  // ms
   behavior->GetLocalParameterValue(kElapsed, &elapsed);
   if (behavior->IsInputActive(kInputIn)) {
@@ -124,14 +155,14 @@ int CameraShake(const HyBehaviorContext& context) {
     elapsed += context.DeltaTime;
   }
 
-  // The pose without last frame's offset. A camera nothing else has moved gets
-  // its position back exactly as it was.
+  // The pose without last frame's offset, when it is still on. A camera
+  // nothing else has moved gets its position back exactly as it was.
   LuVector base;
   camera->GetPosition(&base);
   LuVector angles;
   Axes axes;
   camera->GetAxes(&axes.forward, &axes.up, &axes.right);
-  if (shaking != 0) {
+  if (onCamera != 0) {
     LuVector kept, shaken;
     behavior->GetLocalParameterValue(kBasePosition, &kept);
     behavior->GetLocalParameterValue(kShakenPosition, &shaken);
@@ -154,10 +185,11 @@ int CameraShake(const HyBehaviorContext& context) {
   const bool wasTurned = Turned(angles);
   const float left = 1.0f - elapsed / (decay * 1000.0f);
   if (!(left > 0.0f)) {  // the end (at once for a decay of 0 or less): the offset comes off
-    if (shaking != 0) camera->SetPosition(base);
+    if (onCamera != 0) camera->SetPosition(base);
     if (wasTurned) camera->SetOrientation(axes.forward, axes.up);
     const int still = 0;
     behavior->SetLocalParameterValue(kShaking, &still);
+    SetOnCamera(*behavior, 0);
     behavior->ActivateOutput(kOutputOut);
     return HYBR_OK;
   }
@@ -185,6 +217,8 @@ int CameraShake(const HyBehaviorContext& context) {
   behavior->SetLocalParameterValue(kBasePosition, &base);
   behavior->SetLocalParameterValue(kShakenPosition, &shaken);
   behavior->SetLocalParameterValue(kAngles, &angles);
+  SetOnCamera(*behavior, 1);
+  if (context.CurrentRenderContext) context.CurrentRenderContext->AddPostRenderCallback(TakeOff, behavior, 1);
   return HYBR_ACTIVATENEXTFRAME;
 }
 

@@ -1,11 +1,14 @@
 // Follow: keeps the entity that owns the block at an offset from a target
 // entity, closing the gap with a time constant, and aims it at the target.
-// Runs every frame from "On" until "Off".
+// Runs every frame from "On" until "Off"; the frame "On" arrives in is its
+// time 0, which closes none of the gap (unless it is rigid), whatever the
+// frame time before it.
+#include <cmath>
+
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
-#include "rigs/Smoothing.h"
 
 namespace {
 
@@ -18,10 +21,15 @@ constexpr BlockParameter kInParameters[] = {
     {"Damping (s)", HYP_FLOAT, "0.3"},  // time constant; 0 is rigid
     {"Look At Target", HYP_BOOL, "TRUE"},
 };
+// Whether it ran on its last call, and the goal it had then, kept in the instance.
+constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}, {"Last Goal", HYP_VECTOR, nullptr}};
 constexpr int kInputOn = PositionOf(kInputs, kOn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);
 constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
 constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
+constexpr int kRunning = PositionOf(kLocals, "Running");
+constexpr int kLastGoal = PositionOf(kLocals, "Last Goal");
+constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kOffset = PositionOf(kInParameters, "Offset");
 constexpr int kOffsetInTargetFrame = PositionOf(kInParameters, "Offset In Target Frame");
@@ -39,12 +47,28 @@ LuVector Goal(const Hy3dEntity& target, const LuVector& offset, bool inTargetFra
   return goal + right * offset.x + up * offset.y + forward * offset.z;
 }
 
+// Where the owner stands after ms milliseconds of closing its gap to the goal
+// with the time constant tau (seconds), the goal having gone evenly from
+// lastGoal to goal meanwhile. The exact solution for that goal, so a target
+// moving at a steady speed is trailed by its speed times tau at any frame
+// time; rigid for a tau of 0 or less.
+LuVector Trail(const LuVector& position, const LuVector& lastGoal, const LuVector& goal, float ms, float tau) {
+  if (!(tau > 0.0f)) return goal;
+  const float x = ms * 0.001f / tau;  // frames of tau
+  const float closed = -std::expm1(-x);
+  if (!std::isfinite(closed) || closed >= 1.0f) return goal;
+  if (!(closed > 0.0f)) return position;
+  // Of the goal's move over the frame, closed / x is made good; of the gap
+  // left from the last goal, 1 - closed is still to go.
+  return goal - (goal - lastGoal) * (closed / x) + (position - lastGoal) * (1.0f - closed);
+}
+
 int Follow(const HyBehaviorContext& context) {
   HyBehavior* behavior = context.Behavior;
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, {kInputOn, kInputOff, kOutputExitOn, kOutputExitOff})) return HYBR_OK;
+  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -60,7 +84,11 @@ int Follow(const HyBehaviorContext& context) {
   LuVector position;
   owner->GetPosition(&position);
   const LuVector goal = Goal(*target, offset, inTargetFrame != 0);
-  owner->SetPosition(position + (goal - position) * SmoothingShare(context.DeltaTime, damping));
+  const float ms = RunTime(*behavior, kTriggers, context.DeltaTime);
+  LuVector lastGoal = goal;  // on the frame it starts in, as if the goal stood still
+  if (ms > 0.0f) behavior->GetLocalParameterValue(kLastGoal, &lastGoal);
+  behavior->SetLocalParameterValue(kLastGoal, &goal);
+  owner->SetPosition(Trail(position, lastGoal, goal, ms, damping));
   if (lookAt != 0) {
     LuVector aim;
     target->GetPosition(&aim);
@@ -69,7 +97,7 @@ int Follow(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, {}, kInParameters, {}, Follow, true};
+constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, kLocals, kInParameters, {}, Follow, true};
 
 }  // namespace
 

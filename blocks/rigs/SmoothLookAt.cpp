@@ -1,13 +1,14 @@
 // Smooth Look At: turns the entity that owns the block towards a target
 // entity along the shortest rotation, closing the angle with a time constant.
-// Runs every frame from "On" until "Off".
+// Runs every frame from "On" until "Off"; the frame "On" arrives in is its
+// time 0, which closes none of the gap (unless it is rigid), whatever the
+// frame time before it.
 #include <cmath>
 
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
-#include "rigs/Smoothing.h"
 
 namespace {
 
@@ -16,10 +17,15 @@ constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr}, {"Damping (s)", HYP_FLOAT, "0.2"},  // time constant; 0 turns at once
 };
+// Whether it ran on its last call, and the way to the target then, kept in the instance.
+constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}, {"Last Way", HYP_VECTOR, nullptr}};
 constexpr int kInputOn = PositionOf(kInputs, kOn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);
 constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
 constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
+constexpr int kRunning = PositionOf(kLocals, "Running");
+constexpr int kLastWay = PositionOf(kLocals, "Last Way");
+constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
 
@@ -40,18 +46,47 @@ LuVector TurnTowards(const LuVector& forward, const LuVector& right, const LuVec
   return forward * std::cos(angle) + across * std::sin(angle);
 }
 
-// The point to LookAt this frame: at the target's distance, share of the way
-// round from where the owner faces to the target. LookAt then keeps the roll
-// against the world vertical at every step, so the turn ends as one LookAt
-// at the target would.
-LuVector Partway(const Hy3dEntity& owner, const LuVector& position, const LuVector& aim, float share) {
+// v turned about the unit axis by angle (radians): Rodrigues' formula.
+LuVector TurnAbout(const LuVector& v, const LuVector& axis, float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return v * c + Cross(axis, v) * s + axis * (Dot(axis, v) * (1.0f - c));
+}
+
+// The shares of the turn over ms milliseconds with the time constant tau
+// (seconds) towards a way that moved evenly over them: "closed" of the angle
+// to where it is now, then "back" of its own move over the frame turned back,
+// the exact solution for that move, so a target going round at a steady rate
+// is trailed by that rate times tau at any frame time.
+struct Shares {
+  float closed, back;
+};
+Shares SharesOf(float ms, float tau) {
+  if (!(tau > 0.0f)) return {1.0f, 0.0f};
+  const float x = ms * 0.001f / tau;  // frames of tau
+  const float closed = -std::expm1(-x);
+  if (!std::isfinite(closed) || closed >= 1.0f) return {1.0f, 0.0f};
+  if (!(closed > 0.0f)) return {0.0f, 0.0f};
+  return {closed, closed / x - (1.0f - closed)};
+}
+
+// The point to LookAt this frame: at the target's distance, closed of the way
+// round from where the owner faces to the target, less back of the way the
+// target went round since the last frame (lastWay: the unit way to it then).
+// LookAt then keeps the roll against the world vertical at every step, so the
+// turn ends as one LookAt at the target would.
+LuVector Partway(const Hy3dEntity& owner, const LuVector& position, const LuVector& aim, const LuVector& lastWay,
+                 const Shares& shares) {
   LuVector wanted = aim - position;
   const float distance = Magnitude(wanted);
-  if (!(distance > 0.0f)) return aim;  // on the owner: LookAt leaves it as it is
   wanted = wanted * (1.0f / distance);
   LuVector forward, right;
   owner.GetAxes(&forward, nullptr, &right);
-  return position + TurnTowards(forward, right, wanted, share) * distance;
+  forward = TurnTowards(forward, right, wanted, shares.closed);
+  const LuVector axis = Cross(wanted, lastWay);  // turns wanted towards lastWay
+  const float sine = Magnitude(axis);
+  if (sine > 1e-6f)
+    forward = TurnAbout(forward, axis * (1.0f / sine), std::atan2(sine, Dot(wanted, lastWay)) * shares.back);
+  return position + forward * distance;
 }
 
 int SmoothLookAt(const HyBehaviorContext& context) {
@@ -59,7 +94,7 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, {kInputOn, kInputOff, kOutputExitOn, kOutputExitOff})) return HYBR_OK;
+  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -69,12 +104,20 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   LuVector position, aim;
   owner->GetPosition(&position);
   target->GetPosition(&aim);
-  const float share = SmoothingShare(context.DeltaTime, damping);
-  owner->LookAt(share < 1.0f ? Partway(*owner, position, aim, share) : aim);
+  const float ms = RunTime(*behavior, kTriggers, context.DeltaTime);
+  const float distance = Magnitude(aim - position);
+  if (!(distance > 0.0f)) return HYBR_ACTIVATENEXTFRAME;  // on the owner: nowhere to turn
+  const LuVector way = (aim - position) * (1.0f / distance);
+  LuVector lastWay = way;  // on the frame it starts in, as if the target stood still
+  if (ms > 0.0f) behavior->GetLocalParameterValue(kLastWay, &lastWay);
+  behavior->SetLocalParameterValue(kLastWay, &way);
+  const Shares shares = SharesOf(ms, damping);
+  owner->LookAt(shares.closed < 1.0f ? Partway(*owner, position, aim, lastWay, shares) : aim);
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kSmoothLookAtName, kInputs, kOutputs, {}, kInParameters, {}, SmoothLookAt, true};
+constexpr BlockPrototype kPrototype{kSmoothLookAtName, kInputs, kOutputs,     kLocals,
+                                    kInParameters,     {},      SmoothLookAt, true};
 
 }  // namespace
 
