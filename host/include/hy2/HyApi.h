@@ -24,3 +24,13 @@
 // The host is a shared library; plug-ins are built with hidden visibility, so
 // every host symbol they call must be marked default here.
 #define HY_API __attribute__((visibility("default")))
+
+// The interface passes standard-library strings and containers, so a module is
+// built with the host's standard library and its string ABI: GCC's libstdc++
+// with the C++11 ABI. Another would compile, then misread every string.
+#include <cstddef>
+#if defined(_LIBCPP_VERSION)
+#error "a module of this host is built with libstdc++, the host's standard library, not libc++"
+#elif defined(_GLIBCXX_USE_CXX11_ABI) && !_GLIBCXX_USE_CXX11_ABI
+#error "a module of this host is built with libstdc++'s C++11 ABI: remove -D_GLIBCXX_USE_CXX11_ABI=0"
+#endif
