@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchHost.h"
-#include "player/scene/Scene.h"
 #include "player/output/Trace.h"
+#include "player/scene/Scene.h"
 
 namespace {
 

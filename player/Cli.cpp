@@ -10,11 +10,11 @@
 
 #include "hy2/Hy2.h"
 #include "player/CataloguePrinter.h"
-#include "player/graph/Graph.h"
 #include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
+#include "player/graph/Graph.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "hy2/Hy2.h"
-#include "player/output/FdStream.h"
-#include "player/graph/GraphDot.h"
-#include "player/graph/GraphSvg.h"
 #include "player/Messages.h"
-#include "player/output/OutputFiles.h"
 #include "player/Plugins.h"
 #include "player/Runner.h"
+#include "player/graph/GraphDot.h"
+#include "player/graph/GraphSvg.h"
+#include "player/output/FdStream.h"
+#include "player/output/OutputFiles.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneGraph.h"
 

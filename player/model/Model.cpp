@@ -17,8 +17,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "player/model/GltfAccessors.h"
 #include "player/Messages.h"
+#include "player/model/GltfAccessors.h"
 #include "player/model/ModelAnimation.h"
 #include "player/model/ModelFrames.h"
 

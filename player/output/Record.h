@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "player/scene/Scene.h"
 #include "player/render/Window.h"
+#include "player/scene/Scene.h"
 
 // Appends scene events that apply the changes of one frame in the same order:
 // a run of key presses (or releases) shares an event; every other change

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "player/output/Image.h"
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
-#include "player/output/Image.h"
 
 struct RenderRig {
   HeadlessGlContext gl;
