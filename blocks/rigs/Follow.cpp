@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kInputs[] = {kOn, kOff};
-constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr},
     {"Offset", HYP_VECTOR, "0,2,-6"},  // world units: above and behind
@@ -23,13 +21,8 @@ constexpr BlockParameter kInParameters[] = {
 };
 // Whether it ran on its last call, and the goal it had then, kept in the instance.
 constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}, {"Last Goal", HYP_VECTOR, nullptr}};
-constexpr int kInputOn = PositionOf(kInputs, kOn);
-constexpr int kInputOff = PositionOf(kInputs, kOff);
-constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
-constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
 constexpr int kRunning = PositionOf(kLocals, "Running");
 constexpr int kLastGoal = PositionOf(kLocals, "Last Goal");
-constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kOffset = PositionOf(kInParameters, "Offset");
 constexpr int kOffsetInTargetFrame = PositionOf(kInParameters, "Offset In Target Frame");
@@ -68,7 +61,7 @@ int Follow(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
+  if (!StaysOn(*behavior, kRunning)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -84,7 +77,7 @@ int Follow(const HyBehaviorContext& context) {
   LuVector position;
   owner->GetPosition(&position);
   const LuVector goal = Goal(*target, offset, inTargetFrame != 0);
-  const float ms = RunTime(*behavior, kTriggers, context.DeltaTime);
+  const float ms = RunTime(*behavior, kRunning, context.DeltaTime);
   LuVector lastGoal = goal;  // on the frame it starts in, as if the goal stood still
   if (ms > 0.0f) behavior->GetLocalParameterValue(kLastGoal, &lastGoal);
   behavior->SetLocalParameterValue(kLastGoal, &goal);
@@ -97,7 +90,7 @@ int Follow(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kFollowName, kInputs, kOutputs, kLocals, kInParameters, {}, Follow, true};
+constexpr BlockPrototype kPrototype{kFollowName, kOnOffInputs, kOnOffOutputs, kLocals, kInParameters, {}, Follow, true};
 
 }  // namespace
 

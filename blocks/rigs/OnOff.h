@@ -2,37 +2,42 @@
 // "Off", and the scene time it has run for.
 #pragma once
 
+#include "DeclaredList.h"
 #include "hy2/HyBehavior.h"
 
-struct OnOffTriggers {
-  int on, off, exitOn, exitOff;  // positions of "On", "Off", "Exit On", "Exit Off"
-  int running;                   // position of the rig's Boolean local: it ran on its last call
-};
+// Such a rig's triggers, in declared order.
+inline constexpr const char* kOnOffInputs[] = {kOn, kOff};
+inline constexpr const char* kOnOffOutputs[] = {kExitOn, kExitOff};
+inline constexpr int kOnOffOn = PositionOf(kOnOffInputs, kOn);
+inline constexpr int kOnOffOff = PositionOf(kOnOffInputs, kOff);
+inline constexpr int kOnOffExitOn = PositionOf(kOnOffOutputs, kExitOn);
+inline constexpr int kOnOffExitOff = PositionOf(kOnOffOutputs, kExitOff);
 
 // Takes this call's "On" and "Off": "Off" is switched off and fires "Exit
 // Off", and the block is done (false); "On" is switched off and fires "Exit
-// On". With both on, "Off" wins.
-inline bool StaysOn(HyBehavior& behavior, const OnOffTriggers& t) {
-  if (behavior.IsInputActive(t.off)) {
-    behavior.ActivateInput(t.off, false);
-    behavior.ActivateOutput(t.exitOff);
+// On". With both on, "Off" wins. running is the position of the rig's Boolean
+// local that says it ran on its last call; "Off" clears it.
+inline bool StaysOn(HyBehavior& behavior, int running) {
+  if (behavior.IsInputActive(kOnOffOff)) {
+    behavior.ActivateInput(kOnOffOff, false);
+    behavior.ActivateOutput(kOnOffExitOff);
     const int stopped = 0;
-    behavior.SetLocalParameterValue(t.running, &stopped);
+    behavior.SetLocalParameterValue(running, &stopped);
     return false;
   }
-  if (behavior.IsInputActive(t.on)) {
-    behavior.ActivateInput(t.on, false);
-    behavior.ActivateOutput(t.exitOn);
+  if (behavior.IsInputActive(kOnOffOn)) {
+    behavior.ActivateInput(kOnOffOn, false);
+    behavior.ActivateOutput(kOnOffExitOn);
   }
   return true;
 }
 
 // The milliseconds the rig has run for since its last call: 0 on the call it
 // starts in (its time 0, whatever the frame time before it), frameMs after.
-inline float RunTime(HyBehavior& behavior, const OnOffTriggers& t, float frameMs) {
+inline float RunTime(HyBehavior& behavior, int running, float frameMs) {
   int ran = 0;
-  behavior.GetLocalParameterValue(t.running, &ran);
-  const int running = 1;
-  behavior.SetLocalParameterValue(t.running, &running);
+  behavior.GetLocalParameterValue(running, &ran);
+  const int on = 1;
+  behavior.SetLocalParameterValue(running, &on);
   return ran != 0 ? frameMs : 0.0f;
 }

@@ -12,20 +12,13 @@
 
 namespace {
 
-constexpr const char* kInputs[] = {kOn, kOff};
-constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr}, {"Damping (s)", HYP_FLOAT, "0.2"},  // time constant; 0 turns at once
 };
 // Whether it ran on its last call, and the way to the target then, kept in the instance.
 constexpr BlockParameter kLocals[] = {{"Running", HYP_BOOL, nullptr}, {"Last Way", HYP_VECTOR, nullptr}};
-constexpr int kInputOn = PositionOf(kInputs, kOn);
-constexpr int kInputOff = PositionOf(kInputs, kOff);
-constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
-constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
 constexpr int kRunning = PositionOf(kLocals, "Running");
 constexpr int kLastWay = PositionOf(kLocals, "Last Way");
-constexpr OnOffTriggers kTriggers{kInputOn, kInputOff, kOutputExitOn, kOutputExitOff, kRunning};
 constexpr int kTarget = PositionOf(kInParameters, "Target");
 constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
 
@@ -94,7 +87,7 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   Hy3dEntity* owner = AsEntity(behavior->GetTarget());
   if (!owner) return HYERR_NOTARGET;
 
-  if (!StaysOn(*behavior, kTriggers)) return HYBR_OK;
+  if (!StaysOn(*behavior, kRunning)) return HYBR_OK;
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
@@ -104,7 +97,7 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   LuVector position, aim;
   owner->GetPosition(&position);
   target->GetPosition(&aim);
-  const float ms = RunTime(*behavior, kTriggers, context.DeltaTime);
+  const float ms = RunTime(*behavior, kRunning, context.DeltaTime);
   const float distance = Magnitude(aim - position);
   if (!(distance > 0.0f)) return HYBR_ACTIVATENEXTFRAME;  // on the owner: nowhere to turn
   const LuVector way = (aim - position) * (1.0f / distance);
@@ -116,8 +109,8 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kSmoothLookAtName, kInputs, kOutputs,     kLocals,
-                                    kInParameters,     {},      SmoothLookAt, true};
+constexpr BlockPrototype kPrototype{kSmoothLookAtName, kOnOffInputs, kOnOffOutputs, kLocals,
+                                    kInParameters,     {},           SmoothLookAt,  true};
 
 }  // namespace
 
