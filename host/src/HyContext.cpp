@@ -1,9 +1,9 @@
 #include "hy2/HyContext.h"
 #include "HyFrameObserver.h"
+#include "HyModuleCall.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 
 HyFrameObserver::~HyFrameObserver() = default;
 
@@ -24,19 +24,13 @@ std::string Hex(int code) {
   return buffer;
 }
 
-// Runs a block function or callback. An exception must not unwind through the
-// frame loop: it is caught, handed to caught (what it said), and the call
-// gives HYERR_EXCEPTION.
+// Runs a block function or callback: HYERR_EXCEPTION when it throws, what it
+// said handed to caught.
 template <class Run, class Caught>
 int Guarded(Run&& run, Caught&& caught) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    caught(e.what());
-  } catch (...) {
-    caught("not a std::exception");
-  }
-  return HYERR_EXCEPTION;
+  int result = HYERR_EXCEPTION;
+  RanWithoutException([&] { result = run(); }, caught);
+  return result;
 }
 
 // Drops the entries of a list of links or delayed activations that end on
@@ -69,14 +63,11 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
   HyBehaviorPrototype* prototype = nullptr;
   const HyCreationFunction create = declaration.GetCreationFunction();
   int result = HY_CREATE_NOPROTOTYPE;
-  std::string thrown;  // an exception must not cross into the host: it refuses the prototype
-  try {
-    if (create) result = create(&prototype);
-  } catch (const std::exception& e) {
-    thrown = std::string(": its creation function threw an exception: ") + e.what();
-  } catch (...) {
-    thrown = ": its creation function threw an exception";
-  }
+  std::string thrown;  // an exception refuses the prototype
+  if (create)
+    RanWithoutException(
+        [&] { result = create(&prototype); },
+        [&](const char* what) { thrown = std::string(": its creation function threw an exception: ") + what; });
   if (result != HY_CREATE_OK || !prototype || !thrown.empty()) {
     delete prototype;
     if (error)

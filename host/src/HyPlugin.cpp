@@ -6,29 +6,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 
 #include "HyModuleAbi.h"
+#include "HyModuleCall.h"
 #include "hy2/HyContext.h"
 
 namespace {
 
 constexpr char kCameraModule[] = "cameras.so";
 
-// Runs a call into the module. An exception must not cross into the host: it
-// is caught here and why says which call threw it.
+// Runs a call into the module; why says which call threw, and what.
 template <class Call>
 bool Guarded(const char* call, std::string& why, Call&& run) {
-  try {
-    run();
-    return true;
-  } catch (const std::exception& e) {
-    why = std::string(call) + " threw an exception: " + e.what();
-  } catch (...) {
-    why = std::string(call) + " threw an exception";
-  }
-  return false;
+  return RanWithoutException(run, [&](const char* what) { why = std::string(call) + " threw an exception: " + what; });
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
