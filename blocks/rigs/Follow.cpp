@@ -3,12 +3,11 @@
 // Runs every frame from "On" until "Off"; the frame "On" arrives in is its
 // time 0, which closes none of the gap (unless it is rigid), whatever the
 // frame time before it.
-#include <cmath>
-
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
+#include "rigs/Smoothing.h"
 
 namespace {
 
@@ -42,18 +41,12 @@ LuVector Goal(const Hy3dEntity& target, const LuVector& offset, bool inTargetFra
 
 // Where the owner stands after ms milliseconds of closing its gap to the goal
 // with the time constant tau (seconds), the goal having gone evenly from
-// lastGoal to goal meanwhile. The exact solution for that goal, so a target
-// moving at a steady speed is trailed by its speed times tau at any frame
-// time; rigid for a tau of 0 or less.
+// lastGoal to goal meanwhile (FrameLagOf).
 LuVector Trail(const LuVector& position, const LuVector& lastGoal, const LuVector& goal, float ms, float tau) {
-  if (!(tau > 0.0f)) return goal;
-  const float x = ms * 0.001f / tau;  // frames of tau
-  const float closed = -std::expm1(-x);
-  if (!std::isfinite(closed) || closed >= 1.0f) return goal;
-  if (!(closed > 0.0f)) return position;
-  // Of the goal's move over the frame, closed / x is made good; of the gap
-  // left from the last goal, 1 - closed is still to go.
-  return goal - (goal - lastGoal) * (closed / x) + (position - lastGoal) * (1.0f - closed);
+  const FrameLag lag = FrameLagOf(ms, tau);
+  if (lag.closed >= 1.0f) return goal;
+  if (!(lag.closed > 0.0f)) return position;
+  return goal - (goal - lastGoal) * lag.behind + (position - lastGoal) * (1.0f - lag.closed);
 }
 
 int Follow(const HyBehaviorContext& context) {

@@ -9,6 +9,7 @@
 #include "hy2/Hy2.h"
 #include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
+#include "rigs/Smoothing.h"
 
 namespace {
 
@@ -46,20 +47,16 @@ LuVector TurnAbout(const LuVector& v, const LuVector& axis, float angle) {
 }
 
 // The shares of the turn over ms milliseconds with the time constant tau
-// (seconds) towards a way that moved evenly over them: "closed" of the angle
-// to where it is now, then "back" of its own move over the frame turned back,
-// the exact solution for that move, so a target going round at a steady rate
-// is trailed by that rate times tau at any frame time.
+// (seconds) towards a way that moved evenly over them (FrameLagOf): "closed"
+// of the angle to where it is now, then "back" of its own move over the frame
+// turned back, so a target going round at a steady rate is trailed by that
+// rate times tau at any frame time.
 struct Shares {
   float closed, back;
 };
 Shares SharesOf(float ms, float tau) {
-  if (!(tau > 0.0f)) return {1.0f, 0.0f};
-  const float x = ms * 0.001f / tau;  // frames of tau
-  const float closed = -std::expm1(-x);
-  if (!std::isfinite(closed) || closed >= 1.0f) return {1.0f, 0.0f};
-  if (!(closed > 0.0f)) return {0.0f, 0.0f};
-  return {closed, closed / x - (1.0f - closed)};
+  const FrameLag lag = FrameLagOf(ms, tau);
+  return {lag.closed, lag.behind - (1.0f - lag.closed)};
 }
 
 // The point to LookAt this frame: at the target's distance, closed of the way
