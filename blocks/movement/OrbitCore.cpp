@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BlockPrototype.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyObjects.h"
 #include "movement/OrbitAim.h"
@@ -62,7 +63,7 @@ LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3d
   LuVector position;
   camera.GetPosition(&position, ref);
   LuVector d = position - target;
-  const float r0 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const float r0 = Magnitude(d);
 
   // Upside down (up vector in world coordinates below the horizon): the same
   // point, reached over the pole, so that the orbit turns the way the view shows.
@@ -90,16 +91,6 @@ LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3d
     h0 = WrapAngle(h0);
   }
   return {h0, v0, r0};
-}
-
-HyCamera* CameraOf(const HyBehavior& behavior) {
-  HyBeObject* target = behavior.GetTarget();
-  return HyIsChildClassOf(target, HYCID_CAMERA) ? static_cast<HyCamera*>(target) : nullptr;
-}
-
-const Hy3dEntity* ReferentialOf(const HyBehavior& behavior) {
-  HyBeObject* object = behavior.GetInputParameterObject(kOrbitTargetReferential);
-  return HyIsChildClassOf(object, HYCID_3DENTITY) ? static_cast<const Hy3dEntity*>(object) : nullptr;
 }
 
 float ReadFloat(const HyBehavior& behavior, int parameter, float fallback) {
@@ -194,8 +185,8 @@ const HyInputManager* InputManagerOf(HyContext* context) {
 }
 
 Hy3dEntity* AimingEntityOf(HyCamera& camera) {
-  if (!HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) return nullptr;
-  return static_cast<HyTargetCamera&>(camera).GetCameraTarget();
+  HyTargetCamera* aimed = AsTargetCamera(&camera);
+  return aimed ? aimed->GetCameraTarget() : nullptr;
 }
 
 // --- Driver steps ---
@@ -347,12 +338,12 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
     WriteStopping(behavior, kTrue);
   }
 
-  HyCamera* camera = CameraOf(behavior);
+  HyCamera* camera = AsCamera(behavior.GetTarget());
   if (!camera) return HYERR_NOTARGET;
 
   LuVector target = axis0;
   behavior.GetInputParameterValue(kOrbitTargetPosition, &target);
-  const Hy3dEntity* ref = ReferentialOf(behavior);
+  const Hy3dEntity* ref = AsEntity(behavior.GetInputParameterObject(kOrbitTargetReferential));
 
   if (behavior.IsInputActive(kOrbitOn)) {
     behavior.ActivateInput(kOrbitOn, false);
