@@ -15,10 +15,10 @@ namespace {
 
 constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
-constexpr BlockParameter kInParams[] = {
+constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr},  // the orbited entity; none: the world origin
 };
-constexpr BlockParameter kOutParams[] = {
+constexpr BlockParameter kOutParameters[] = {
     {"Distance", HYP_FLOAT, nullptr},  // the distance the move aims at
 };
 // Key codes; no locals come before them, so they are locals 0 to 6.
@@ -31,13 +31,13 @@ constexpr BlockParameter kSettings[] = {
 // Keys used when a setting reads 0, row by row: page up, page down, up, down,
 // left and right arrows, right shift. The zoom keys' fallbacks are not the
 // keys their default texts name.
-constexpr int kFallbackKeys[] = {201, 209, 200, 208, 203, 205, 54};
-static_assert(CountOf(kFallbackKeys) == CountOf(kSettings));
+constexpr int kKeyFallbacks[] = {201, 209, 200, 208, 203, 205, 54};
+static_assert(CountOf(kKeyFallbacks) == CountOf(kSettings));
 
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
-constexpr int kTarget = PositionOf(kInParams, "Target");
-constexpr int kDistance = PositionOf(kOutParams, "Distance");
+constexpr int kTarget = PositionOf(kInParameters, "Target");
+constexpr int kDistance = PositionOf(kOutParameters, "Distance");
 constexpr int kKeyZoomIn = PositionOf(kSettings, "Key Zoom In");
 constexpr int kKeyZoomOut = PositionOf(kSettings, "Key Zoom Out");
 constexpr int kKeyRotateUp = PositionOf(kSettings, "Key Rotate Up");
@@ -65,7 +65,7 @@ int CameraOrbit(const HyBehaviorContext& context) {
   for (int i = 0; i < CountOf(kSettings); ++i) {
     keys[i] = 0;
     behavior.GetLocalParameterValue(i, &keys[i]);
-    if (keys[i] == 0) keys[i] = kFallbackKeys[i];
+    if (keys[i] == 0) keys[i] = kKeyFallbacks[i];
   }
 
   LuVector target = axis0;
@@ -109,8 +109,8 @@ int CameraOrbit(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-constexpr BlockPrototype kPrototype{kCameraOrbitName, kInputs,    kOutputs,    kSettings,
-                                    kInParams,        kOutParams, CameraOrbit, true};
+constexpr BlockPrototype kPrototype{kCameraOrbitName, kInputs,        kOutputs,    kSettings,
+                                    kInParameters,    kOutParameters, CameraOrbit, true};
 
 }  // namespace
 

@@ -265,7 +265,7 @@ namespace {
 void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareInputs(prototype, kOrbitInputs);
   DeclareOutputs(prototype, kOrbitOutputs);
-  DeclareInParameters(prototype, kOrbitInParams);
+  DeclareInParameters(prototype, kOrbitInParameters);
   DeclareLocalsAndSettings(prototype, kOrbitLocals);
   prototype.SetFlags(1);
   prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
@@ -327,11 +327,11 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
 
   const int returns = ReadInt(behavior, kOrbitReturns, kTrue);
 
-  if (behavior.IsInputActive(kOrbitOff)) {
-    behavior.ActivateInput(kOrbitOff, false);
+  if (behavior.IsInputActive(kOrbitInputOff)) {
+    behavior.ActivateInput(kOrbitInputOff, false);
     const LuVector initial = ReadVectorLocal(behavior, kOrbitInitial);
     if (returns == 0 || initial.x == kOrbitNotStarted) {
-      behavior.ActivateOutput(kOrbitExitOff);
+      behavior.ActivateOutput(kOrbitOutputExitOff);
       ForgetOrbitStart(behavior);
       return HYBR_OK;
     }
@@ -345,9 +345,9 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   behavior.GetInputParameterValue(kOrbitTargetPosition, &target);
   const Hy3dEntity* ref = AsEntity(behavior.GetInputParameterObject(kOrbitTargetReferential));
 
-  if (behavior.IsInputActive(kOrbitOn)) {
-    behavior.ActivateInput(kOrbitOn, false);
-    behavior.ActivateOutput(kOrbitExitOn);
+  if (behavior.IsInputActive(kOrbitInputOn)) {
+    behavior.ActivateInput(kOrbitInputOn, false);
+    behavior.ActivateOutput(kOrbitOutputExitOn);
     WriteVectorLocal(behavior, kOrbitInitial, MeasureStart(*camera, target, ref));
     WriteVectorLocal(behavior, kOrbitRotation, axis0);
     WriteStopping(behavior, kFalse);
@@ -384,7 +384,7 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   Aim(*camera, target, ref, angles, position, r);
 
   if (stopping != 0 && rotation.x == 0.0f && rotation.y == 0.0f) {
-    behavior.ActivateOutput(kOrbitExitOff);
+    behavior.ActivateOutput(kOrbitOutputExitOff);
     return HYBR_OK;
   }
   return HYBR_ACTIVATENEXTFRAME;
