@@ -94,7 +94,7 @@ constexpr const char* kPluginHelp = "Plug-in module to load (repeatable; default
 struct RunArguments {
   RunOptions run;
   std::string size;
-  std::string trace_detail;
+  std::string traceDetail;
 };
 
 struct BlocksArguments {
@@ -130,7 +130,7 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->needs(gif);
   CLI::Option* trace = command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
   command
-      ->add_option("--trace-detail", arguments.trace_detail,
+      ->add_option("--trace-detail", arguments.traceDetail,
                    "With --trace, \"locals\": each block call's active inputs and local parameters too")
       ->check(CLI::IsMember({"locals"}))
       ->needs(trace);
@@ -205,7 +205,7 @@ int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
     run.width = width;
     run.height = height;
   }
-  run.trace_locals = arguments.trace_detail == "locals";
+  run.trace_locals = arguments.traceDetail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }
@@ -221,12 +221,12 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
   BlocksArguments blocks;
   GraphOptions graph;
   AddRunCommand(app, run);
-  const CLI::App* blocks_command = AddBlocksCommand(app, blocks);
-  const CLI::App* graph_command = AddGraphCommand(app, graph);
+  const CLI::App* blocksCommand = AddBlocksCommand(app, blocks);
+  const CLI::App* graphCommand = AddGraphCommand(app, graph);
   if (const std::optional<int> status = Parse(app, argc, argv, out, err)) return *status;
 
-  if (*blocks_command) return Blocks(blocks.plugins, blocks.format, out, err);
-  if (*graph_command) return DrawGraph(graph, out, err);
+  if (*blocksCommand) return Blocks(blocks.plugins, blocks.format, out, err);
+  if (*graphCommand) return DrawGraph(graph, out, err);
   return Run(run, out, err);  // exactly one command was given
 }
 
