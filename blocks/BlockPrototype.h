@@ -1,7 +1,7 @@
-// What every block file in basic/, montage/ and fx/ builds on: its prototype
-// written as data in declared order (the lists of DeclaredList.h), one builder
-// that turns the data into a host prototype, and checked casts from a host
-// object to the class a block works on.
+// What the block files build on: a prototype written as data in declared
+// order (the lists of DeclaredList.h), one builder that turns the data into a
+// host prototype, and checked casts from a host object to the class a block
+// works on. The device orbits add their shared part (movement/OrbitCore.h).
 #pragma once
 
 #include <cstddef>

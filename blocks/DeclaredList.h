@@ -29,7 +29,7 @@ struct BlockParameter {
 };
 
 constexpr std::string_view NameOf(const char* trigger) { return trigger; }
-constexpr std::string_view NameOf(const BlockParameter& param) { return param.name ? param.name : ""; }
+constexpr std::string_view NameOf(const BlockParameter& parameter) { return parameter.name ? parameter.name : ""; }
 
 // Position of name in a declared list, counting from first (the number of
 // entries declared before the list). A name that is not in the list does not
@@ -54,14 +54,14 @@ inline void DeclareInputs(HyBehaviorPrototype& prototype, std::span<const char* 
 inline void DeclareOutputs(HyBehaviorPrototype& prototype, std::span<const char* const> names) {
   for (const char* name : names) prototype.DeclareOutput(name);
 }
-inline void DeclareInParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
-  for (const BlockParameter& p : params) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
+inline void DeclareInParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> parameters) {
+  for (const BlockParameter& p : parameters) prototype.DeclareInParameter(p.name, p.type, p.defaultText);
 }
-inline void DeclareOutParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
-  for (const BlockParameter& p : params) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
+inline void DeclareOutParameters(HyBehaviorPrototype& prototype, std::span<const BlockParameter> parameters) {
+  for (const BlockParameter& p : parameters) prototype.DeclareOutParameter(p.name, p.type, p.defaultText);
 }
-inline void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, std::span<const BlockParameter> params) {
-  for (const BlockParameter& p : params) {
+inline void DeclareLocalsAndSettings(HyBehaviorPrototype& prototype, std::span<const BlockParameter> parameters) {
+  for (const BlockParameter& p : parameters) {
     if (p.setting) {
       prototype.DeclareSetting(p.name, p.type, p.defaultText);
     } else {

@@ -8,18 +8,18 @@ constexpr const char* kReasons[] = {"near and far both 0", "near beyond far", "o
 
 // The reason's place in kReasons, or -1 when the camera may show something.
 int Reason(const HyCamera& camera) {
-  const float near_clip = camera.GetNearClip(), far_clip = camera.GetFarClip();
-  if (near_clip == 0.0f && far_clip == 0.0f) return 0;
-  if (near_clip > far_clip) return 1;
+  const float nearClip = camera.GetNearClip(), farClip = camera.GetFarClip();
+  if (nearClip == 0.0f && farClip == 0.0f) return 0;
+  if (nearClip > farClip) return 1;
   if (camera.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC && camera.GetOrthographicZoom() == 0.0f) return 2;
   return -1;
 }
 
 }  // namespace
 
-void BlankFrames::Add(const HyCamera* active_camera) {
+void BlankFrames::Add(const HyCamera* activeCamera) {
   static_assert(std::size(kReasons) == sizeof counts_ / sizeof counts_[0]);
-  if (const int reason = active_camera ? Reason(*active_camera) : -1; reason >= 0) ++counts_[reason];
+  if (const int reason = activeCamera ? Reason(*activeCamera) : -1; reason >= 0) ++counts_[reason];
 }
 
 std::string BlankFrames::Summary() const {

@@ -11,7 +11,7 @@
 class BlankFrames {
  public:
   // Counts the frame when its active camera (null: none) shows nothing.
-  void Add(const HyCamera* active_camera);
+  void Add(const HyCamera* activeCamera);
   // "; 3 frames drew nothing (2 near and far both 0, 1 orthographic zoom 0)",
   // or empty when every frame could draw.
   std::string Summary() const;

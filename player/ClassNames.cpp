@@ -14,8 +14,8 @@ constexpr ClassNames kOtherClass = {-1, "object", "an object of another class", 
 
 }  // namespace
 
-const ClassNames& ClassNamesOf(int class_id) {
+const ClassNames& ClassNamesOf(int classId) {
   for (const ClassNames& c : kClasses)
-    if (c.id == class_id) return c;
+    if (c.id == classId) return c;
   return kOtherClass;
 }

@@ -11,4 +11,4 @@ struct ClassNames {
 
 // The names of a class id; for an id the host does not define, a row of
 // fallbacks: "object", "an object of another class", "unknown class".
-const ClassNames& ClassNamesOf(int class_id);
+const ClassNames& ClassNamesOf(int classId);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -86,82 +87,86 @@ int Blocks(const std::vector<std::string>& paths, const std::string& format, std
   return kExitOk;
 }
 
-int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{
-      "hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of "
-      "a plug-in"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", "hyplay " HYPLAY_VERSION);
+constexpr const char* kPluginHelp = "Plug-in module to load (repeatable; default: every module beside hyplay)";
 
+// What `hyplay run` reads from the command line: the run's options, and the
+// two texts turned into options once the line is parsed.
+struct RunArguments {
   RunOptions run;
   std::string size;
-  CLI::App* run_command = app.add_subcommand("run", "Run a scene");
-  run_command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
-  run_command
-      ->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
+  std::string traceDetail;
+};
+
+struct BlocksArguments {
+  std::vector<std::string> plugins;
+  std::string format = "text";
+};
+
+void AddRunCommand(CLI::App& app, RunArguments& arguments) {
+  RunOptions& run = arguments.run;
+  CLI::App* command = app.add_subcommand("run", "Run a scene");
+  command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
+  command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
       ->check(WholeNumber(0, kMaxFrames));
-  run_command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
+  command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
       ->check(Milliseconds());
-  run_command->add_option("--size", size, "Viewport WxH in pixels (default: the scene's)");
-  run_command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)")
-      ->check(kFileName);
-  CLI::Option* png_every = run_command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
-                               ->check(WholeNumber(1, kMaxFrames));
-  CLI::Option* gif = run_command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
-  CLI::Option* gif_every = run_command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
+  command->add_option("--size", arguments.size, "Viewport WxH in pixels (default: the scene's)");
+  CLI::Option* out =
+      command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)")
+          ->check(kFileName);
+  command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
+      ->check(WholeNumber(1, kMaxFrames))
+      ->needs(out);
+  CLI::Option* gif = command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
+  CLI::Option* gif_every = command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
                                ->check(CLI::PositiveNumber)
                                ->needs(gif);
-  run_command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
+  command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
       ->check(CLI::PositiveNumber)
       ->needs(gif)
       ->excludes(gif_every);
-  run_command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
+  command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
       ->check(CLI::NonNegativeNumber)
       ->needs(gif);
-  CLI::Option* trace = run_command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
-  std::string trace_detail;
-  run_command
-      ->add_option("--trace-detail", trace_detail,
+  CLI::Option* trace = command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
+  command
+      ->add_option("--trace-detail", arguments.traceDetail,
                    "With --trace, \"locals\": each block call's active inputs and local parameters too")
       ->check(CLI::IsMember({"locals"}))
       ->needs(trace);
-  run_command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths")->check(kFileName);
-  CLI::Option* window = run_command->add_flag("--window", run.window,
-                                              "Play in a window with real input; Esc frees the mouse, then quits");
-  run_command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
+  command->add_option("--plot", run.plot, "Write an SVG plot of the camera paths")->check(kFileName);
+  CLI::Option* window =
+      command->add_flag("--window", run.window, "Play in a window with real input; Esc frees the mouse, then quits");
+  command->add_option("--record", run.record, "With --window: write the scene with the run's input as events")
       ->check(kFileName)
       ->needs(window);
-  run_command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")
-      ->needs(window);
-  run_command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
+  command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")->needs(window);
+  command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
       ->check(CLI::PositiveNumber);
-  run_command
-      ->add_option("--plugin", run.plugins, "Plug-in module to load (repeatable; default: every module beside hyplay)")
-      ->check(kFileName);
-  png_every->needs(run_command->get_option("--out"));
+  command->add_option("--plugin", run.plugins, kPluginHelp)->check(kFileName);
+}
 
-  std::vector<std::string> block_plugins;
-  std::string format = "text";
-  CLI::App* blocks_command = app.add_subcommand("blocks", "List the blocks a plug-in declares");
-  blocks_command->add_option("--format", format, "text, markdown or json")
+CLI::App* AddBlocksCommand(CLI::App& app, BlocksArguments& arguments) {
+  CLI::App* command = app.add_subcommand("blocks", "List the blocks a plug-in declares");
+  command->add_option("--format", arguments.format, "text, markdown or json")
       ->check(CLI::IsMember({"text", "markdown", "json"}));
-  blocks_command
-      ->add_option("--plugin", block_plugins,
-                   "Plug-in module to load (repeatable; default: every module beside hyplay)")
-      ->check(kFileName);
+  command->add_option("--plugin", arguments.plugins, kPluginHelp)->check(kFileName);
+  return command;
+}
 
-  GraphOptions graph;
-  CLI::App* graph_command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");
-  graph_command->add_option("scene", graph.scene, "Scene file (JSON)")->required()->check(kFileName);
-  graph_command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output")
-      ->check(kFileName);
-  graph_command->add_option("--format", graph.format, "svg or dot (default: dot for a .dot or .gv output, else svg)")
+CLI::App* AddGraphCommand(CLI::App& app, GraphOptions& graph) {
+  CLI::App* command = app.add_subcommand("graph", "Draw a scene's behaviour graph with Graphviz");
+  command->add_option("scene", graph.scene, "Scene file (JSON)")->required()->check(kFileName);
+  command->add_option("-o,--output", graph.output, "Output file; - or none: the standard output")->check(kFileName);
+  command->add_option("--format", graph.format, "svg or dot (default: dot for a .dot or .gv output, else svg)")
       ->check(CLI::IsMember({"svg", "dot"}));
-  graph_command
-      ->add_option("--plugin", graph.plugins,
-                   "Plug-in module to load (repeatable; default: every module beside hyplay)")
-      ->check(kFileName);
+  command->add_option("--plugin", graph.plugins, kPluginHelp)->check(kFileName);
+  return command;
+}
 
+// Parses the line into the commands' arguments. The exit status when that
+// ends the program (help, the version, a mistake), none when a command is to run.
+std::optional<int> Parse(CLI::App& app, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   // Without this, a word that is no command reads as a command missing.
   const auto known = [](std::string_view word) { return word == "run" || word == "graph" || word == "blocks"; };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
@@ -184,23 +189,45 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     err << "hyplay: " << e.what() << " (see hyplay --help)\n";
     return kExitBadInput;
   }
+  return std::nullopt;
+}
 
-  if (*blocks_command) return Blocks(block_plugins, format, out, err);
-  if (*graph_command) return DrawGraph(graph, out, err);
-
-  if (!size.empty()) {
+// Turns the texts `hyplay run` parses itself into options, then runs the scene.
+int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
+  RunOptions& run = arguments.run;
+  if (!arguments.size.empty()) {
     int width = 0, height = 0;
-    if (!ParseSize(size, width, height)) {
+    if (!ParseSize(arguments.size, width, height)) {
       err << "hyplay: --size: expected WxH such as 640x360, each 1 to " << kMaxViewportSide << ", found \""
-          << OneLine(size) << "\"\n";
+          << OneLine(arguments.size) << "\"\n";
       return kExitBadInput;
     }
     run.width = width;
     run.height = height;
   }
-  run.trace_locals = trace_detail == "locals";
+  run.trace_locals = arguments.traceDetail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
+}
+
+int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "hyplay: plays camera-block scenes headless or in a window, draws their behaviour graphs and lists the blocks of "
+      "a plug-in"};
+  app.require_subcommand(1);
+  app.set_version_flag("--version", "hyplay " HYPLAY_VERSION);
+
+  RunArguments run;
+  BlocksArguments blocks;
+  GraphOptions graph;
+  AddRunCommand(app, run);
+  const CLI::App* blocksCommand = AddBlocksCommand(app, blocks);
+  const CLI::App* graphCommand = AddGraphCommand(app, graph);
+  if (const std::optional<int> status = Parse(app, argc, argv, out, err)) return *status;
+
+  if (*blocksCommand) return Blocks(blocks.plugins, blocks.format, out, err);
+  if (*graphCommand) return DrawGraph(graph, out, err);
+  return Run(run, out, err);  // exactly one command was given
 }
 
 }  // namespace

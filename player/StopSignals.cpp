@@ -5,9 +5,9 @@
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t recordedSignal = 0;
 
-extern "C" void RecordStopSignal(int signal_number) { stop_signal = signal_number; }
+extern "C" void RecordStopSignal(int signalNumber) { recordedSignal = signalNumber; }
 
 }  // namespace
 
@@ -16,13 +16,13 @@ void CatchStopSignals() {
   action.sa_handler = RecordStopSignal;
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
-int StopSignal() { return stop_signal; }
+int StopSignal() { return recordedSignal; }
 
-const char* StopSignalName(int signal_number) {
-  switch (signal_number) {
+const char* StopSignalName(int signalNumber) {
+  switch (signalNumber) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";

@@ -9,4 +9,4 @@ void CatchStopSignals();
 // The signal that asked the run to stop, or 0.
 int StopSignal();
 // "SIGINT", "SIGTERM" or "SIGHUP".
-const char* StopSignalName(int signal_number);
+const char* StopSignalName(int signalNumber);

@@ -30,7 +30,7 @@ TEST(PlayerJsonFloat, ReadsBackToTheSameFloat) {
     const std::string text = JsonFloat(v);
     const float back = std::strtof(text.c_str(), nullptr);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(v)) << text;  // the same bits
-    EXPECT_NO_THROW(nlohmann::json::parse(text)) << text;  // valid JSON, "1e-05" style included
+    EXPECT_TRUE(nlohmann::json::accept(text)) << text;  // valid JSON, "1e-05" style included
   }
   // Shortest form: no digits beyond what the float needs.
   EXPECT_EQ(JsonFloat(0.1f), "0.1");

@@ -15,7 +15,7 @@ constexpr BlockParameter kInParameters[] = {
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
-constexpr int kTargetParam = PositionOf(kInParameters, "Target");
+constexpr int kTarget = PositionOf(kInParameters, "Target");
 
 // Only this stored version (4096, not 0x10000) selects the older behaviour.
 constexpr int kMovesTargetVersion = 0x1000;
@@ -28,7 +28,7 @@ int SetCameraTarget(const HyBehaviorContext& context) {
   behavior->ActivateInput(kInputIn, false);
   behavior->ActivateOutput(kOutputOut, true);
 
-  HyBeObject* object = behavior->GetInputParameterObject(kTargetParam);
+  HyBeObject* object = behavior->GetInputParameterObject(kTarget);
   if (!object) return HYBR_OK;
 
   if (behavior->GetVersion() == kMovesTargetVersion) {

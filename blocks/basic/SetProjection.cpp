@@ -14,7 +14,7 @@ constexpr BlockParameter kInParameters[] = {
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
-constexpr int kProjectionTypeParam = PositionOf(kInParameters, "Projection Type");
+constexpr int kProjectionType = PositionOf(kInParameters, "Projection Type");
 
 int SetProjection(const HyBehaviorContext& context) {
   HyBehavior* behavior = context.Behavior;
@@ -27,7 +27,7 @@ int SetProjection(const HyBehaviorContext& context) {
   // Without a value from the host: perspective, although the declared default
   // is "Orthographic".
   int mode = HY_PROJECTION_PERSPECTIVE;
-  behavior->GetInputParameterValue(kProjectionTypeParam, &mode);
+  behavior->GetInputParameterValue(kProjectionType, &mode);
   camera->SetProjectionMode(mode);
   return HYBR_OK;
 }

@@ -5,8 +5,7 @@
 // face the point. Every move is frame time x distance x 0.001 per millisecond,
 // so the camera circles at about 1 rad/s (3 rad/s with "Key Speed x2") at any
 // distance and zooms by about a thousandth of its distance per millisecond.
-#include <cmath>
-
+#include "BlockPrototype.h"
 #include "Blocks.h"
 #include "DeclaredList.h"
 #include "hy2/HyObjects.h"
@@ -16,10 +15,10 @@ namespace {
 
 constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
-constexpr BlockParameter kInParams[] = {
+constexpr BlockParameter kInParameters[] = {
     {"Target", HYP_3DENTITY, nullptr},  // the orbited entity; none: the world origin
 };
-constexpr BlockParameter kOutParams[] = {
+constexpr BlockParameter kOutParameters[] = {
     {"Distance", HYP_FLOAT, nullptr},  // the distance the move aims at
 };
 // Key codes; no locals come before them, so they are locals 0 to 6.
@@ -32,13 +31,13 @@ constexpr BlockParameter kSettings[] = {
 // Keys used when a setting reads 0, row by row: page up, page down, up, down,
 // left and right arrows, right shift. The zoom keys' fallbacks are not the
 // keys their default texts name.
-constexpr int kFallbackKeys[] = {201, 209, 200, 208, 203, 205, 54};
-static_assert(CountOf(kFallbackKeys) == CountOf(kSettings));
+constexpr int kKeyFallbacks[] = {201, 209, 200, 208, 203, 205, 54};
+static_assert(CountOf(kKeyFallbacks) == CountOf(kSettings));
 
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
-constexpr int kTarget = PositionOf(kInParams, "Target");
-constexpr int kDistance = PositionOf(kOutParams, "Distance");
+constexpr int kTarget = PositionOf(kInParameters, "Target");
+constexpr int kDistance = PositionOf(kOutParameters, "Distance");
 constexpr int kKeyZoomIn = PositionOf(kSettings, "Key Zoom In");
 constexpr int kKeyZoomOut = PositionOf(kSettings, "Key Zoom Out");
 constexpr int kKeyRotateUp = PositionOf(kSettings, "Key Rotate Up");
@@ -51,11 +50,6 @@ constexpr int kKeySpeedX2 = PositionOf(kSettings, "Key Speed x2");
 constexpr float kStepFactor = 0.001f;
 constexpr float kFastStepFactor = 0.003f;  // three times the normal step, not two
 
-float DistanceBetween(const LuVector& a, const LuVector& b) {
-  const LuVector d = a - b;
-  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
 int CameraOrbit(const HyBehaviorContext& context) {
   if (!context.Behavior) return HYERR_NOBEHAVIOR;
   HyBehavior& behavior = *context.Behavior;
@@ -63,20 +57,19 @@ int CameraOrbit(const HyBehaviorContext& context) {
   behavior.ActivateInput(kInputIn, false);
   behavior.ActivateOutput(kOutputOut);
 
-  HyBeObject* owner = behavior.GetTarget();
-  if (!HyIsChildClassOf(owner, HYCID_CAMERA)) return HYERR_NOTARGET;
-  HyCamera& camera = *static_cast<HyCamera*>(owner);
+  HyCamera* owner = AsCamera(behavior.GetTarget());
+  if (!owner) return HYERR_NOTARGET;
+  HyCamera& camera = *owner;
 
   int keys[CountOf(kSettings)];
   for (int i = 0; i < CountOf(kSettings); ++i) {
     keys[i] = 0;
     behavior.GetLocalParameterValue(i, &keys[i]);
-    if (keys[i] == 0) keys[i] = kFallbackKeys[i];
+    if (keys[i] == 0) keys[i] = kKeyFallbacks[i];
   }
 
   LuVector target = axis0;
-  HyBeObject* orbited = behavior.GetInputParameterObject(kTarget);
-  if (HyIsChildClassOf(orbited, HYCID_3DENTITY)) static_cast<Hy3dEntity*>(orbited)->GetPosition(&target);
+  if (const Hy3dEntity* orbited = AsEntity(behavior.GetInputParameterObject(kTarget))) orbited->GetPosition(&target);
 
   // A camera aimed by its target entity is not turned: the entity is put on the point.
   Hy3dEntity* aimedAt = AimingEntityOf(camera);
@@ -84,7 +77,7 @@ int CameraOrbit(const HyBehaviorContext& context) {
 
   LuVector position;
   camera.GetPosition(&position);
-  const float d0 = DistanceBetween(position, target);
+  const float d0 = Magnitude(position - target);
 
   // No input manager: no key is held, so the camera only keeps its distance and faces the point.
   const HyInputManager* input = InputManagerOf(context.Context);
@@ -100,7 +93,7 @@ int CameraOrbit(const HyBehaviorContext& context) {
   camera.Translate(sideways, &camera, false);
 
   camera.GetPosition(&position);
-  const float d1 = DistanceBetween(position, target);
+  const float d1 = Magnitude(position - target);
 
   // Forward by as much as the sideways move lengthened the distance: with the
   // camera facing the point this brings it back to d0.
@@ -116,19 +109,9 @@ int CameraOrbit(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
+constexpr BlockPrototype kPrototype{kCameraOrbitName, kInputs,        kOutputs,    kSettings,
+                                    kInParameters,    kOutParameters, CameraOrbit, true};
+
 }  // namespace
 
-int CreateCameraOrbit(HyBehaviorPrototype** result) {
-  HyBehaviorPrototype* prototype = CreateHyBehaviorPrototype(kCameraOrbitName);
-  if (!prototype) return HY_CREATE_NOPROTOTYPE;
-  DeclareInputs(*prototype, kInputs);
-  DeclareOutputs(*prototype, kOutputs);
-  DeclareInParameters(*prototype, kInParams);
-  DeclareOutParameters(*prototype, kOutParams);
-  DeclareLocalsAndSettings(*prototype, kSettings);
-  prototype->SetFlags(1);
-  prototype->SetFunction(CameraOrbit);
-  prototype->SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
-  *result = prototype;
-  return HY_CREATE_OK;
-}
+int CreateCameraOrbit(HyBehaviorPrototype** prototype) { return BuildPrototype(prototype, kPrototype); }

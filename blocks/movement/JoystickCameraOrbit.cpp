@@ -23,8 +23,8 @@ constexpr int kThreshold = PositionOf(kJoystickSettings, "Threshold", kOrbitLoca
 
 // Buttons tested when the host gives no value for the two button settings:
 // the ones their default texts name.
-constexpr int kDefaultZoomInButton = 1;
-constexpr int kDefaultZoomOutButton = 2;
+constexpr int kZoomInButtonFallback = 1;
+constexpr int kZoomOutButtonFallback = 2;
 
 void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputManager* input, float frameTimeMs,
                          const int& returns, int& stopping) {
@@ -52,8 +52,8 @@ void JoystickOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
     ReturnToRest(rotation, behavior, frameTimeMs, returns);
   }
 
-  int zoomInButton = kDefaultZoomInButton;
-  int zoomOutButton = kDefaultZoomOutButton;
+  int zoomInButton = kZoomInButtonFallback;
+  int zoomOutButton = kZoomOutButtonFallback;
   behavior.GetLocalParameterValue(kZoomInButton, &zoomInButton);
   behavior.GetLocalParameterValue(kZoomOutButton, &zoomOutButton);
   auto down = [&](int button) { return input && input->IsJoystickButtonDown(joystick, button) != 0; };

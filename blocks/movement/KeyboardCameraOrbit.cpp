@@ -13,8 +13,8 @@ constexpr BlockParameter kKeySettings[] = {
     {"Key Zoom In", HYP_KEY, "PREVIOUS", true},       {"Key Zoom Out", HYP_KEY, "NEXT", true},
 };
 // Row by row: left, right, up and down arrows, page up, page down.
-constexpr int kFallbackKeys[] = {203, 205, 200, 208, 201, 209};
-static_assert(CountOf(kFallbackKeys) == CountOf(kKeySettings));
+constexpr int kKeyFallbacks[] = {203, 205, 200, 208, 201, 209};
+static_assert(CountOf(kKeyFallbacks) == CountOf(kKeySettings));
 
 // Rows of kKeySettings; the settings themselves follow the shared ones, at kOrbitLocalCount + row.
 constexpr int kKeyRotateLeft = PositionOf(kKeySettings, "Key Rotate Left");
@@ -34,7 +34,7 @@ void KeyboardOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInput
     for (int i = 0; i < CountOf(kKeySettings); ++i) {
       int key = 0;
       behavior.GetLocalParameterValue(kOrbitLocalCount + i, &key);
-      held[i] = input->IsKeyDown(key == 0 ? kFallbackKeys[i] : key, 0) != 0;
+      held[i] = input->IsKeyDown(key == 0 ? kKeyFallbacks[i] : key, 0) != 0;
     }
   }
   auto down = [&](int row) { return held[row]; };

@@ -11,8 +11,8 @@ namespace {
 // Triggers after the shared ones.
 constexpr const char* kResumeInputs[] = {"Resume"};
 constexpr const char* kResumeOutputs[] = {"Exit Resume"};
-constexpr int kResume = PositionOf(kResumeInputs, "Resume", kOrbitInputCount);
-constexpr int kExitResume = PositionOf(kResumeOutputs, "Exit Resume", kOrbitOutputCount);
+constexpr int kInputResume = PositionOf(kResumeInputs, "Resume", kOrbitInputCount);
+constexpr int kOutputExitResume = PositionOf(kResumeOutputs, "Exit Resume", kOrbitOutputCount);
 
 // The wheel zooms by "Zoom Speed" x frame time (ms) x this, per wheel unit.
 constexpr float kWheelScale = 0.0001f;
@@ -25,9 +25,9 @@ void MouseOrbitDriver(LuVector& rotation, HyBehavior& behavior, const HyInputMan
   if (input) input->GetMouseRelativePosition(motion);
 
   // "Returns" first: a block whose "Resume" was removed never asks for it.
-  if (returns != 0 && behavior.IsInputActive(kResume)) {
-    behavior.ActivateInput(kResume, false);
-    behavior.ActivateOutput(kExitResume);
+  if (returns != 0 && behavior.IsInputActive(kInputResume)) {
+    behavior.ActivateInput(kInputResume, false);
+    behavior.ActivateOutput(kOutputExitResume);
     stopping = 0;
     behavior.SetLocalParameterValue(kOrbitStopping, &stopping);
   }
@@ -57,8 +57,8 @@ int MouseOrbitCallback(const HyBehaviorContext& context) {
     behavior.AddOutput(kResumeOutputs[0]);
   }
   if (returns == 0 && behavior.GetOutputCount() == kOrbitOutputCount + 1) {
-    behavior.DeleteInput(kResume);
-    behavior.DeleteOutput(kExitResume);
+    behavior.DeleteInput(kInputResume);
+    behavior.DeleteOutput(kOutputExitResume);
   }
   EnableLimitParameters(behavior);
   return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BlockPrototype.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyObjects.h"
 #include "movement/OrbitAim.h"
@@ -62,7 +63,7 @@ LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3d
   LuVector position;
   camera.GetPosition(&position, ref);
   LuVector d = position - target;
-  const float r0 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const float r0 = Magnitude(d);
 
   // Upside down (up vector in world coordinates below the horizon): the same
   // point, reached over the pole, so that the orbit turns the way the view shows.
@@ -90,16 +91,6 @@ LuVector MeasureStart(const HyCamera& camera, const LuVector& target, const Hy3d
     h0 = WrapAngle(h0);
   }
   return {h0, v0, r0};
-}
-
-HyCamera* CameraOf(const HyBehavior& behavior) {
-  HyBeObject* target = behavior.GetTarget();
-  return HyIsChildClassOf(target, HYCID_CAMERA) ? static_cast<HyCamera*>(target) : nullptr;
-}
-
-const Hy3dEntity* ReferentialOf(const HyBehavior& behavior) {
-  HyBeObject* object = behavior.GetInputParameterObject(kOrbitTargetReferential);
-  return HyIsChildClassOf(object, HYCID_3DENTITY) ? static_cast<const Hy3dEntity*>(object) : nullptr;
 }
 
 float ReadFloat(const HyBehavior& behavior, int parameter, float fallback) {
@@ -194,8 +185,8 @@ const HyInputManager* InputManagerOf(HyContext* context) {
 }
 
 Hy3dEntity* AimingEntityOf(HyCamera& camera) {
-  if (!HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)) return nullptr;
-  return static_cast<HyTargetCamera&>(camera).GetCameraTarget();
+  HyTargetCamera* aimed = AsTargetCamera(&camera);
+  return aimed ? aimed->GetCameraTarget() : nullptr;
 }
 
 // --- Driver steps ---
@@ -274,7 +265,7 @@ namespace {
 void FillOrbitPrototype(HyBehaviorPrototype& prototype) {
   DeclareInputs(prototype, kOrbitInputs);
   DeclareOutputs(prototype, kOrbitOutputs);
-  DeclareInParameters(prototype, kOrbitInParams);
+  DeclareInParameters(prototype, kOrbitInParameters);
   DeclareLocalsAndSettings(prototype, kOrbitLocals);
   prototype.SetFlags(1);
   prototype.SetBehaviorFlags(HYBEHAVIOR_TARGETABLE);
@@ -336,27 +327,27 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
 
   const int returns = ReadInt(behavior, kOrbitReturns, kTrue);
 
-  if (behavior.IsInputActive(kOrbitOff)) {
-    behavior.ActivateInput(kOrbitOff, false);
+  if (behavior.IsInputActive(kOrbitInputOff)) {
+    behavior.ActivateInput(kOrbitInputOff, false);
     const LuVector initial = ReadVectorLocal(behavior, kOrbitInitial);
     if (returns == 0 || initial.x == kOrbitNotStarted) {
-      behavior.ActivateOutput(kOrbitExitOff);
+      behavior.ActivateOutput(kOrbitOutputExitOff);
       ForgetOrbitStart(behavior);
       return HYBR_OK;
     }
     WriteStopping(behavior, kTrue);
   }
 
-  HyCamera* camera = CameraOf(behavior);
+  HyCamera* camera = AsCamera(behavior.GetTarget());
   if (!camera) return HYERR_NOTARGET;
 
   LuVector target = axis0;
   behavior.GetInputParameterValue(kOrbitTargetPosition, &target);
-  const Hy3dEntity* ref = ReferentialOf(behavior);
+  const Hy3dEntity* ref = AsEntity(behavior.GetInputParameterObject(kOrbitTargetReferential));
 
-  if (behavior.IsInputActive(kOrbitOn)) {
-    behavior.ActivateInput(kOrbitOn, false);
-    behavior.ActivateOutput(kOrbitExitOn);
+  if (behavior.IsInputActive(kOrbitInputOn)) {
+    behavior.ActivateInput(kOrbitInputOn, false);
+    behavior.ActivateOutput(kOrbitOutputExitOn);
     WriteVectorLocal(behavior, kOrbitInitial, MeasureStart(*camera, target, ref));
     WriteVectorLocal(behavior, kOrbitRotation, axis0);
     WriteStopping(behavior, kFalse);
@@ -393,7 +384,7 @@ int RunOrbit(const HyBehaviorContext& context, OrbitDriver driver) {
   Aim(*camera, target, ref, angles, position, r);
 
   if (stopping != 0 && rotation.x == 0.0f && rotation.y == 0.0f) {
-    behavior.ActivateOutput(kOrbitExitOff);
+    behavior.ActivateOutput(kOrbitOutputExitOff);
     return HYBR_OK;
   }
   return HYBR_ACTIVATENEXTFRAME;

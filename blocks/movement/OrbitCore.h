@@ -23,7 +23,7 @@
 inline constexpr const char* kOrbitInputs[] = {kOn, kOff};
 inline constexpr const char* kOrbitOutputs[] = {kExitOn, kExitOff};
 
-inline constexpr BlockParameter kOrbitInParams[] = {
+inline constexpr BlockParameter kOrbitInParameters[] = {
     {"Target Position", HYP_VECTOR, nullptr},       // orbit centre, in the referential's frame
     {"Target Referential", HYP_3DENTITY, nullptr},  // frame of every position; none: the world
     {"Move Speed", HYP_ANGLE, "0:100"},             // radians per second
@@ -45,24 +45,24 @@ inline constexpr BlockParameter kOrbitLocals[] = {
     {"Returns", HYP_BOOL, "TRUE", true},
 };
 
-inline constexpr int kOrbitOn = PositionOf(kOrbitInputs, kOn);
-inline constexpr int kOrbitOff = PositionOf(kOrbitInputs, kOff);
-inline constexpr int kOrbitExitOn = PositionOf(kOrbitOutputs, kExitOn);
-inline constexpr int kOrbitExitOff = PositionOf(kOrbitOutputs, kExitOff);
+inline constexpr int kOrbitInputOn = PositionOf(kOrbitInputs, kOn);
+inline constexpr int kOrbitInputOff = PositionOf(kOrbitInputs, kOff);
+inline constexpr int kOrbitOutputExitOn = PositionOf(kOrbitOutputs, kExitOn);
+inline constexpr int kOrbitOutputExitOff = PositionOf(kOrbitOutputs, kExitOff);
 inline constexpr int kOrbitInputCount = CountOf(kOrbitInputs);
 inline constexpr int kOrbitOutputCount = CountOf(kOrbitOutputs);
 
-inline constexpr int kOrbitTargetPosition = PositionOf(kOrbitInParams, "Target Position");
-inline constexpr int kOrbitTargetReferential = PositionOf(kOrbitInParams, "Target Referential");
-inline constexpr int kOrbitMoveSpeed = PositionOf(kOrbitInParams, "Move Speed");
-inline constexpr int kOrbitReturnSpeed = PositionOf(kOrbitInParams, "Return Speed");
-inline constexpr int kOrbitMinHorizontal = PositionOf(kOrbitInParams, "Min Horizontal");
-inline constexpr int kOrbitMaxHorizontal = PositionOf(kOrbitInParams, "Max Horizontal");
-inline constexpr int kOrbitMinVertical = PositionOf(kOrbitInParams, "Min Vertical");
-inline constexpr int kOrbitMaxVertical = PositionOf(kOrbitInParams, "Max Vertical");
-inline constexpr int kOrbitZoomSpeed = PositionOf(kOrbitInParams, "Zoom Speed");
-inline constexpr int kOrbitZoomMin = PositionOf(kOrbitInParams, "Zoom Min");
-inline constexpr int kOrbitZoomMax = PositionOf(kOrbitInParams, "Zoom Max");
+inline constexpr int kOrbitTargetPosition = PositionOf(kOrbitInParameters, "Target Position");
+inline constexpr int kOrbitTargetReferential = PositionOf(kOrbitInParameters, "Target Referential");
+inline constexpr int kOrbitMoveSpeed = PositionOf(kOrbitInParameters, "Move Speed");
+inline constexpr int kOrbitReturnSpeed = PositionOf(kOrbitInParameters, "Return Speed");
+inline constexpr int kOrbitMinHorizontal = PositionOf(kOrbitInParameters, "Min Horizontal");
+inline constexpr int kOrbitMaxHorizontal = PositionOf(kOrbitInParameters, "Max Horizontal");
+inline constexpr int kOrbitMinVertical = PositionOf(kOrbitInParameters, "Min Vertical");
+inline constexpr int kOrbitMaxVertical = PositionOf(kOrbitInParameters, "Max Vertical");
+inline constexpr int kOrbitZoomSpeed = PositionOf(kOrbitInParameters, "Zoom Speed");
+inline constexpr int kOrbitZoomMin = PositionOf(kOrbitInParameters, "Zoom Min");
+inline constexpr int kOrbitZoomMax = PositionOf(kOrbitInParameters, "Zoom Max");
 
 inline constexpr int kOrbitInitial = PositionOf(kOrbitLocals, "Initial Angles & Radius");
 inline constexpr int kOrbitRotation = PositionOf(kOrbitLocals, "Rotation Angles & Radius");

@@ -27,7 +27,7 @@ std::string Hex(int code) {
 // Runs a block function or callback: HYERR_EXCEPTION when it throws, what it
 // said handed to caught.
 template <class Run, class Caught>
-int Guarded(Run&& run, Caught&& caught) {
+int GuardedBlockCall(Run&& run, Caught&& caught) {
   int result = HYERR_EXCEPTION;
   RanWithoutException([&] { result = run(); }, caught);
   return result;
@@ -124,8 +124,8 @@ int HyContext::SendMessage(HyBehavior& behavior, int message) {
   context.CurrentRenderContext = &render_;
   context.CallbackMessage = message;
   context.CallbackArgument = prototype.GetCallbackArgument();
-  return Guarded([&] { return prototype.GetCallback()(context); },
-                 [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
+  return GuardedBlockCall([&] { return prototype.GetCallback()(context); },
+                          [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
 void HyContext::SendMessageToAll(int message) {
@@ -140,7 +140,8 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   context.DeltaTime = deltaMs;
   context.Context = this;
   context.CurrentRenderContext = &render_;
-  return Guarded([&] { return function(context); }, [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
+  return GuardedBlockCall([&] { return function(context); },
+                          [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
 int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
@@ -212,7 +213,7 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   context.Behavior = &behavior;
   if (observer_) observer_->OnBlockStart(frame_, behavior);
   const auto caught = [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); };
-  const int result = function ? Guarded([&] { return function(context); }, caught) : HYBR_OK;
+  const int result = function ? GuardedBlockCall([&] { return function(context); }, caught) : HYBR_OK;
   behavior.last_result_ = result;
   behavior.again_ = result == HYBR_ACTIVATENEXTFRAME;
   if (observer_) observer_->OnBlockCall(frame_, behavior, result);

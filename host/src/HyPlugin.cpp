@@ -16,9 +16,10 @@ namespace {
 
 constexpr char kCameraModule[] = "cameras.so";
 
-// Runs a call into the module; why says which call threw, and what.
+// Runs a call the loader makes into the module (an export, its init or exit
+// function); why says which call threw, and what.
 template <class Call>
-bool Guarded(const char* call, std::string& why, Call&& run) {
+bool GuardedLoaderCall(const char* call, std::string& why, Call&& run) {
   return RanWithoutException(run, [&](const char* what) { why = std::string(call) + " threw an exception: " + what; });
 }
 
@@ -84,7 +85,8 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
                                        : nullptr;
   std::string why = missing ? std::string("it does not export ") + missing : std::string();
   HyPluginInfo* info = nullptr;
-  if (!missing && Guarded("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
+  if (!missing &&
+      GuardedLoaderCall("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
     why = "it describes no plug-in";
   if (!info) {
     error = path + ": not a plug-in of this host: " + why;
@@ -101,8 +103,8 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   const auto init = [&] {
     if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);
   };
-  const bool registered = Guarded("its init function", why, init) &&
-                          Guarded("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); }) &&
+  const bool registered = GuardedLoaderCall("its init function", why, init) &&
+                          GuardedLoaderCall("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); }) &&
                           (why = FirstClash(context.Declarations(), declarations)).empty();
   if (!registered) {
     error = path + ": " + why;
@@ -118,7 +120,7 @@ void HyPlugin::Unload() {
   if (!handle_) return;
   std::string ignored;  // nothing is left to refuse: an exception is only kept out of the host
   if (info_ && info_->m_ExitInstanceFct && context_)
-    Guarded("its exit function", ignored, [this] { info_->m_ExitInstanceFct(context_); });
+    GuardedLoaderCall("its exit function", ignored, [this] { info_->m_ExitInstanceFct(context_); });
   dlclose(handle_);
   handle_ = nullptr;
   info_ = nullptr;

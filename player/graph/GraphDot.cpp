@@ -90,13 +90,13 @@ void WriteNode(std::ostream& out, const GraphNode& node, const char* indent) {
 }  // namespace
 
 std::string GraphDot(const SceneGraph& graph, const std::string& title) {
-  bool any_loop = false;
-  for (const GraphLink& link : graph.links) any_loop = any_loop || link.zero_delay_loop;
+  bool anyLoop = false;
+  for (const GraphLink& link : graph.links) anyLoop = anyLoop || link.zero_delay_loop;
 
   std::ostringstream out;
   out << "digraph behaviors {\n"
       << "  rankdir=LR; labelloc=t; fontname=" << Quoted(kFont) << ";\n"
-      << "  label=\"" << Escaped(title) << (any_loop ? "\\nred: links on a loop of delay-0 links" : "") << "\";\n"
+      << "  label=\"" << Escaped(title) << (anyLoop ? "\\nred: links on a loop of delay-0 links" : "") << "\";\n"
       << "  node [shape=plain, fontname=" << Quoted(kFont) << ", fontsize=11];\n"
       << "  edge [fontname=" << Quoted(kFont) << ", fontsize=10];\n";
 

@@ -9,24 +9,24 @@ namespace {
 
 // Graphviz's messages while a drawing is made; its error function has no
 // argument for a place of ours, so they gather here.
-std::string graphviz_messages;
+std::string graphvizMessages;
 
 int KeepMessage(char* message) {
-  graphviz_messages += message;
+  graphvizMessages += message;
   return 0;
 }
 
 // Sends Graphviz's messages to KeepMessage while it lives.
 class CapturedMessages {
  public:
-  CapturedMessages() : previous_(agseterrf(KeepMessage)) { graphviz_messages.clear(); }
+  CapturedMessages() : previous_(agseterrf(KeepMessage)) { graphvizMessages.clear(); }
   ~CapturedMessages() { agseterrf(previous_); }
   CapturedMessages(const CapturedMessages&) = delete;
   CapturedMessages& operator=(const CapturedMessages&) = delete;
 
   // The first line Graphviz gave, or fallback when it gave none.
   static std::string First(const std::string& fallback) {
-    const std::string line = graphviz_messages.substr(0, graphviz_messages.find('\n'));
+    const std::string line = graphvizMessages.substr(0, graphvizMessages.find('\n'));
     return line.empty() ? fallback : std::string("Graphviz: ").append(line);
   }
 
@@ -49,15 +49,15 @@ bool GraphSvg(const std::string& dot, std::string& svg, std::string& error) {
     return false;
   }
   // The layout is freed before the graph is closed, whether or not it was made whole.
-  const bool laid_out = gvLayout(gvc.get(), graph.get(), "dot") == 0;
+  const bool laidOut = gvLayout(gvc.get(), graph.get(), "dot") == 0;
   char* data = nullptr;
   unsigned int length = 0;
-  const bool drawn = laid_out && gvRenderData(gvc.get(), graph.get(), "svg", &data, &length) == 0 && data;
+  const bool drawn = laidOut && gvRenderData(gvc.get(), graph.get(), "svg", &data, &length) == 0 && data;
   if (drawn) svg.assign(data, length);
   gvFreeRenderData(data);
   gvFreeLayout(gvc.get(), graph.get());
   if (!drawn) {
-    error = CapturedMessages::First(laid_out ? "Graphviz: cannot draw SVG" : "Graphviz: cannot lay out the graph");
+    error = CapturedMessages::First(laidOut ? "Graphviz: cannot draw SVG" : "Graphviz: cannot lay out the graph");
     return false;
   }
   return true;

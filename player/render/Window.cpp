@@ -135,146 +135,181 @@ void InputPump::CloseController(int instance) {
   pad.instance = -1;
 }
 
-bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
+// What one Poll gathers from its events: whether to go on, the changes it
+// reports, the mouse motion summed over the frame and the joysticks whose state moved.
+struct InputPump::PollFrame {
+  PollFrame(HyInputManager& to, std::vector<InputChange>* reported) : input(to), changes(reported) {}
+  HyInputManager& input;
+  std::vector<InputChange>* changes;
   bool running = true;
   LuVector motion;
   bool moved = false;
   std::array<bool, HyInputManager::kJoystickCount> padChanged{};
-  auto key = [&](int dik, bool down) {
-    if (dik <= 0 || held_[static_cast<std::size_t>(dik)] == down) return;
-    held_[static_cast<std::size_t>(dik)] = down;
-    input.SetKeyDown(dik, down);
-    if (changes) {
-      InputChange change;
-      change.kind = down ? InputChange::Kind::KeyDown : InputChange::Kind::KeyUp;
-      change.key = dik;
-      changes->push_back(change);
-    }
-  };
+};
 
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (filter_ && filter_(event) && event.type != SDL_KEYUP) continue;
-    switch (event.type) {
-      case SDL_QUIT: running = false; break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        if (event.key.repeat) break;
-        const int dik = ScancodeToDik(event.key.keysym.scancode);
-        if (dik == kEscape) {
-          // The first Esc frees a captured mouse; Esc with the mouse free quits.
-          if (event.type == SDL_KEYUP) break;
-          if (captured_) FreeMouse();
-          else running = false;
-          break;
-        }
-        key(dik, event.type == SDL_KEYDOWN);
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        // Asked to close (SDL sends SDL_QUIT after it only for the last window).
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-        // Keys released while another window has the focus never reach us:
-        // let go of every held key rather than leave one stuck down. The
-        // mouse is freed as well.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          for (int dik = 0; dik < HyInputManager::kKeyCount; ++dik) key(dik, false);
-          FreeMouse();
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        clicked_ = true;
-        freed_ = false;
-        UpdateCapture();
-        break;
-      case SDL_MOUSEMOTION:
-        if (!captured_) break;
-        motion.x += static_cast<float>(event.motion.xrel);
-        motion.y += static_cast<float>(event.motion.yrel);
-        moved = true;
-        break;
-      case SDL_MOUSEWHEEL: {
-        if (!captured_) break;
-        // 120 a notch, positive away from the user.
-        float notches = event.wheel.preciseY;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        motion.z += notches * 120.0f;
-        moved = true;
-        break;
-      }
-      case SDL_CONTROLLERDEVICEADDED: OpenController(event.cdevice.which); break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        // A pad that goes away rests: centred, no buttons.
-        const int slot = Slot(event.cdevice.which);
-        if (slot < 0) break;
-        Pad& pad = pads_[static_cast<std::size_t>(slot)];
-        pad.axes = {};
-        pad.buttons = 0;
-        padChanged[static_cast<std::size_t>(slot)] = true;
-        CloseController(event.cdevice.which);
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION: {
-        const int slot = Slot(event.caxis.which);
-        if (slot < 0) break;
-        Pad& pad = pads_[static_cast<std::size_t>(slot)];
-        const float value = Axis(event.caxis.value);
-        // x, y: the left stick; z: the triggers on one axis, left positive,
-        // right negative, both resting at 0.
-        switch (event.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX: pad.axes.x = value; break;
-          case SDL_CONTROLLER_AXIS_LEFTY: pad.axes.y = value; break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
-            auto* controller = static_cast<SDL_GameController*>(pad.controller);
-            pad.axes.z = Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) -
-                         Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-            break;
-          }
-          default: continue;  // other axes are not passed on
-        }
-        padChanged[static_cast<std::size_t>(slot)] = true;
-        break;
-      }
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        const int slot = Slot(event.cbutton.which);
-        if (slot < 0 || event.cbutton.button >= HyInputManager::kJoystickButtons) break;
-        Pad& pad = pads_[static_cast<std::size_t>(slot)];
-        const std::uint32_t bit = 1u << event.cbutton.button;
-        if (event.type == SDL_CONTROLLERBUTTONDOWN) pad.buttons |= bit;
-        else pad.buttons &= ~bit;
-        padChanged[static_cast<std::size_t>(slot)] = true;
-        break;
-      }
-      default: break;
-    }
+void InputPump::SetKey(PollFrame& frame, int dik, bool down) {
+  if (dik <= 0 || held_[static_cast<std::size_t>(dik)] == down) return;
+  held_[static_cast<std::size_t>(dik)] = down;
+  frame.input.SetKeyDown(dik, down);
+  if (frame.changes) {
+    InputChange change;
+    change.kind = down ? InputChange::Kind::KeyDown : InputChange::Kind::KeyUp;
+    change.key = dik;
+    frame.changes->push_back(change);
   }
+}
 
-  if (moved && (motion.x != 0.0f || motion.y != 0.0f || motion.z != 0.0f)) {
-    input.AddMouseMotion(motion.x, motion.y, motion.z);
-    if (changes) {
-      InputChange change;
-      change.kind = InputChange::Kind::Mouse;
-      change.motion = motion;
-      changes->push_back(change);
-    }
+void InputPump::HandleKey(PollFrame& frame, const SDL_Event& event) {
+  if (event.key.repeat) return;
+  const int dik = ScancodeToDik(event.key.keysym.scancode);
+  if (dik == kEscape) {
+    // The first Esc frees a captured mouse; Esc with the mouse free quits.
+    if (event.type == SDL_KEYUP) return;
+    if (captured_) FreeMouse();
+    else frame.running = false;
+    return;
   }
+  SetKey(frame, dik, event.type == SDL_KEYDOWN);
+}
+
+void InputPump::HandleWindow(PollFrame& frame, const SDL_Event& event) {
+  // Asked to close (SDL sends SDL_QUIT after it only for the last window).
+  if (event.window.event == SDL_WINDOWEVENT_CLOSE) frame.running = false;
+  // Keys released while another window has the focus never reach us: let go
+  // of every held key rather than leave one stuck down. The mouse is freed as well.
+  if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    for (int dik = 0; dik < HyInputManager::kKeyCount; ++dik) SetKey(frame, dik, false);
+    FreeMouse();
+  }
+}
+
+void InputPump::HandleMouse(PollFrame& frame, const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    clicked_ = true;
+    freed_ = false;
+    UpdateCapture();
+    return;
+  }
+  if (!captured_) return;
+  if (event.type == SDL_MOUSEMOTION) {
+    frame.motion.x += static_cast<float>(event.motion.xrel);
+    frame.motion.y += static_cast<float>(event.motion.yrel);
+  } else {
+    // 120 a notch, positive away from the user.
+    float notches = event.wheel.preciseY;
+    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    frame.motion.z += notches * 120.0f;
+  }
+  frame.moved = true;
+}
+
+InputPump::Pad* InputPump::PadOf(PollFrame& frame, int instance) {
+  const int slot = Slot(instance);
+  if (slot < 0) return nullptr;
+  frame.padChanged[static_cast<std::size_t>(slot)] = true;
+  return &pads_[static_cast<std::size_t>(slot)];
+}
+
+void InputPump::HandleController(PollFrame& frame, const SDL_Event& event) {
+  if (event.type == SDL_CONTROLLERDEVICEADDED) {
+    OpenController(event.cdevice.which);
+  } else if (Pad* pad = PadOf(frame, event.cdevice.which)) {
+    // A pad that goes away rests: centred, no buttons.
+    pad->axes = {};
+    pad->buttons = 0;
+    CloseController(event.cdevice.which);
+  }
+}
+
+void InputPump::HandleAxis(PollFrame& frame, const SDL_Event& event) {
+  // x, y: the left stick; z: the triggers on one axis, left positive, right
+  // negative, both resting at 0. Other axes are not passed on.
+  const auto axis = static_cast<SDL_GameControllerAxis>(event.caxis.axis);
+  if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY &&
+      axis != SDL_CONTROLLER_AXIS_TRIGGERLEFT && axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+    return;
+  Pad* pad = PadOf(frame, event.caxis.which);
+  if (!pad) return;
+  const float value = Axis(event.caxis.value);
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    pad->axes.x = value;
+  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    pad->axes.y = value;
+  } else {
+    auto* controller = static_cast<SDL_GameController*>(pad->controller);
+    pad->axes.z = Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) -
+                  Axis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  }
+}
+
+void InputPump::HandleButton(PollFrame& frame, const SDL_Event& event) {
+  if (event.cbutton.button >= HyInputManager::kJoystickButtons) return;
+  Pad* pad = PadOf(frame, event.cbutton.which);
+  if (!pad) return;
+  const std::uint32_t bit = 1u << event.cbutton.button;
+  if (event.type == SDL_CONTROLLERBUTTONDOWN) pad->buttons |= bit;
+  else pad->buttons &= ~bit;
+}
+
+void InputPump::Handle(PollFrame& frame, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: frame.running = false; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(frame, event); break;
+    case SDL_WINDOWEVENT: HandleWindow(frame, event); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL: HandleMouse(frame, event); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: HandleController(frame, event); break;
+    case SDL_CONTROLLERAXISMOTION: HandleAxis(frame, event); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: HandleButton(frame, event); break;
+    default: break;
+  }
+}
+
+// The mouse motion summed over the frame, as one change.
+void InputPump::ApplyMouse(const PollFrame& frame) {
+  const LuVector& motion = frame.motion;
+  if (!frame.moved || (motion.x == 0.0f && motion.y == 0.0f && motion.z == 0.0f)) return;
+  frame.input.AddMouseMotion(motion.x, motion.y, motion.z);
+  if (frame.changes) {
+    InputChange change;
+    change.kind = InputChange::Kind::Mouse;
+    change.motion = motion;
+    frame.changes->push_back(change);
+  }
+}
+
+// Each joystick whose state moved, its whole state as one change.
+void InputPump::ApplyPads(const PollFrame& frame) {
   for (std::size_t i = 0; i < pads_.size(); ++i) {
-    if (!padChanged[i]) continue;
+    if (!frame.padChanged[i]) continue;
     const Pad& pad = pads_[i];
     const int index = static_cast<int>(i);
-    input.SetJoystickAxes(index, pad.axes);
+    frame.input.SetJoystickAxes(index, pad.axes);
     for (int b = 0; b < HyInputManager::kJoystickButtons; ++b)
-      input.SetJoystickButton(index, b, (pad.buttons >> b) & 1u);
-    if (changes) {
+      frame.input.SetJoystickButton(index, b, (pad.buttons >> b) & 1u);
+    if (frame.changes) {
       InputChange change;
       change.kind = InputChange::Kind::Joystick;
       change.joystick = index;
       change.axes = pad.axes;
       change.buttons = pad.buttons;
-      changes->push_back(change);
+      frame.changes->push_back(change);
     }
   }
-  return running;
+}
+
+bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
+  PollFrame frame(input, changes);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (filter_ && filter_(event) && event.type != SDL_KEYUP) continue;
+    Handle(frame, event);
+  }
+  ApplyMouse(frame);
+  ApplyPads(frame);
+  return frame.running;
 }

@@ -76,6 +76,24 @@ class InputPump {
     std::uint32_t buttons = 0;
   };
 
+  // One Poll's gathered state, and its steps: each event is handled by its
+  // kind, then the frame's mouse motion and joystick states are applied.
+  struct PollFrame;
+  void Handle(PollFrame& frame, const SDL_Event& event);
+  void HandleKey(PollFrame& frame, const SDL_Event& event);
+  void HandleWindow(PollFrame& frame, const SDL_Event& event);
+  void HandleMouse(PollFrame& frame, const SDL_Event& event);
+  void HandleController(PollFrame& frame, const SDL_Event& event);  // added or removed
+  void HandleAxis(PollFrame& frame, const SDL_Event& event);
+  void HandleButton(PollFrame& frame, const SDL_Event& event);
+  // The pad of a controller's instance id, marked as changed this frame; null
+  // for a controller the pump left closed.
+  Pad* PadOf(PollFrame& frame, int instance);
+  // Presses or releases a key unless it already is; reported as a change.
+  void SetKey(PollFrame& frame, int dik, bool down);
+  void ApplyMouse(const PollFrame& frame);
+  void ApplyPads(const PollFrame& frame);
+
   void FreeMouse();
   // Captures or frees the mouse as wanted_, clicked_ and freed_ say.
   void UpdateCapture();

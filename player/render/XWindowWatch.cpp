@@ -6,15 +6,15 @@
 namespace {
 
 // Xlib takes a plain function as its handler: the watch's state is global.
-XErrorHandler previous_handler = nullptr;
-Display* watched_display = nullptr;  // null: not watching
-XID watched_window = 0;
-bool window_gone = false;
+XErrorHandler previousHandler = nullptr;
+Display* watchedDisplay = nullptr;  // null: not watching
+XID watchedWindow = 0;
+bool windowGone = false;
 
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->resourceid != watched_window) return previous_handler ? previous_handler(display, error) : 0;
-  if (!window_gone) {
-    window_gone = true;
+  if (error->resourceid != watchedWindow) return previousHandler ? previousHandler(display, error) : 0;
+  if (!windowGone) {
+    windowGone = true;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -27,19 +27,19 @@ int OnXError(Display* display, XErrorEvent* error) {
 void WatchXWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (watched_display || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  watched_display = info.info.x11.display;
-  watched_window = info.info.x11.window;
-  window_gone = false;
-  previous_handler = XSetErrorHandler(OnXError);
+  if (watchedDisplay || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  watchedDisplay = info.info.x11.display;
+  watchedWindow = info.info.x11.window;
+  windowGone = false;
+  previousHandler = XSetErrorHandler(OnXError);
 }
 
 void StopWatchingXWindow() {
-  if (!watched_display) return;
+  if (!watchedDisplay) return;
   // The errors of the requests made so far arrive now, to this handler.
-  XSync(watched_display, False);
-  XSetErrorHandler(previous_handler);
-  previous_handler = nullptr;
-  watched_display = nullptr;
-  watched_window = 0;
+  XSync(watchedDisplay, False);
+  XSetErrorHandler(previousHandler);
+  previousHandler = nullptr;
+  watchedDisplay = nullptr;
+  watchedWindow = 0;
 }

@@ -169,8 +169,8 @@ class HY_API HyBehavior {
   // state, read on every call), the first cache lines of its input parameters
   // (the rest are often read only on some frames, and a line asked for but not
   // read takes memory bandwidth from the instances after it) and the first two
-  // cache lines of its target. Always inlined: docs/performance.md, "Host code
-  // shaped by the compiler".
+  // cache lines of its target.
+  // Always inlined: see docs/performance.md.
   [[gnu::always_inline]] void PrefetchInstance() const {
     __builtin_prefetch(this);
     __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);

@@ -63,7 +63,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     // orbit about a point in the world): stored here, without a call. x * 0 is
     // 0 for every finite x and NaN otherwise: one test for the three.
     if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
-      // Float by float: docs/performance.md, "Host code shaped by the compiler".
+      // Float by float: see docs/performance.md.
       position_.x = position.x;
       position_.y = position.y;
       position_.z = position.z;
@@ -162,7 +162,8 @@ class HY_API Hy3dEntity : public HyBeObject {
     return true;
   }
   // Moves that change only one of the two (every move and aim of a frame)
-  // store only that one. By value: docs/performance.md, as above.
+  // store only that one.
+  // By value: see docs/performance.md.
   bool SetWorldPosition(LuVector position, bool keepChildren) {
     if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
     position_ = position;

@@ -19,8 +19,7 @@ class HyBeObject;
 class HyBehavior;
 
 // Copies between a slot's bytes and a destination or source of the value's
-// type. A vector is copied float by float (docs/performance.md, "Host code
-// shaped by the compiler").
+// type. Vectors float by float: see docs/performance.md.
 template <class T>
 void HyCopyOut(T* to, const unsigned char* from) {
   std::memcpy(to, from, sizeof(T));
@@ -79,8 +78,8 @@ class HY_API HyParameterSlot {
   // sizes agree, as they do whenever a block reads its parameter's kind. An
   // untyped destination (void) takes the copies above. A destination of
   // another size gets the bytes that fit and keeps the rest: a read of the
-  // wrong type never writes past it. (The copy through a buffer on that path:
-  // docs/performance.md, as above.)
+  // wrong type never writes past it.
+  // Through a buffer on that path: see docs/performance.md.
   template <class T>
   void Read(T* dest) const {
     if constexpr (std::is_void_v<T>) {
