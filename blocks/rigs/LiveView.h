@@ -75,6 +75,9 @@ inline HyBehavior* ViewHolder(const HyBehaviorContext& context) {
   return search.holder;
 }
 
+// A duration no blend reaches, for a picture that keeps its rates.
+inline constexpr float kForever = 1e30f;
+
 // What a blend taking the view over starts from: the holder's picture with
 // its rates; else the picture last drawn, at rest. False when the view is not
 // claimed or nothing was drawn.
@@ -84,6 +87,11 @@ inline bool LiveView(const HyBehaviorContext& context, MovingView& view, const H
   if (const HyBehavior* found = ViewHolder(context)) {
     view = ReadLive(*found);
     if (holder) *holder = found;
+    // The holder has not drawn this frame yet (its picture is the one last
+    // drawn): this frame's picture is a frame further on at its rates.
+    HyViewPose drawn;
+    if (render->GetLastView(&drawn) && drawn.position == view.pose.position)
+      view = Moved(view, Coast(view, context.DeltaTime * 0.001f, kForever), context.DeltaTime);
     return true;
   }
   view = MovingView{};
