@@ -174,6 +174,8 @@ int CameraDirector(const HyBehaviorContext& context) {
   if (!StaysOn(*behavior, kRunning)) {
     if (render) render->ReleaseView(behavior);
     SetSource(*behavior, kIdle);
+    HyBeObject* none = nullptr;  // switched on again, it chooses anew
+    behavior->SetLocalParameterValue(kChosen, &none);
     if (context.Context) context.Context->ForEachBehavior(kCameraPriorityName, Tell, nullptr);
     return HYBR_OK;
   }
