@@ -125,4 +125,20 @@ TEST_F(Director, ANewChoiceMidBlendCarriesOnAndGoingBackTakesTheTimeSpent) {
   EXPECT_EQ(render().GetActiveCamera(), b);
 }
 
+TEST_F(Director, ASecondDirectorStandsByWhileTheFirstDirects) {
+  HyBehavior& pa = MakePriority(a, "10", "0");
+  HyBehavior& pb = MakePriority(b, "20", "0");
+  HyBehavior& first = MakeDirector();
+  HyBehavior& second = MakeDirector();
+  Activate(pa, "On");
+  Frame(20.0f);
+  EXPECT_EQ(OutputObject(first, "Live Camera"), a);
+  EXPECT_EQ(OutputObject(second, "Live Camera"), nullptr);  // it has chosen nothing
+  Activate(first, "Off");
+  Activate(pb, "On");
+  Frame(20.0f);  // the second directs now
+  EXPECT_EQ(OutputObject(second, "Live Camera"), b);
+  EXPECT_EQ(render().GetActiveCamera(), b);
+}
+
 }  // namespace

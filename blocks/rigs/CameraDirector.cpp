@@ -6,6 +6,7 @@
 // names it. A new choice during a blend blends from the picture as it moves
 // (no jump in position, aim or field of view, nor in their rates); one back
 // to the camera the blend came from takes only the time the blend has run.
+// A scene has one director: a second one on stands by while the first directs.
 #include <iterator>
 
 #include "BlockPrototype.h"
@@ -181,6 +182,23 @@ int CameraDirector(const HyBehaviorContext& context) {
   }
   RunTime(*behavior, kRunning, context.DeltaTime);
   if (!render || !context.Context) return HYBR_ACTIVATENEXTFRAME;
+  // A scene has one director: another one on, made before this one, directs
+  // and this one stands by until it goes off.
+  HyBehavior* first = nullptr;
+  context.Context->ForEachBehavior(
+      kCameraDirectorName,
+      [](HyBehavior& director, void* argument) {
+        auto& found = *static_cast<HyBehavior**>(argument);
+        if (!found && ReadInt(director, kRunning) != 0) found = &director;
+      },
+      &first);
+  if (first != behavior) {
+    render->ReleaseView(behavior);
+    SetSource(*behavior, kIdle);
+    HyBeObject* none = nullptr;
+    behavior->SetLocalParameterValue(kChosen, &none);
+    return HYBR_ACTIVATENEXTFRAME;
+  }
 
   Choice choice;
   context.Context->ForEachBehavior(kCameraPriorityName, Consider, &choice);
