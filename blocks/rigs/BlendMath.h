@@ -13,6 +13,10 @@ inline constexpr char kBlendStyleName[] = "Blend Style";
 inline constexpr char kBlendStyleLabels[] = "Linear=0,Spherical=1,Cylindrical=2";
 enum BlendStyle : int { kBlendLinear = 0, kBlendSpherical = 1, kBlendCylindrical = 2 };
 
+// The blends' default pace: 3x^2 - 2x^3 at these points, at rest at both ends.
+inline constexpr char kEaseInOutCurve[] =
+    "0,0;0.02,0.001184;0.1,0.028;0.25,0.15625;0.75,0.84375;0.9,0.972;0.98,0.998816;1,1";
+
 // A picture and how fast it changes: world units a second, radians a second
 // about a world axis (the turn's direction, its length the speed), and
 // radians of field of view a second.

@@ -21,8 +21,7 @@ constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
 constexpr BlockParameter kInParameters[] = {
     {"Duration (ms)", HYP_FLOAT, "1000"},
-    // Eases in and out: 3x^2 - 2x^3 at these points, at rest at both ends.
-    {"Blend Curve", HYP_2DCURVE, "0,0;0.02,0.001184;0.1,0.028;0.25,0.15625;0.75,0.84375;0.9,0.972;0.98,0.998816;1,1"},
+    {"Blend Curve", HYP_2DCURVE, kEaseInOutCurve},
     {"Blend Field Of View", HYP_BOOL, "TRUE"},
     {"Blend Style", kBlendStyleType, "Linear"},  // stored scenes keep their straight blends
     {"Blend Pivot", HYP_3DENTITY, nullptr},      // none: the point both cameras look at most nearly

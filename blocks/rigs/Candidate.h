@@ -12,8 +12,7 @@ inline constexpr char kWentStandby[] = "Went Standby";
 inline constexpr BlockParameter kCandidateParameters[] = {
     {"Priority", HYP_INT, "10"},  // the highest is live
     {"Blend In (ms)", HYP_FLOAT, "1000"},
-    // Eases in and out as Blend To Camera's does.
-    {"Blend Curve", HYP_2DCURVE, "0,0;0.02,0.001184;0.1,0.028;0.25,0.15625;0.75,0.84375;0.9,0.972;0.98,0.998816;1,1"},
+    {"Blend Curve", HYP_2DCURVE, kEaseInOutCurve},
     {"Blend Style", kBlendStyleType, "Spherical"},
     {"Blend Pivot", HYP_3DENTITY, nullptr},  // none: the point both cameras look at most nearly
 };
