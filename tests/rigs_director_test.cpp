@@ -4,6 +4,7 @@
 // carried on from the moving picture, and a return that takes only the time
 // already spent.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,16 @@ TEST_F(Director, ANewChoiceMidBlendCarriesOnAndGoingBackTakesTheTimeSpent) {
   Activate(pa, "On");
   Frame(10.0f);
   Activate(pb, "On");
-  std::vector<LuVector> path;
-  for (int frame = 0; frame < 40; ++frame) path.push_back(Frame(10.0f).position);  // 400 ms into A to B
+  std::vector<LuVector> path, aim;
+  const auto record = [&] {
+    const HyViewPose view = Frame(10.0f);
+    path.push_back(view.position);
+    aim.push_back(view.forward);
+  };
+  for (int frame = 0; frame < 40; ++frame) record();  // 400 ms into A to B
   EXPECT_TRUE(render().ViewClaimed());
   Activate(pc, "On");
-  for (int frame = 0; frame < 30; ++frame) path.push_back(Frame(10.0f).position);  // 300 ms into the blend to C
+  for (int frame = 0; frame < 30; ++frame) record();  // 300 ms into the blend to C
   // Continuous at the new choice (frame 40): no jump in speed, no bend
   // sharper than twice the first blend's own sharpest.
   const auto bend = [&](std::size_t i) { return Magnitude(path[i + 1] - path[i] * 2.0f + path[i - 1]); };
@@ -116,6 +122,9 @@ TEST_F(Director, ANewChoiceMidBlendCarriesOnAndGoingBackTakesTheTimeSpent) {
   EXPECT_LE(around, 2.0f * own) << own;
   const float before = Magnitude(path[39] - path[38]);
   for (std::size_t i : {40u, 41u}) EXPECT_NEAR(Magnitude(path[i] - path[i - 1]), before, 0.25f * before) << i;
+  // The aim turns on at the rate it turned, too.
+  const auto turn = [&](std::size_t i) { return std::acos(std::min(1.0f, Dot(aim[i], aim[i - 1]))); };
+  for (std::size_t i : {40u, 41u}) EXPECT_NEAR(turn(i), turn(39), 0.25f * turn(39)) << i;
 
   // C goes off: back to B, the camera this blend came from, in the 300 ms spent.
   Activate(pc, "Off");
