@@ -24,9 +24,12 @@ float Gradient(std::uint32_t key, std::uint32_t k) {
 // the quintic 6f^5 - 15f^4 + 10f^3. Its magnitude is at most 1/2, so twice it
 // stays in [-1, 1].
 float GradientNoise(std::uint32_t key, float x) {
-  // From 2^24 on a float holds whole numbers only: the noise starts over there.
-  x = std::isfinite(x) ? std::fmod(x, 16777216.0f) : 0.0f;
-  if (x < 0.0f) x += 16777216.0f;
+  // From 2^24 on a float holds whole numbers only: the noise starts over
+  // there (the costly fmod only then; shakes stay far below it).
+  if (!(x >= 0.0f && x < 16777216.0f)) {
+    x = std::isfinite(x) ? std::fmod(x, 16777216.0f) : 0.0f;
+    if (x < 0.0f) x += 16777216.0f;
+  }
   const float k = std::floor(x);
   const float f = x - k;
   const auto lattice = static_cast<std::uint32_t>(k);
