@@ -63,6 +63,8 @@ TEST_F(Blend, HalfWayThePictureIsBetweenTheTwoCamerasWhateverTheFrameTime) {
     ExpectNear(view.up, {0, 1, 0});
     EXPECT_NEAR(view.fov, 0.75f, 1e-5f);
     EXPECT_EQ(render().GetActiveCamera(), a);  // A stays active until the end
+    while (Step(blend, frameMs) == HYBR_ACTIVATENEXTFRAME) {
+    }  // over, so the next case starts a blend of its own rather than taking this one over
   }
 }
 

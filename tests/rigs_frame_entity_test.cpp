@@ -142,6 +142,37 @@ TEST_F(FrameEntity, EasesWithSmoothstepWhateverTheFrameTime) {
   }
 }
 
+TEST_F(FrameEntity, ASecondInCarriesOnAtTheSpeedItHad) {
+  // Half way to the board (at full speed, 1.5 x 29 units a second) the board
+  // moves and "In" comes again: the camera goes on at the speed it had, and
+  // turns to the board's new place without stopping first.
+  cam->SetFieldOfView(kPi / 3);
+  SetViewport(400, 400);
+  HyBehavior& frame = MakeFrame("1000");
+  LuVector path[102];
+  for (int i = 0; i <= 50; ++i) {
+    Call(frame, 10.0f);
+    path[i] = Position();
+  }
+  board->SetPosition({0, 10, 40});
+  Activate(frame, "In");
+  for (int i = 51; i <= 101; ++i) {
+    Call(frame, 10.0f);
+    path[i] = Position();
+  }
+  const float before = Magnitude(path[50] - path[49]);
+  EXPECT_GT(before, 0.4f);  // 1.5 x 29 units a second: 0.435 a frame
+  for (int i : {51, 52}) EXPECT_NEAR(Magnitude(path[i] - path[i - 1]), before, 0.25f * before) << i;
+  while (Call(frame, 10.0f) == HYBR_ACTIVATENEXTFRAME) {
+  }
+  EXPECT_TRUE(Fired(frame, "Out"));  // framed where the board stands now, aimed at its centre
+  ExpectNear(Forward(), [&] {
+    LuVector to = LuVector(0, 10, 40) - Position();
+    Normalize(to);
+    return to;
+  }());
+}
+
 TEST_F(FrameEntity, TheTurnIsEasedToo) {
   // The camera faces +X, the centre lies 40 along +Z: after half the time it
   // stands halfway to (0, 0, 29) and aims at the point halfway from where it

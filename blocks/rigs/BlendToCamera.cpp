@@ -1,9 +1,17 @@
 // Blend To Camera: on "In", blends the picture from the camera active then to
 // the camera that owns the block over "Duration (ms)", along "Blend Curve",
-// then makes the owner the active camera and fires "Out". Both cameras may
-// keep moving: every frame blends their current poses.
+// in "Blend Style" about "Blend Pivot", then makes the owner the active camera
+// and fires "Out". Both cameras may keep moving: every frame blends their
+// current poses. A blend started while a rig draws the picture (another blend,
+// the director's, or this one restarted) starts from that picture at the
+// speed it moves; one back to the camera the picture is leaving takes only
+// the time that blend has run.
+#include <iterator>
+
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
+#include "rigs/BlendMath.h"
+#include "rigs/LiveView.h"
 #include "rigs/Pose.h"
 #include "rigs/Rigs.h"
 
@@ -13,36 +21,54 @@ constexpr const char* kInputs[] = {kIn};
 constexpr const char* kOutputs[] = {kOut};
 constexpr BlockParameter kInParameters[] = {
     {"Duration (ms)", HYP_FLOAT, "1000"},
-    // Eases in and out: 3x^2 - 2x^3 at these points, at rest at both ends.
-    {"Blend Curve", HYP_2DCURVE, "0,0;0.02,0.001184;0.1,0.028;0.25,0.15625;0.75,0.84375;0.9,0.972;0.98,0.998816;1,1"},
+    {"Blend Curve", HYP_2DCURVE, kEaseInOutCurve},
     {"Blend Field Of View", HYP_BOOL, "TRUE"},
+    {"Blend Style", kBlendStyleType, "Linear"},  // stored scenes keep their straight blends
+    {"Blend Pivot", HYP_3DENTITY, nullptr},      // none: the point both cameras look at most nearly
 };
-// The blend under way, kept in the instance.
+// The blend under way, kept in the instance: the picture first (LiveView.h).
 constexpr BlockParameter kLocals[] = {
-    {"Elapsed (ms)", HYP_FLOAT, nullptr},
-    {"Source", HYP_INT, nullptr},  // kIdle, kFromCamera or kFromPicture
-    {"From Camera", HYP_CAMERA, nullptr},
-    {"From Position", HYP_VECTOR, nullptr},  // the picture a blend started from, when kFromPicture
-    {"From Forward", HYP_VECTOR, nullptr},
-    {"From Up", HYP_VECTOR, nullptr},
-    {"From Field Of View", HYP_FLOAT, nullptr},
+    kLiveLocals[0],
+    kLiveLocals[1],
+    kLiveLocals[2],
+    kLiveLocals[3],
+    kLiveLocals[4],
+    kLiveLocals[5],
+    kLiveLocals[6],
+    kLiveLocals[7],
+    kLiveLocals[8],
+    {"Source", HYP_INT, nullptr},             // kIdle, kFromCameraPose or kFromPicture
+    {"Blend Time (ms)", HYP_FLOAT, nullptr},  // the duration, shorter for a reversal
+    {"Pivot", HYP_VECTOR, nullptr},           // the default pivot, taken at the start
+    {"Start Position", HYP_VECTOR, nullptr},  // the moving picture a blend started from, when kFromPicture
+    {"Start Forward", HYP_VECTOR, nullptr},
+    {"Start Up", HYP_VECTOR, nullptr},
+    {"Start Field Of View", HYP_FLOAT, nullptr},
+    {"Start Velocity", HYP_VECTOR, nullptr},
+    {"Start Turn", HYP_VECTOR, nullptr},
+    {"Start Field Of View Rate", HYP_FLOAT, nullptr},
 };
+static_assert(std::size(kLocals) > kLiveCount);
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kOutputOut = PositionOf(kOutputs, kOut);
 constexpr int kDuration = PositionOf(kInParameters, "Duration (ms)");
 constexpr int kCurve = PositionOf(kInParameters, "Blend Curve");
 constexpr int kBlendFov = PositionOf(kInParameters, "Blend Field Of View");
-constexpr int kElapsed = PositionOf(kLocals, "Elapsed (ms)");
+constexpr int kStyle = PositionOf(kInParameters, "Blend Style");
+constexpr int kPivotEntity = PositionOf(kInParameters, "Blend Pivot");
 constexpr int kSource = PositionOf(kLocals, "Source");
-constexpr int kFromCamera = PositionOf(kLocals, "From Camera");
-constexpr int kFromPosition = PositionOf(kLocals, "From Position");
-constexpr int kFromForward = PositionOf(kLocals, "From Forward");
-constexpr int kFromUp = PositionOf(kLocals, "From Up");
-constexpr int kFromFov = PositionOf(kLocals, "From Field Of View");
+constexpr int kBlendTime = PositionOf(kLocals, "Blend Time (ms)");
+constexpr int kPivot = PositionOf(kLocals, "Pivot");
+constexpr int kStartPosition = PositionOf(kLocals, "Start Position");
+constexpr int kStartFovRate = PositionOf(kLocals, "Start Field Of View Rate");
 
 enum Source { kIdle = 0, kFromCameraPose = 1, kFromPicture = 2 };
 
 void SetSource(HyBehavior& behavior, int source) { behavior.SetLocalParameterValue(kSource, &source); }
+
+static_assert(kStartFovRate == kStartPosition + 6);
+void WriteStart(HyBehavior& behavior, const MovingView& view) { WriteMovingView(behavior, kStartPosition, view); }
+MovingView ReadStart(const HyBehavior& behavior) { return ReadMovingView(behavior, kStartPosition); }
 
 // Ends the blend on the owner: the owner is the active camera from this frame on.
 int Finish(HyBehavior& behavior, HyRenderContext& render, HyCamera& owner) {
@@ -53,41 +79,44 @@ int Finish(HyBehavior& behavior, HyRenderContext& render, HyCamera& owner) {
   return HYBR_OK;
 }
 
-// Starts a blend; false when there is nothing to blend from (a cut).
-bool Start(HyBehavior& behavior, HyRenderContext& render, HyCamera& owner) {
+// Starts a blend of duration ms; false when there is nothing to blend from (a cut).
+bool Start(const HyBehaviorContext& context, HyCamera& owner, float duration) {
+  HyBehavior& behavior = *context.Behavior;
+  HyRenderContext& render = *context.CurrentRenderContext;
   const float zero = 0.0f;
-  behavior.SetLocalParameterValue(kElapsed, &zero);
-  // A blend started while another view is on screen (another blend, or this
-  // one restarted) starts from the picture as it stands, so nothing jumps.
-  HyViewPose picture;
-  if (render.ViewClaimed() && render.GetLastView(&picture)) {
-    behavior.SetLocalParameterValue(kFromPosition, &picture.position);
-    behavior.SetLocalParameterValue(kFromForward, &picture.forward);
-    behavior.SetLocalParameterValue(kFromUp, &picture.up);
-    behavior.SetLocalParameterValue(kFromFov, &picture.fov);
+  HyCamera* active = render.GetActiveCamera();
+  MovingView start;
+  const HyBehavior* holder = nullptr;
+  if (LiveView(context, start, &holder)) {
+    // A reversal: back to the camera the holder's blend leaves takes the time it has run.
+    duration = ReversedDuration(holder, &owner, duration);
+    WriteStart(behavior, start);
     SetSource(behavior, kFromPicture);
   } else {
-    HyCamera* from = render.GetActiveCamera();
-    if (!from || from == &owner) return false;
-    HyBeObject* object = from;
-    behavior.SetLocalParameterValue(kFromCamera, &object);
+    if (!active || active == &owner) return false;
+    start.pose = PoseOf(*active);
     SetSource(behavior, kFromCameraPose);
   }
+  HyBeObject* from = active;
+  behavior.SetLocalParameterValue(kLiveFromCamera, &from);
+  behavior.SetLocalParameterValue(kLiveElapsed, &zero);
+  behavior.SetLocalParameterValue(kBlendTime, &duration);
+  const LuVector pivot = DefaultPivot(start.pose, PoseOf(owner));
+  behavior.SetLocalParameterValue(kPivot, &pivot);
+  WriteLive(behavior, start);
   render.ClaimView(&behavior);
   return true;
 }
 
-// The pose the blend starts from: its camera's now, or the picture it kept.
-bool FromPose(const HyBehavior& behavior, int source, HyViewPose& pose) {
+// The pose the blend starts from at elapsed ms: its camera's now, or the
+// picture it took over, coasting to rest.
+bool FromPose(const HyBehavior& behavior, int source, float elapsed, float duration, HyViewPose& pose) {
   if (source == kFromPicture) {
-    behavior.GetLocalParameterValue(kFromPosition, &pose.position);
-    behavior.GetLocalParameterValue(kFromForward, &pose.forward);
-    behavior.GetLocalParameterValue(kFromUp, &pose.up);
-    behavior.GetLocalParameterValue(kFromFov, &pose.fov);
+    pose = Coast(ReadStart(behavior), elapsed * 0.001f, duration * 0.001f);
     return true;
   }
   HyBeObject* object = nullptr;
-  behavior.GetLocalParameterValue(kFromCamera, &object);
+  behavior.GetLocalParameterValue(kLiveFromCamera, &object);
   const HyCamera* from = AsCamera(object);
   if (!from) return false;
   pose = PoseOf(*from);
@@ -101,7 +130,6 @@ int BlendToCamera(const HyBehaviorContext& context) {
   HyRenderContext* render = context.CurrentRenderContext;
 
   float duration = 1000.0f;  // ms
-  behavior->GetInputParameterValue(kDuration, &duration);
   int source = kIdle;
   behavior->GetLocalParameterValue(kSource, &source);
   float elapsed = 0.0f;
@@ -112,9 +140,11 @@ int BlendToCamera(const HyBehaviorContext& context) {
       behavior->ActivateOutput(kOutputOut);
       return HYBR_OK;
     }
+    behavior->GetInputParameterValue(kDuration, &duration);
     // Duration 0 (or less), or nothing to blend from: a cut.
-    if (!(duration > 0.0f) || !Start(*behavior, *render, *owner)) return Finish(*behavior, *render, *owner);
+    if (!(duration > 0.0f) || !Start(context, *owner, duration)) return Finish(*behavior, *render, *owner);
     behavior->GetLocalParameterValue(kSource, &source);
+    behavior->GetLocalParameterValue(kBlendTime, &duration);
   } else {
     if (source == kIdle || !render) return HYBR_OK;
     // A later blend took the view over: this one ends where it is, and the
@@ -124,16 +154,17 @@ int BlendToCamera(const HyBehaviorContext& context) {
       behavior->ActivateOutput(kOutputOut);
       return HYBR_OK;
     }
-    behavior->GetLocalParameterValue(kElapsed, &elapsed);
+    behavior->GetLocalParameterValue(kBlendTime, &duration);
+    behavior->GetLocalParameterValue(kLiveElapsed, &elapsed);
     elapsed += context.DeltaTime;
-    behavior->SetLocalParameterValue(kElapsed, &elapsed);
+    behavior->SetLocalParameterValue(kLiveElapsed, &elapsed);
   }
   if (elapsed >= duration) return Finish(*behavior, *render, *owner);
 
   HyViewPose from;
   // The camera the blend started from is gone from the render context's
   // reach (not a camera any more): the blend ends on the owner.
-  if (!FromPose(*behavior, source, from)) return Finish(*behavior, *render, *owner);
+  if (!FromPose(*behavior, source, elapsed, duration, from)) return Finish(*behavior, *render, *owner);
   const float t = elapsed / duration;
   float weight = t;  // without a curve, a straight blend
   const Hy2dCurve* curve = nullptr;
@@ -141,7 +172,15 @@ int BlendToCamera(const HyBehaviorContext& context) {
   if (curve) weight = curve->GetY(t);
   int blendFov = 1;
   behavior->GetInputParameterValue(kBlendFov, &blendFov);
-  render->SetFrameView(behavior, BlendPoses(from, PoseOf(*owner), weight, blendFov != 0), *owner);
+  int style = kBlendLinear;
+  behavior->GetInputParameterValue(kStyle, &style);
+  LuVector pivot;
+  behavior->GetLocalParameterValue(kPivot, &pivot);
+  if (const Hy3dEntity* entity = AsEntity(behavior->GetInputParameterObject(kPivotEntity)))
+    pivot = entity->GetWorldPosition();
+  const HyViewPose pose = BlendStyled(from, PoseOf(*owner), weight, style, pivot, blendFov != 0);
+  if (elapsed > 0.0f) WriteLive(*behavior, Moved(ReadLive(*behavior), pose, context.DeltaTime));
+  render->SetFrameView(behavior, pose, *owner);
   return HYBR_ACTIVATENEXTFRAME;
 }
 

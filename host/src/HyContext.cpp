@@ -144,6 +144,13 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
                           [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
+void HyContext::ForEachBehavior(std::string_view prototypeName, void (*visit)(HyBehavior&, void*),
+                                void* argument) const {
+  if (!visit) return;
+  for (const auto& behavior : behaviors_)
+    if (behavior->Prototype().GetName() == prototypeName) visit(*behavior, argument);
+}
+
 int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
 
 void HyContext::Schedule(HyBehavior& behavior) {

@@ -24,5 +24,13 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      kCategoryRigs, {0x6A1F0C42, 0x3B7E5A42}, 0x10000, HYCID_CAMERA, false, CreateCameraCollision},
     {kCameraPathName, "Moves a 3D Entity at a constant speed along a smooth path through the children of an entity.",
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
+    {kCameraPriorityName, "Makes a camera a candidate for the Camera Director, with its priority and the blend it comes in with.",
+     kCategoryRigs, {0x6A1F0C51, 0x3B7E5A51}, 0x10000, HYCID_CAMERA, false, CreateCameraPriority},
+    {kCameraDirectorName, "Makes the highest-priority candidate camera the active one, blending from the live picture.",
+     kCategoryRigs, {0x6A1F0C52, 0x3B7E5A52}, 0x10000, HYCID_BEOBJECT, false, CreateCameraDirector},
+    {kImpulseSourceName, "Sends an impulse from a 3D Entity that shakes the cameras listening within its reach.",
+     kCategoryRigs, {0x6A1F0C53, 0x3B7E5A53}, 0x10000, HYCID_3DENTITY, false, CreateImpulseSource},
+    {kImpulseListenerName, "Shakes a camera by the impulses that reach it, times its gain.", kCategoryRigs,
+     {0x6A1F0C54, 0x3B7E5A54}, 0x10000, HYCID_CAMERA, false, CreateImpulseListener},
 };
 // clang-format on

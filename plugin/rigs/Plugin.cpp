@@ -1,12 +1,14 @@
 // The camera rigs module's face to the host: its three exports, its
-// description record and the registration of its catalogue. It registers no
-// parameter types, so its record has no init or exit function.
+// description record, its two enumeration types and the registration of its
+// catalogue.
 #include <cstdint>
 
 #include "CatalogueRow.h"
 #include "ModuleRecord.h"
 #include "hy2/Hy2.h"
+#include "rigs/BlendMath.h"
 #include "rigs/CatalogueTable.h"
+#include "rigs/NoiseProfile.h"
 
 namespace {
 
@@ -18,6 +20,23 @@ constexpr std::uint32_t kPluginVersion = 1;
 // The one description record; HyGetPluginInfo fills it anew on every call.
 HyPluginInfo g_info;
 
+int InitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  // A type that is already registered stays as it is; either way the module is ready.
+  parameters->RegisterNewEnum(kBlendStyleType, kBlendStyleName, kBlendStyleLabels);
+  parameters->RegisterNewEnum(kNoiseProfileType, kNoiseProfileName, kNoiseProfileLabels);
+  return 0;
+}
+
+int ExitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  parameters->UnRegisterParameterType(kBlendStyleType);
+  parameters->UnRegisterParameterType(kNoiseProfileType);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -26,7 +45,8 @@ __attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, nullptr, nullptr});
+  return FillRecord(g_info,
+                    {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, InitInstance, ExitInstance});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.

@@ -41,6 +41,12 @@ class HY_API HyContext {
   HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_.GetGuid() ? &input_ : nullptr; }
   // [block] The scene, for its queries (HyScene::RayCast); the context owns it.
   const HyScene& GetScene() const { return scene_; }
+  // [block] Hands every block instance made from the prototype of that name
+  // to visit, with argument, in order of creation: how blocks that work
+  // together (a director and its candidate cameras, say) find each other
+  // without state of their own. visit must create no instance.
+  void ForEachBehavior(std::string_view prototypeName, void (*visit)(HyBehavior& behavior, void* argument),
+                       void* argument) const;
 
   // --- What the host and its tools use (not for calls from a block) ---
   HyInputManager& Input() { return input_; }
