@@ -19,3 +19,7 @@ inline constexpr char kCameraCollisionName[] = "Camera Collision";
 int CreateCameraCollision(HyBehaviorPrototype** prototype);
 inline constexpr char kCameraPathName[] = "Camera Path";
 int CreateCameraPath(HyBehaviorPrototype** prototype);
+inline constexpr char kComposeName[] = "Compose";
+int CreateCompose(HyBehaviorPrototype** prototype);
+inline constexpr char kFrameGroupName[] = "Frame Group";
+int CreateFrameGroup(HyBehaviorPrototype** prototype);

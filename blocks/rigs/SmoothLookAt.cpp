@@ -1,5 +1,6 @@
 // Smooth Look At: turns the entity that owns the block towards a target
-// entity along the shortest rotation, closing the angle with a time constant.
+// entity along the shortest rotation, closing the angle with a time constant,
+// its roll kept and never over the top (LevelAim.h).
 // Runs every frame from "On" until "Off"; the frame "On" arrives in is its
 // time 0, which closes none of the gap (unless it is rigid), whatever the
 // frame time before it.
@@ -7,6 +8,7 @@
 
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
+#include "rigs/LevelAim.h"
 #include "rigs/OnOff.h"
 #include "rigs/Rigs.h"
 #include "rigs/Smoothing.h"
@@ -59,16 +61,12 @@ Shares SharesOf(float ms, float tau) {
   return {lag.closed, lag.behind - (1.0f - lag.closed)};
 }
 
-// The point to LookAt this frame: at the target's distance, closed of the way
-// round from where the owner faces to the target, less back of the way the
-// target went round since the last frame (lastWay: the unit way to it then).
-// LookAt then keeps the roll against the world vertical at every step, so the
-// turn ends as one LookAt at the target would.
-LuVector Partway(const Hy3dEntity& owner, const LuVector& position, const LuVector& aim, const LuVector& lastWay,
-                 const Shares& shares) {
-  LuVector wanted = aim - position;
-  const float distance = Magnitude(wanted);
-  wanted = wanted * (1.0f / distance);
+// The way to face this frame: closed of the way round from where the owner
+// faces to the target (wanted, unit), less back of the way the target went
+// round since the last frame (lastWay: the unit way to it then). The aim
+// keeps the roll against the world vertical at every step, so the turn ends
+// as one aim at the target would.
+LuVector Partway(const Hy3dEntity& owner, const LuVector& wanted, const LuVector& lastWay, const Shares& shares) {
   LuVector forward, right;
   owner.GetAxes(&forward, nullptr, &right);
   forward = TurnTowards(forward, right, wanted, shares.closed);
@@ -76,7 +74,7 @@ LuVector Partway(const Hy3dEntity& owner, const LuVector& position, const LuVect
   const float sine = Magnitude(axis);
   if (sine > 1e-6f)
     forward = TurnAbout(forward, axis * (1.0f / sine), std::atan2(sine, Dot(wanted, lastWay)) * shares.back);
-  return position + forward * distance;
+  return forward;
 }
 
 int SmoothLookAt(const HyBehaviorContext& context) {
@@ -102,7 +100,7 @@ int SmoothLookAt(const HyBehaviorContext& context) {
   if (ms > 0.0f) behavior->GetLocalParameterValue(kLastWay, &lastWay);
   behavior->SetLocalParameterValue(kLastWay, &way);
   const Shares shares = SharesOf(ms, damping);
-  owner->LookAt(shares.closed < 1.0f ? Partway(*owner, position, aim, lastWay, shares) : aim);
+  AimAlong(*owner, shares.closed < 1.0f ? Partway(*owner, way, lastWay, shares) : way, RollOf(*owner));
   return HYBR_ACTIVATENEXTFRAME;
 }
 

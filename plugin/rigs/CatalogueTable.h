@@ -24,5 +24,9 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      kCategoryRigs, {0x6A1F0C42, 0x3B7E5A42}, 0x10000, HYCID_CAMERA, false, CreateCameraCollision},
     {kCameraPathName, "Moves a 3D Entity at a constant speed along a smooth path through the children of an entity.",
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
+    {kComposeName, "Turns a camera so that a target sits at a place on the picture, within a dead and a soft zone.",
+     kCategoryRigs, {0x6A1F0C51, 0x3B7E5A51}, 0x10000, HYCID_CAMERA, false, CreateCompose},
+    {kFrameGroupName, "Keeps every child of an entity in a camera's view by moving or zooming it, aimed at their centre.",
+     kCategoryRigs, {0x6A1F0C52, 0x3B7E5A52}, 0x10000, HYCID_CAMERA, false, CreateFrameGroup},
 };
 // clang-format on

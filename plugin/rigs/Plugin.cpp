@@ -1,12 +1,13 @@
 // The camera rigs module's face to the host: its three exports, its
-// description record and the registration of its catalogue. It registers no
-// parameter types, so its record has no init or exit function.
+// description record, its enumeration types (rigs/RigEnums.h) and the
+// registration of its catalogue.
 #include <cstdint>
 
 #include "CatalogueRow.h"
 #include "ModuleRecord.h"
 #include "hy2/Hy2.h"
 #include "rigs/CatalogueTable.h"
+#include "rigs/RigEnums.h"
 
 namespace {
 
@@ -18,6 +19,22 @@ constexpr std::uint32_t kPluginVersion = 1;
 // The one description record; HyGetPluginInfo fills it anew on every call.
 HyPluginInfo g_info;
 
+// A type already registered stays as it is; either way the module is ready,
+// so the host's answers are not passed on.
+int InitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  for (const RigEnum& type : kRigEnums) parameters->RegisterNewEnum(type.guid, type.name, type.labels);
+  return 0;
+}
+
+int ExitInstance(HyContext* context) {
+  HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
+  if (!parameters) return 0;
+  for (const RigEnum& type : kRigEnums) parameters->UnRegisterParameterType(type.guid);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -26,7 +43,8 @@ __attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, nullptr, nullptr});
+  return FillRecord(g_info,
+                    {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, InitInstance, ExitInstance});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.
