@@ -28,7 +28,7 @@
 
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
-#include "rigs/OnOff.h"
+#include "OnOff.h"
 #include "rigs/RigEnums.h"
 #include "rigs/Rigs.h"
 #include "rigs/Smoothing.h"

@@ -9,7 +9,7 @@
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/LevelAim.h"
-#include "rigs/OnOff.h"
+#include "OnOff.h"
 #include "rigs/Rigs.h"
 #include "rigs/Smoothing.h"
 #include "rigs/Turning.h"
