@@ -1,0 +1,72 @@
+// One steady frame of each composing rig through the real host and the
+// dlopen-ed rigs module: Compose turning after a target that keeps moving,
+// Frame Group framing three figures that keep moving apart and together.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bench/BenchHost.h"
+
+namespace {
+
+constexpr float kFrameMs = 20.0f;
+
+// The bench host with the rigs module loaded beside the camera blocks.
+struct RigBench : BenchHost {
+  RigBench() {
+    std::string error;
+    if (!rigs.Load(HyModuleDirectory() + "/camera-rigs.so", host, error)) BenchFail(error);
+  }
+  HyPlugin rigs;
+};
+
+void BM_ComposeFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
+  HyBehavior& compose = b.Make("Compose", camera);
+  b.Set(compose, "Target", "Runner");
+  b.Set(compose, "Look Ahead (s)", "0.2");
+  b.Activate(compose, "On");
+  b.host.CallBlock(compose, kFrameMs);
+  // The target runs round a circle, so every frame projects, settles and turns.
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 0.05f;
+    target->SetPosition({6.0f * std::sin(angle), 0.0f, 6.0f * std::cos(angle) - 4.0f});
+    benchmark::DoNotOptimize(b.host.CallBlock(compose, kFrameMs));
+  }
+  LuVector forward;
+  camera->GetAxes(&forward, nullptr, nullptr);
+  if (!std::isfinite(forward.x)) BenchFail("Compose left a non-finite aim");
+}
+BENCHMARK(BM_ComposeFrame);
+
+void BM_FrameGroupFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* group = b.host.Scene().CreateEntity("Group");
+  Hy3dEntity* figures[3];
+  for (int i = 0; i < 3; ++i) {
+    figures[i] = b.host.Scene().CreateEntity("Group/" + std::to_string(i));
+    figures[i]->SetParent(group);
+  }
+  HyBehavior& frame = b.Make("Frame Group", camera);
+  b.Set(frame, "Group", "Group");
+  b.Set(frame, "Adjust", "Dolly Then Zoom");
+  b.Activate(frame, "On");
+  b.host.CallBlock(frame, kFrameMs);
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 0.02f;
+    const float spread = 2.0f + std::sin(t);
+    figures[0]->SetPosition({-spread, 0.0f, 0.0f});
+    figures[1]->SetPosition({spread, 0.0f, 0.0f});
+    figures[2]->SetPosition({0.0f, 0.0f, spread});
+    benchmark::DoNotOptimize(b.host.CallBlock(frame, kFrameMs));
+  }
+  if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Frame Group left a non-finite camera");
+}
+BENCHMARK(BM_FrameGroupFrame);
+
+}  // namespace
