@@ -70,12 +70,6 @@ constexpr float kReleased = 1e-3f;
 constexpr float kRaiseStep = 0.17453293f;  // 10 degrees
 constexpr int kRaiseSteps = 8;
 
-template <class T>
-T Read(const HyBehavior& behavior, int index, T fallback) {
-  behavior.GetInputParameterValue(index, &fallback);
-  return fallback;
-}
-
 bool Same(const LuVector& a, const LuVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void SetHolding(HyBehavior& behavior, int holding) { behavior.SetLocalParameterValue(kHolding, &holding); }
@@ -164,11 +158,11 @@ int CameraCollision(const HyBehaviorContext& context) {
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
-  const float radius = std::max(Read(*behavior, kRadius, 0.2f), 0.0f);  // world units
-  const float damping = Read(*behavior, kDamping, 0.1f);                // seconds
-  const float minimum = Read(*behavior, kMinimumOcclusion, 0.0f);       // ms
-  const int strategy = Read(*behavior, kStrategy, static_cast<int>(kPullForward));
-  const float returnDamping = Read(*behavior, kReturnDamping, 0.1f);  // seconds
+  const float radius = std::max(InputOr(*behavior, kRadius, 0.2f), 0.0f);  // world units
+  const float damping = InputOr(*behavior, kDamping, 0.1f);                // seconds
+  const float minimum = InputOr(*behavior, kMinimumOcclusion, 0.0f);       // ms
+  const int strategy = InputOr(*behavior, kStrategy, static_cast<int>(kPullForward));
+  const float returnDamping = InputOr(*behavior, kReturnDamping, 0.1f);  // seconds
   const float ms = context.DeltaTime;
 
   // Where the camera was placed this frame; still where this block held it

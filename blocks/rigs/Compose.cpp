@@ -55,12 +55,6 @@ constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
 constexpr int kLookAhead = PositionOf(kInParameters, "Look Ahead (s)");
 constexpr int kLookAheadSmoothing = PositionOf(kInParameters, "Look Ahead Smoothing (s)");
 
-template <class T>
-T Read(const HyBehavior& behavior, int index, T fallback) {
-  behavior.GetInputParameterValue(index, &fallback);
-  return fallback;
-}
-
 // One screen axis over the frame: the point's offset from the screen point
 // now (the camera not yet turned), and where the camera left it last frame.
 // Inside the dead zone (half width dead) it stays; outside, the gap to the
@@ -84,8 +78,8 @@ bool Level(const ViewFrame& frame) { return std::abs(frame.right.y) < 1e-5f && f
 // The aim point: the target, or with look ahead where its smoothed velocity
 // takes it; the velocity and the target's place are kept for the next frame.
 LuVector AimPoint(HyBehavior& behavior, const LuVector& target, float ms) {
-  const float ahead = Read(behavior, kLookAhead, 0.0f);
-  const float smoothing = Read(behavior, kLookAheadSmoothing, 0.3f);
+  const float ahead = InputOr(behavior, kLookAhead, 0.0f);
+  const float smoothing = InputOr(behavior, kLookAheadSmoothing, 0.3f);
   LuVector velocity{0.0f, 0.0f, 0.0f};
   if (ms > 0.0f) {
     LuVector last = target;
@@ -108,13 +102,13 @@ int Compose(const HyBehaviorContext& context) {
 
   const Hy3dEntity* target = AsEntity(behavior->GetInputParameterObject(kTarget));
   if (!target) return HYERR_NOINPUTOBJECT;
-  const ScreenPoint goal{Read(*behavior, kScreenX, 0.0f), Read(*behavior, kScreenY, 0.0f)};
+  const ScreenPoint goal{InputOr(*behavior, kScreenX, 0.0f), InputOr(*behavior, kScreenY, 0.0f)};
   // Half widths, fractions of the picture; a soft zone is never inside the dead zone.
-  const float deadX = 0.5f * std::max(Read(*behavior, kDeadZoneWidth, 0.1f), 0.0f);
-  const float deadY = 0.5f * std::max(Read(*behavior, kDeadZoneHeight, 0.1f), 0.0f);
-  const float softX = std::max(0.5f * Read(*behavior, kSoftZoneWidth, 0.8f), deadX);
-  const float softY = std::max(0.5f * Read(*behavior, kSoftZoneHeight, 0.8f), deadY);
-  const float damping = Read(*behavior, kDamping, 0.5f);
+  const float deadX = 0.5f * std::max(InputOr(*behavior, kDeadZoneWidth, 0.1f), 0.0f);
+  const float deadY = 0.5f * std::max(InputOr(*behavior, kDeadZoneHeight, 0.1f), 0.0f);
+  const float softX = std::max(0.5f * InputOr(*behavior, kSoftZoneWidth, 0.8f), deadX);
+  const float softY = std::max(0.5f * InputOr(*behavior, kSoftZoneHeight, 0.8f), deadY);
+  const float damping = InputOr(*behavior, kDamping, 0.5f);
 
   const float ms = RunTime(*behavior, kRunning, context.DeltaTime);
   const LuVector aim = AimPoint(*behavior, target->GetWorldPosition(), ms);

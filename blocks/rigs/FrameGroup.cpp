@@ -50,12 +50,6 @@ constexpr int kDamping = PositionOf(kInParameters, "Damping (s)");
 
 constexpr float kWidestFov = 3.1f;  // radians: short of a half turn, where the picture has no size
 
-template <class T>
-T Read(const HyBehavior& behavior, int index, T fallback) {
-  behavior.GetInputParameterValue(index, &fallback);
-  return fallback;
-}
-
 // The sphere about the children's world boxes; false when none has a box.
 bool GroupSphere(const Hy3dEntity& group, LuVector* centre, float* radius) {
   bool any = false;
@@ -112,13 +106,13 @@ int FrameGroup(const HyBehaviorContext& context) {
 
   const Hy3dEntity* group = AsEntity(behavior->GetInputParameterObject(kGroup));
   if (!group) return HYERR_NOINPUTOBJECT;
-  const float share = std::clamp(Read(*behavior, kFramingSize, 0.8f), 0.01f, 1.0f);
-  const int adjust = Read(*behavior, kAdjust, static_cast<int>(kFramingDolly));
-  const float minDistance = std::max(Read(*behavior, kMinDistance, 1.0f), 0.0f);
-  const float maxDistance = std::max(Read(*behavior, kMaxDistance, 100.0f), minDistance);
-  const float minFov = std::clamp(Read(*behavior, kMinFov, 0.17453293f), 1e-3f, kWidestFov);
-  const float maxFov = std::clamp(Read(*behavior, kMaxFov, 1.5707964f), minFov, kWidestFov);
-  const float damping = Read(*behavior, kDamping, 0.5f);
+  const float share = std::clamp(InputOr(*behavior, kFramingSize, 0.8f), 0.01f, 1.0f);
+  const int adjust = InputOr(*behavior, kAdjust, static_cast<int>(kFramingDolly));
+  const float minDistance = std::max(InputOr(*behavior, kMinDistance, 1.0f), 0.0f);
+  const float maxDistance = std::max(InputOr(*behavior, kMaxDistance, 100.0f), minDistance);
+  const float minFov = std::clamp(InputOr(*behavior, kMinFov, 0.17453293f), 1e-3f, kWidestFov);
+  const float maxFov = std::clamp(InputOr(*behavior, kMaxFov, 1.5707964f), minFov, kWidestFov);
+  const float damping = InputOr(*behavior, kDamping, 0.5f);
   const float ms = RunTime(*behavior, kRunning, context.DeltaTime);
 
   LuVector centre;
