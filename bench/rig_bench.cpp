@@ -1,6 +1,7 @@
-// One steady frame of each composing rig through the real host and the
-// dlopen-ed rigs module: Compose turning after a target that keeps moving,
-// Frame Group framing three figures that keep moving apart and together.
+// One steady frame of rigs through the real host and the dlopen-ed rigs
+// module: Compose turning after a target that keeps moving, Frame Group
+// framing three figures that keep moving apart and together, and Camera Path
+// on a still rail of 32 children, whose length table it keeps between frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,5 +69,25 @@ void BM_FrameGroupFrame(benchmark::State& state) {
   if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Frame Group left a non-finite camera");
 }
 BENCHMARK(BM_FrameGroupFrame);
+
+void BM_CameraPathFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* rail = b.host.Scene().CreateEntity("Rail");
+  for (int i = 0; i < 32; ++i) {
+    Hy3dEntity* point = b.host.Scene().CreateEntity("Rail/" + std::to_string(i));
+    const float angle = 0.19634954f * static_cast<float>(i);  // round a circle of 32 points
+    point->SetPosition({10.0f * std::sin(angle), 0.5f * std::sin(3.0f * angle), 10.0f * std::cos(angle)});
+    point->SetParent(rail);
+  }
+  HyBehavior& path = b.Make("Camera Path", camera);
+  b.Set(path, "Path", "Rail");
+  b.Set(path, "Loop", "TRUE");
+  b.Activate(path, "In");
+  b.host.CallBlock(path, kFrameMs);
+  for (auto _ : state) benchmark::DoNotOptimize(b.host.CallBlock(path, kFrameMs));
+  if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Camera Path left a non-finite camera");
+}
+BENCHMARK(BM_CameraPathFrame);
 
 }  // namespace
