@@ -127,6 +127,33 @@ TEST_F(Compose, TheWayToTheDeadZonesEdgeIsTheSameAtAnyFrameTime) {
   }
 }
 
+TEST_F(Compose, AMovingTargetIsTrailedAlikeAtAnyFrameTime) {
+  // The ball goes round the camera at 0.5 rad/s, 10 away, from straight
+  // ahead: it leaves the dead zone and the camera trails it by the same
+  // angle 1 s later at every frame time (each frame solved as the target
+  // moving evenly over it; the last frame takes what is left of the second).
+  float headings[4];
+  const float frameTimes[] = {10.0f, 16.6f, 33.0f, 50.0f};
+  for (int r = 0; r < 4; ++r) {
+    const float ms = frameTimes[r];
+    SCOPED_TRACE(ms);
+    cam->SetOrientation({0, 0, 1}, {0, 1, 0});
+    ball->SetPosition({0, 0, 10});
+    HyBehavior& compose = MakeCompose("0.3");
+    Call(compose, ms);  // "On": time 0
+    const auto step = [&](float t, float frame) {
+      ball->SetPosition({10 * std::sin(0.0005f * t), 0, 10 * std::cos(0.0005f * t)});
+      Call(compose, frame);
+    };
+    float t = 0.0f;
+    for (; t + ms <= 1000.0f + 1e-3f; t += ms) step(t + ms, ms);
+    if (t < 1000.0f - 1e-3f) step(1000.0f, 1000.0f - t);
+    headings[r] = std::atan2(Forward().x, Forward().z);
+    EXPECT_GT(BallOnScreen().x, 0.05f);  // outside the dead zone, trailing
+  }
+  for (int r = 1; r < 4; ++r) EXPECT_NEAR(headings[r], headings[0], 2e-3f) << frameTimes[r];
+}
+
 TEST_F(Compose, TheScreenPointAndTheLookAhead) {
   // Rigid with no dead zone, at (-0.25, 0.2): the ball is put exactly there.
   ball->SetPosition({3, 1, 12});
