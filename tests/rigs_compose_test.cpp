@@ -62,7 +62,8 @@ TEST_F(Compose, AFastTargetNeverLeavesTheSoftZone) {
     ball->SetPosition({-6, 0, 10});
     HyBehavior& compose = MakeCompose("0.5");
     float widest = 0.0f;
-    for (float t = 0.0f; t < 2000.0f; t += ms) {
+    for (int frame = 0; static_cast<float>(frame) * ms < 2000.0f; ++frame) {
+      const float t = static_cast<float>(frame) * ms;
       ball->SetPosition({-6 + 0.06f * t, 0.01f * t, 10});
       ASSERT_EQ(Call(compose, ms), HYBR_ACTIVATENEXTFRAME);
       const ScreenPoint screen = BallOnScreen();
@@ -81,8 +82,9 @@ TEST_F(Compose, NoTurnWhileTheTargetStaysInTheDeadZone) {
   // wanders within 0.4 across and 0.2 up: at most 0.043 and 0.038.
   ball->SetPosition({0, 0, 10});
   HyBehavior& compose = MakeCompose("0");  // rigid: any turn at all would show
-  for (float frame = 0; frame < 100; ++frame) {
-    ball->SetPosition({0.4f * std::sin(0.1f * frame), 0.2f * std::cos(0.13f * frame), 10});
+  for (int frame = 0; frame < 100; ++frame) {
+    const float f = static_cast<float>(frame);
+    ball->SetPosition({0.4f * std::sin(0.1f * f), 0.2f * std::cos(0.13f * f), 10});
     Call(compose, 20.0f);
     const LuVector forward = Forward();
     ASSERT_EQ(forward.x, 0.0f) << frame;
@@ -180,8 +182,8 @@ TEST_F(Compose, TheScreenPointAndTheLookAhead) {
   SetParam(ahead, "Dead Zone Height", "0");
   SetParam(ahead, "Look Ahead (s)", "0.5");
   SetParam(ahead, "Look Ahead Smoothing (s)", "0.01");
-  for (float frame = 0; frame <= 50; ++frame) {
-    ball->SetPosition({0.08f * frame, 0, 10});
+  for (int frame = 0; frame <= 50; ++frame) {
+    ball->SetPosition({0.08f * static_cast<float>(frame), 0, 10});
     Call(ahead, 20.0f);
   }
   const LuVector forward = Forward();

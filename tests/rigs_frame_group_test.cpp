@@ -72,7 +72,8 @@ TEST_F(FrameGroup, EveryMembersBoxStaysInViewAsTheGroupMovesAndSpreads) {
     cam->SetFieldOfView(0.8726646f);
     HyBehavior& frame = MakeFrameGroup(adjust, "0.5");
     SetParam(frame, "Max Field Of View", "0:120");
-    for (float t = 0.0f; t < 3.0f; t += 0.02f) {
+    for (int step = 0; step < 150; ++step) {
+      const float t = 0.02f * static_cast<float>(step);
       const float spread = 1.0f + 8.0f * std::sin(2.0f * t) * std::sin(2.0f * t);
       group->SetPosition({4 * t, t, 20});
       figures[0]->SetPosition({-spread, 0, 0}, group);
