@@ -157,6 +157,24 @@ TEST_F(FrameGroup, TheLimitsHoldAndDollyThenZoomZoomsPastThem) {
   }
 }
 
+TEST_F(FrameGroup, AnOrthographicCameraZooms) {
+  // The sphere of radius sqrt(35) / 2 fills 80 % of the narrower span, the
+  // height in 16:9: zoom 0.8 / (2 r x 16 / 9) = 0.0761, whatever "Adjust"
+  // says, and the camera stays where it is, aimed at the centre.
+  figures[0]->SetPosition({-2, 0, 0}, group);
+  figures[1]->SetPosition({2, 0, 0}, group);
+  figures[2]->SetPosition({0, 0, 2}, group);
+  cam->SetProjectionMode(HY_PROJECTION_ORTHOGRAPHIC);
+  cam->SetPosition({3, 0, 0});
+  HyBehavior& frame = MakeFrameGroup("Dolly", "0");
+  Call(frame, 20.0f);
+  EXPECT_NEAR(cam->GetOrthographicZoom(), 0.8f / (std::sqrt(35.0f) * kAspect), 1e-5f);
+  EXPECT_EQ(cam->GetWorldPosition(), LuVector(3, 0, 0));
+  LuVector forward;
+  cam->GetAxes(&forward, nullptr, nullptr);
+  EXPECT_NEAR(forward.x / forward.z, -3.0f / 21.0f, 1e-5f);
+}
+
 TEST_F(FrameGroup, MissingObjectsAndEmptyGroups) {
   HyBehavior& ungrouped = MakeFrameGroup("Dolly", "0.5");
   Unset(ungrouped, "Group");

@@ -7,8 +7,9 @@
 // constant "Damping (s)". However the damping lags, the sphere never grows
 // past the picture while the limits allow: the camera backs off or zooms out
 // at once as far as that needs. A perspective camera's field of view is its
-// horizontal one. Runs every frame from "On" until "Off"; the frame "On"
-// arrives in is its time 0, which closes none of the gap.
+// horizontal one; an orthographic camera changes its zoom whatever "Adjust"
+// says (moving it would not change the picture), from 1 / (2 r) across. Runs every frame from "On" until "Off"; the
+// frame "On" arrives in is its time 0, which closes none of the gap.
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +98,10 @@ float Trail(float value, float lastGoal, float goal, const FrameLag& lag) {
   return goal - (goal - lastGoal) * lag.behind + (value - lastGoal) * (1.0f - lag.closed);
 }
 
+// The orthographic zoom at which the sphere fills share of the narrower
+// span: the view spans 1 / zoom across and 1 / (zoom aspect) up.
+float ZoomFilling(float radius, float share, float aspect) { return share / (2.0f * radius * std::max(1.0f, aspect)); }
+
 int FrameGroup(const HyBehaviorContext& context) {
   HyBehavior* behavior = context.Behavior;
   HyCamera* owner = AsCamera(behavior->GetTarget());
@@ -127,6 +132,19 @@ int FrameGroup(const HyBehaviorContext& context) {
     owner->GetAxes(&sight, nullptr, nullptr);  // on the centre: back off along its own line of sight
   }
   const float aspect = AspectOf(context.CurrentRenderContext);
+  const FrameLag lag = FrameLagOf(ms, damping);
+  if (owner->GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC) {
+    // The zoom trails its goal as the distance would (the goal kept in the distance's local).
+    const float goal = radius > 0.0f ? ZoomFilling(radius, share, aspect) : owner->GetOrthographicZoom();
+    float lastGoal = goal;
+    if (ms > 0.0f) behavior->GetLocalParameterValue(kLastDistance, &lastGoal);
+    behavior->SetLocalParameterValue(kLastDistance, &goal);
+    float zoom = Trail(owner->GetOrthographicZoom(), lastGoal, goal, lag);
+    if (radius > 0.0f) zoom = std::min(zoom, ZoomFilling(radius, 1.0f, aspect));  // never past the picture
+    owner->SetOrthographicZoom(zoom);
+    AimAlong(*owner, sight);
+    return HYBR_ACTIVATENEXTFRAME;
+  }
   const float fovNow = owner->GetFieldOfView();
   const bool dolly = adjust != kFramingZoom;
   const bool zoom = adjust != kFramingDolly;
@@ -138,7 +156,6 @@ int FrameGroup(const HyBehaviorContext& context) {
   float goalFov = fovNow;
   if (zoom) goalFov = std::clamp(FovFilling(radius, share, goalDistance, aspect), minFov, maxFov);
 
-  const FrameLag lag = FrameLagOf(ms, damping);
   float lastDistance = goalDistance, lastFov = goalFov;  // on the frame it starts in, as if the goals stood still
   if (ms > 0.0f) {
     behavior->GetLocalParameterValue(kLastDistance, &lastDistance);
