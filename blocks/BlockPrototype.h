@@ -57,3 +57,10 @@ inline HyCamera* AsCamera(HyBeObject* object) { return ObjectAs<HyCamera>(object
 inline HyTargetCamera* AsTargetCamera(HyBeObject* object) {
   return ObjectAs<HyTargetCamera>(object, HYCID_TARGETCAMERA);
 }
+
+// The input parameter's value, or fallback when the host has none to give.
+template <class T>
+T InputOr(const HyBehavior& behavior, int index, T fallback) {
+  behavior.GetInputParameterValue(index, &fallback);
+  return fallback;
+}

@@ -197,22 +197,34 @@ const std::vector<BlockRun>& Blocks() {
       {"Keyboard Camera Orbit", "On", nullptr, nullptr, "Off", {{"Target Position", "0,0,5"}}},
       {"Mouse Camera Orbit", "On", nullptr, nullptr, "Off", {{"Target Position", "0,0,5"}}},
       {"Joystick Camera Orbit", "On", nullptr, nullptr, "Off", {{"Target Position", "0,0,5"}}},
+      // From the rigs module: the blocks that aim, frame, sweep and ride a rail.
+      {"Compose", "On", nullptr, nullptr, "Off", {{"Target", "Subject"}, {"Look Ahead (s)", "0.5"}}},
+      {"Frame Group", "On", nullptr, nullptr, "Off", {{"Group", "Group"}, {"Adjust", "Dolly Then Zoom"}}},
+      {"Camera Collision", "On", nullptr, nullptr, "Off", {{"Target", "Subject"}, {"Strategy", "Preserve Distance"}}},
+      {"Camera Path", "In", nullptr, nullptr, "Off", {{"Path", "Group"}, {"Loop", "TRUE"}}},
   };
   return blocks;
 }
 
-// A fresh host with the plug-in and a small scene: a target camera (every
+// A fresh host with both modules and a small scene: a target camera (every
 // block accepts one) at (0, 2, -10) facing the entity "Subject" at (0, 0, 5),
-// active, seen by the recording device. The case changes what it tests.
+// active, seen by the recording device, and a "Group" of two entities beside
+// it (a group to frame, a rail to ride). The case changes what it tests.
 class Rig {
  public:
   explicit Rig(const BlockRun& run) : run_(run) {
     std::string error;
-    loaded_ = plugin_.Load(PluginPath(), host, error);
+    loaded_ = plugin_.Load(PluginPath(), host, error) && rigs_.Load(RigsPluginPath(), host, error);
     EXPECT_TRUE(loaded_) << error;
     HyScene& scene = host.Scene();
     subject = scene.CreateEntity("Subject");
     subject->SetPosition({0, 0, 5});
+    Hy3dEntity* group = scene.CreateEntity("Group");
+    for (const LuVector& at : {LuVector(2, 0, 4), LuVector(-2, 1, 7), LuVector(0, 3, 9)}) {
+      Hy3dEntity* member = scene.CreateEntity("Group/" + std::to_string(group->GetChildren().size()));
+      member->SetPosition(at);
+      member->SetParent(group);
+    }
     camera = scene.CreateTargetCamera("Cam");
     camera->SetPosition({0, 2, -10});
     camera->LookAt({0, 0, 5});
@@ -228,7 +240,10 @@ class Rig {
     if (run.loopFrom)
       host.Link(behavior, behavior->FindOutput(run.loopFrom), behavior, behavior->FindInput(run.loopTo), 1, &error);
   }
-  ~Rig() { plugin_.Unload(); }
+  ~Rig() {
+    rigs_.Unload();
+    plugin_.Unload();
+  }
 
   bool Ready() const { return behavior != nullptr; }
 
@@ -268,6 +283,7 @@ class Rig {
  private:
   const BlockRun& run_;
   HyPlugin plugin_;
+  HyPlugin rigs_;
   bool loaded_ = false;
 };
 

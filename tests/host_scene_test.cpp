@@ -370,3 +370,93 @@ TEST_F(RayCasts, ArgumentsThatAreNotFiniteOrNoDirectionMeetNothing) {
   }
   EXPECT_TRUE(scene.RayCast({0, 0, 0}, {0, 0, 1}, 100.0f, {}, nullptr));  // a null hit: only the answer
 }
+
+// Sphere casts: the distance the centre goes before the sphere touches a
+// box's face, edge or corner or a model's triangle, a sphere that starts
+// touching, the filter, and arguments refused.
+TEST_F(RayCasts, ASphereTouchesFacesEdgesCornersAndTriangles) {
+  Hy3dEntity* box = Box("Box", {0, 0, 10}, 2.0f);  // x, y -1 to 1, z 9 to 11
+  const struct {
+    const char* what;
+    LuVector origin, direction;
+    float radius;
+    float distance;  // of the centre when it touches; < 0: it meets nothing
+    LuVector point;
+  } cases[] = {
+      // The face at z 9, 0.5 ahead of the centre's stop: 8.5.
+      {.what = "face",
+       .origin = {0, 0, 0},
+       .direction = {0, 0, 1},
+       .radius = 0.5f,
+       .distance = 8.5f,
+       .point = {0, 0, 9}},
+      // Beside the box by 1.3 in x, 0.3 off its edge at x 1: a sphere of 0.5
+      // touches the edge where sqrt(0.5^2 - 0.3^2) = 0.4 short of z 9.
+      {.what = "edge",
+       .origin = {1.3f, 0, 0},
+       .direction = {0, 0, 1},
+       .radius = 0.5f,
+       .distance = 8.6f,
+       .point = {1, 0, 9}},
+      // Off the corner (1, 1, 9) by 0.3 in x and y: sqrt(0.25 - 0.18) short of z 9.
+      {.what = "corner",
+       .origin = {1.3f, 1.3f, 0},
+       .direction = {0, 0, 1},
+       .radius = 0.5f,
+       .distance = 9.0f - std::sqrt(0.07f),
+       .point = {1, 1, 9}},
+      {.what = "clear by 0.1",
+       .origin = {1.6f, 0, 0},
+       .direction = {0, 0, 1},
+       .radius = 0.5f,
+       .distance = -1,
+       .point = {}},
+      // Starting 0.3 beside the face at x 1 with a radius of 0.5: met at once.
+      {.what = "starts touching",
+       .origin = {1.3f, 0, 10},
+       .direction = {0, 0, 1},
+       .radius = 0.5f,
+       .distance = 0,
+       .point = {1, 0, 10}},
+      {.what = "radius 0 is the ray",
+       .origin = {0, 0, 0},
+       .direction = {0, 0, 1},
+       .radius = 0,
+       .distance = 9,
+       .point = {0, 0, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HyRayHit found;
+    const bool met = scene.SphereCast(c.origin, c.direction, c.radius, 100.0f, {}, &found);
+    ASSERT_EQ(met, c.distance >= 0.0f);
+    if (!met) continue;
+    EXPECT_EQ(found.entity, box);
+    EXPECT_NEAR(found.distance, c.distance, 1e-4f);
+    ExpectNear(c.point, found.point);
+  }
+
+  // A model's triangle at z 3 of its frame, with corners (-1,-1), (1,-1),
+  // (0,1), stands for its box: a sphere of 0.5 from z 0 stops 0.5 short of
+  // it, at 12.5, and one passing 0.3 beside its corner (1, -1) touches it.
+  Hy3dEntity* model = scene.CreateEntity("Model");
+  model->SetLocalBox({-1, -1, 0}, {1, 1, 4});
+  const LuVector corners[] = {{-1, -1, 3}, {1, -1, 3}, {0, 1, 3}};
+  model->SetLocalTriangles(corners);
+  model->SetPosition({0, 0, 10});
+  const Hy3dEntity* skip[] = {box};
+  HyRayHit found;
+  ASSERT_TRUE(scene.SphereCast({0, 0, 0}, {0, 0, 1}, 0.5f, 100.0f, HyRayFilter{skip}, &found));
+  EXPECT_EQ(found.entity, model);
+  EXPECT_NEAR(found.distance, 12.5f, 1e-4f);
+  ASSERT_TRUE(scene.SphereCast({1.3f, -1, 0}, {0, 0, 1}, 0.5f, 100.0f, HyRayFilter{skip}, &found));
+  EXPECT_NEAR(found.distance, 13.0f - 0.4f, 1e-4f);
+  ExpectNear({1, -1, 13}, found.point);
+  EXPECT_FALSE(scene.SphereCast({0.9f, 0.9f, 0}, {0, 0, 1}, 0.1f, 100.0f, HyRayFilter{skip}, &found));
+
+  HyRayHit untouched{nullptr, -7.0f, {}};
+  EXPECT_FALSE(scene.SphereCast({0, 0, 0}, {0, 0, 1}, -1.0f, 100.0f, {}, &untouched));
+  EXPECT_FALSE(scene.SphereCast({0, 0, 0}, {0, 0, 1}, std::nanf(""), 100.0f, {}, &untouched));
+  EXPECT_FALSE(scene.SphereCast({0, 0, 0}, {0, 0, 0}, 1.0f, 100.0f, {}, &untouched));
+  EXPECT_FLOAT_EQ(untouched.distance, -7.0f);
+}

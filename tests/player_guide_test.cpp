@@ -4,6 +4,7 @@
 // derives.
 #include <cmath>
 
+#include "blocks/rigs/View.h"
 #include "hy2/Hy2.h"
 #include "player/Plugins.h"
 #include "player/scene/Scene.h"
@@ -84,6 +85,36 @@ TEST(PlayerGuide, MouseSceneMovesAsTheGuideSays) {
   const LuVector after = run.Entity("Cam").GetWorldPosition();
   const double cosine = (before.x * after.x + before.y * after.y + before.z * after.z) / (10.4 * 10.4);
   EXPECT_NEAR(std::acos(std::min(1.0, cosine)) * 180.0 / 3.14159265358979323846, 20.0, 1e-3);
+}
+
+// The guide scene that holds text, as the guide shows it.
+std::string GuideSceneWith(const std::string& text) {
+  for (const std::string& scene : GuideScenes())
+    if (scene.find(text) != std::string::npos) return scene;
+  ADD_FAILURE() << "no guide scene holds " << text;
+  return "";
+}
+
+// Compose: Lamp at 0.322 of the picture to the right closes to the dead
+// zone's edge, 0.05, with 0.5 s: 0.150 at frame 25, 0.064 at frame 75.
+// Frame Group: 1 s after "On" the camera stands 15.30 from the centre, at z 5.70.
+TEST(PlayerGuide, TheComposingRigsGiveTheGuidesNumbers) {
+  GuideScene compose(GuideSceneWith("\"Compose\""));
+  const auto lampX = [&compose] {
+    ScreenPoint screen{9, 9};
+    const HyCamera& cam = static_cast<const HyCamera&>(compose.Entity("Cam"));
+    EXPECT_TRUE(Project(FrameOf(cam), SpreadOf(cam.GetFieldOfView(), 16.0f / 9.0f),
+                        compose.Entity("Lamp").GetWorldPosition(), &screen));
+    return screen.x;
+  };
+  compose.RunFrames(26);
+  EXPECT_NEAR(lampX(), 0.150, 1e-3);
+  compose.RunFrames(50);
+  EXPECT_NEAR(lampX(), 0.064, 1e-3);
+
+  GuideScene group(GuideSceneWith("\"Frame Group\""));
+  group.RunFrames(51);
+  EXPECT_NEAR(group.Entity("Cam").GetWorldPosition().z, 5.70, 1e-2);
 }
 
 }  // namespace

@@ -189,6 +189,37 @@ TEST(PlayerWarnings, ACollisionBeforeAnotherBlockOnItsCameraIsWarnedOf) {
   }
 }
 
+// A Camera Path follows the first 32 children of its path: the loader warns
+// of a path with more, and not of one with 32.
+TEST(PlayerWarnings, APathWithMoreChildrenThanCameraPathFollowsIsWarnedOf) {
+  for (const int children : {32, 33}) {
+    SCOPED_TRACE(children);
+    std::string objects = R"({"name": "Cam", "class": "camera"}, {"name": "Rail"})";
+    for (int i = 0; i < children; ++i)
+      objects += R"(, {"name": "Rail/)" + std::to_string(i) + R"(", "parent": "Rail", "position": [)" +
+                 std::to_string(i) + ", 0, 0]}";
+    HyContext context;
+    std::vector<LoadedPlugin> loaded;
+    std::string error;
+    ASSERT_TRUE(LoadPlugins({std::string(HY_BINARY_DIR) + "/bin/camera-rigs.so"}, context, loaded, error)) << error;
+    Scene loadedScene;
+    ASSERT_TRUE(LoadSceneText("scene.json",
+                              R"({"objects": [)" + objects +
+                                  R"(], "behaviors": [{"id": "rail", "block": "Camera Path", "owner": "Cam",
+                                                      "params": {"Path": "Rail"}}]})",
+                              context, loadedScene, error))
+        << error;
+    if (children == 33) {
+      EXPECT_EQ(loadedScene.warnings,
+                std::vector<std::string>{"behaviors[0]: \"rail\" (Camera Path) follows \"Rail\"'s "
+                                         "first 32 children of 33; the rest are left out"});
+    } else {
+      EXPECT_TRUE(loadedScene.warnings.empty());
+    }
+    loaded.clear();  // before the context goes
+  }
+}
+
 // The player shows the warning on stderr, once, and plays the scene.
 TEST(PlayerWarnings, TheRunShowsTheLoadersWarningsOnce) {
   TempDir dir;

@@ -1,7 +1,8 @@
 // Camera Path through the real rigs module and host: the spline through the
 // path's children at a constant speed by arc length, shaped by the curve,
-// looped or ending with "Out", facing along the path, and what happens with
-// too few children, without an owner, a path or parameters.
+// looped or ending with "Out", its open ends, facing along the path with the
+// rotation damping, a rail that changes under way, and what happens with too
+// few children, without an owner, a path or parameters.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -35,11 +36,13 @@ class CameraPath : public RigsFixture {
     }
   }
 
-  HyBehavior& MakePath(const char* duration, const char* loop = "FALSE") {
+  // The look ahead rigid unless a damping is given: the facing is the spline's own way.
+  HyBehavior& MakePath(const char* duration, const char* loop = "FALSE", const char* rotationDamping = "0") {
     HyBehavior& rail = Make("Camera Path", cam);
     SetParam(rail, "Path", "Path");
     SetParam(rail, "Duration (ms)", duration);
     SetParam(rail, "Loop", loop);
+    SetParam(rail, "Rotation Damping (s)", rotationDamping);
     Activate(rail, "In");
     return rail;
   }
@@ -178,6 +181,85 @@ TEST_F(CameraPath, TheEndDoesNotDependOnTheFrameTime) {
   }
   ExpectNear(positions[0], positions[1], 1e-5f);
   ExpectNear(forwards[0], forwards[1], 1e-5f);
+}
+
+TEST_F(CameraPath, AnOpenEndLeavesStraightTowardsItsNeighbourOnACurvedRail) {
+  // Each open end runs towards a point mirrored through the end child, so
+  // the spline starts on the first child facing the second and ends on the
+  // last facing away from the one before it, however the rail bends between.
+  const float s = std::sqrt(0.5f);
+  const struct {
+    const char* what;
+    std::vector<LuVector> points;
+  } rails[] = {
+      {.what = "a quarter circle", .points = {{10, 0, 0}, {10 * s, 0, 10 * s}, {0, 0, 10}}},
+      {.what = "an S bend, rising", .points = {{0, 0, 0}, {4, 1, 4}, {8, 2, 0}, {12, 3, 4}}},
+      {.what = "unevenly spaced", .points = {{0, 0, 0}, {0.5f, 0, 0.2f}, {9, 0, 6}, {9, 4, 12}}},
+  };
+  for (const auto& rail : rails) {
+    SCOPED_TRACE(rail.what);
+    for (Hy3dEntity* child : std::vector<Hy3dEntity*>(path->GetChildren())) child->SetParent(nullptr);
+    for (const LuVector& p : rail.points) {
+      Hy3dEntity* child =
+          host.Scene().CreateEntity(std::string(rail.what) + std::to_string(path->GetChildren().size()));
+      child->SetPosition(p);
+      child->SetParent(path);
+    }
+    const std::vector<LuVector>& p = rail.points;
+    const std::size_t n = p.size();
+    HyBehavior& run = MakePath("1000");
+    Call(run, 10.0f);  // "In": time 0
+    LuVector first = p[1] - p[0], last = p[n - 1] - p[n - 2];
+    Normalize(first);
+    Normalize(last);
+    ExpectNear(Position(), p[0], 1e-5f);
+    ExpectNear(Forward(), first, 1e-3f);
+    for (int frame = 0; frame < 100; ++frame) Call(run, 10.0f);
+    EXPECT_TRUE(Fired(run, "Out"));
+    ExpectNear(Position(), p[n - 1], 1e-5f);
+    ExpectNear(Forward(), last, 1e-3f);
+  }
+}
+
+TEST_F(CameraPath, TheLookAheadTurnsNoFasterThanTheRotationDamping) {
+  // An L: 10 along +X, then 10 along +Z, taken in 1 s. Rigid, the camera
+  // faces the way the rail runs on every frame; with a damping of 0.2 s it
+  // trails the turn at the corner, never more than the turn itself, and the
+  // trailing is alike at any frame time.
+  AddPoints({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+  const auto angleAfter = [this](const char* damping, float ms, float time) {
+    HyBehavior& run = MakePath("1000", "FALSE", damping);
+    Call(run, ms);  // "In": facing along at once
+    float t = 0.0f;
+    for (; t + ms <= time + 1e-3f; t += ms) Call(run, ms);
+    if (t < time - 1e-3f) Call(run, time - t);
+    return std::atan2(Forward().x, Forward().z);  // heading from +Z towards +X
+  };
+  const float rigid = angleAfter("0", 10.0f, 600.0f);
+  float damped[4];
+  const float frameTimes[] = {10.0f, 16.6f, 33.0f, 50.0f};
+  for (int r = 0; r < 4; ++r) damped[r] = angleAfter("0.2", frameTimes[r], 600.0f);
+  // Past the corner the rail's heading has come down from 90 degrees towards
+  // 0; the damped camera lags behind it, still nearer +X.
+  EXPECT_LT(rigid, 1.2f);
+  EXPECT_GT(damped[0], rigid + 0.05f);
+  for (int r = 1; r < 4; ++r) EXPECT_NEAR(damped[r], damped[0], 0.01f) << frameTimes[r];
+  LuVector up;
+  cam->GetAxes(nullptr, &up, nullptr);
+  EXPECT_NEAR(up.y, 1.0f, 1e-5f);  // a level rail keeps it level
+}
+
+TEST_F(CameraPath, ARailThatChangesUnderWayIsFollowed) {
+  // The length table is kept between frames; moving the last child makes a
+  // new rail, and the run goes on along it by the new lengths.
+  AddPoints({{0, 0, 0}, {1, 0, 0}, {10, 0, 0}});
+  HyBehavior& run = MakePath("1000");
+  Call(run, 10.0f);
+  for (int frame = 0; frame < 50; ++frame) Call(run, 10.0f);
+  ExpectNear(Position(), {5, 0, 0}, 1e-4f);
+  path->GetChildren()[2]->SetPosition({20, 0, 0});
+  Call(run, 10.0f);  // 0.51 of the now 20 units
+  ExpectNear(Position(), {10.2f, 0, 0}, 1e-3f);
 }
 
 TEST_F(CameraPath, WithoutLookAheadOffOrAZeroDurationTheRunIsCut) {

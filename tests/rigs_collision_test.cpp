@@ -25,7 +25,7 @@ class Collision : public RigsFixture {
   HyBehavior& MakeCollision(std::string_view damping = "0.1") {
     HyBehavior& collision = Make("Camera Collision", cam);
     SetParam(collision, "Target", "Ball");
-    SetParam(collision, "Damping (s)", damping);
+    SetParam(collision, "Return Damping (s)", damping);
     Activate(collision, "On");
     return collision;
   }
@@ -164,6 +164,114 @@ TEST_F(Collision, InTheFrameLoopThePictureIsMovedInAndThePlacementKept) {
   makeFollow("0");
   host.RunFrame(10.0f);
   EXPECT_NEAR(drawnZ(), -10.0f, 1e-5f);
+}
+
+TEST_F(Collision, AWallWithinTheRadiusPushesTheCameraOutWithTheSightLineClear) {
+  // A wall beside the camera, 0.05 from the sight line along x, reaching
+  // from z -11 to -9: the line from the ball is clear, the camera's sphere
+  // is not. Swept from the ball, a sphere of 0.2 touches the wall's near
+  // edge (x 0.05, z -9) where hypot(0.05, z + 9) = 0.2: at z = -9 + 0.1936.
+  wall->SetLocalBox({0.05f, -5, -1}, {2.05f, 5, 1});
+  wall->SetPosition({0, 0, -10});
+  HyBehavior& collision = MakeCollision();
+  Call(collision);
+  EXPECT_NEAR(Z(), -9.0f + std::sqrt(0.04f - 0.0025f), 1e-4f);
+  // Radius from the wall: from the edge, the nearest of its points.
+  const LuVector edge{0.05f, 0, -9};
+  EXPECT_NEAR(Magnitude(cam->GetWorldPosition() - edge), 0.2f, 1e-4f);
+  // The sight line is clear all the same: the host's ray cast meets nothing.
+  HyRayHit hit;
+  const Hy3dEntity* skip[] = {ball};
+  EXPECT_FALSE(host.Scene().RayCast({0, 0, 0}, {0, 0, -1}, 10.0f, HyRayFilter{skip}, &hit));
+}
+
+TEST_F(Collision, AnOccluderShorterThanTheMinimumIsIgnored) {
+  // A post crosses the sight line for one 20 ms frame. With a minimum of 50
+  // ms the camera stays 10 from the ball; with none it pops in to the post.
+  // One that stays is acted on once it has been there 50 ms: on the third frame.
+  MoveWallAside();
+  Hy3dEntity* post = host.Scene().CreateEntity("Post");  // a unit box, face at z -6.5
+  post->SetPosition({100, 0, -7});
+  const struct {
+    const char* minimum;
+    int frames;             // the post is in the way for these frames
+    float duringZ, afterZ;  // on each frame it is there; the frame after it goes
+  } cases[] = {
+      {.minimum = "50", .frames = 1, .duringZ = -10, .afterZ = -10},
+      {.minimum = "0", .frames = 1, .duringZ = -(6.5f - 0.2f), .afterZ = -(10 - 3.7f * std::exp(-0.2f))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    cam->SetPosition({0, 0, -10});
+    HyBehavior& collision = MakeCollision("0.1");
+    SetParam(collision, "Minimum Occlusion (ms)", c.minimum);
+    Call(collision, 20.0f);
+    EXPECT_FLOAT_EQ(Z(), -10.0f);
+    post->SetPosition({0, 0, -7});
+    Call(collision, 20.0f);
+    EXPECT_NEAR(Z(), c.duringZ, 1e-4f);
+    post->SetPosition({100, 0, -7});
+    Call(collision, 20.0f);
+    EXPECT_NEAR(Z(), c.afterZ, 1e-4f);
+    Activate(collision, "Off");
+    Call(collision, 20.0f);
+  }
+  cam->SetPosition({0, 0, -10});
+  HyBehavior& lasting = MakeCollision("0.1");
+  SetParam(lasting, "Minimum Occlusion (ms)", "50");
+  post->SetPosition({0, 0, -7});
+  const float expected[] = {-10, -10, -(6.5f - 0.2f), -(6.5f - 0.2f)};  // 20, 40, 60, 80 ms in the way
+  for (const float z : expected) {
+    Call(lasting, 20.0f);
+    EXPECT_NEAR(Z(), z, 1e-4f);
+  }
+}
+
+TEST_F(Collision, TheStrategyDecidesWhereTheCameraGoes) {
+  // The camera placed 3 above the ball's height and 10 behind, the wall
+  // between (its near face at z -4.5, its top at y 5). Pulled forward, the
+  // sphere's centre stops at z -4.3 on the line: y 3 x 0.43 = 1.29. At its
+  // own height it goes as far in across: (0, 3, -4.3). At its own distance,
+  // sqrt(109) = 10.44, it rises round the ball in steps of 10 degrees until
+  // the sphere clears the wall's top: from 16.7 degrees up to 56.7.
+  const float distance = std::sqrt(109.0f);
+  const float raised = std::atan(0.3f) + 4 * 0.17453293f;
+  const struct {
+    const char* strategy;
+    LuVector expected;
+  } cases[] = {
+      {.strategy = "Pull Forward", .expected = {0, 3 * 0.43f, -4.3f}},
+      {.strategy = "Preserve Height", .expected = {0, 3, -4.3f}},
+      {.strategy = "Preserve Distance", .expected = {0, distance * std::sin(raised), -distance * std::cos(raised)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strategy);
+    cam->SetPosition({0, 3, -10});
+    HyBehavior& collision = MakeCollision();
+    SetParam(collision, "Strategy", c.strategy);
+    SetParam(collision, "Damping (s)", "0");
+    Call(collision);
+    const LuVector at = cam->GetWorldPosition();
+    EXPECT_NEAR(at.x, c.expected.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-4f);
+    EXPECT_NEAR(at.z, c.expected.z, 1e-4f);
+  }
+  // Eased with a damping, the camera is never hidden on the way there (it is
+  // pulled forward while the way is in the way); 1 s is five time
+  // constants, and it stands at its distance, within 1 %.
+  cam->SetPosition({0, 3, -10});
+  HyBehavior& eased = MakeCollision();
+  SetParam(eased, "Strategy", "Preserve Distance");
+  SetParam(eased, "Damping (s)", "0.2");
+  const Hy3dEntity* skip[] = {ball};
+  for (int frame = 0; frame < 50; ++frame) {
+    cam->SetPosition({0, 3, -10});
+    Call(eased, 20.0f);
+    HyRayHit hit;
+    const LuVector at = cam->GetWorldPosition();
+    EXPECT_FALSE(host.Scene().SphereCast({0, 0, 0}, at, 0.19f, Magnitude(at), HyRayFilter{skip}, &hit)) << frame;
+  }
+  EXPECT_NEAR(Magnitude(cam->GetWorldPosition()), distance, 0.01f * distance);
 }
 
 TEST_F(Collision, OffMissingValuesAndNoOwner) {

@@ -8,21 +8,16 @@
 
 #include "BlockPrototype.h"
 #include "Blocks.h"
+#include "OnOff.h"
 #include "hy2/Hy2.h"
 
 namespace {
 
-constexpr const char* kInputs[] = {kOn, kOff};
-constexpr const char* kOutputs[] = {kExitOn, kExitOff};
 constexpr BlockParameter kInParameters[] = {
     {"Filter Color", HYP_COLOR, "255,0,0,0"},
     {"Density", HYP_PERCENTAGE, "20"},
     {"Hard Light", HYP_BOOL, nullptr},
 };
-constexpr int kInputOn = PositionOf(kInputs, kOn);
-constexpr int kInputOff = PositionOf(kInputs, kOff);
-constexpr int kOutputExitOn = PositionOf(kOutputs, kExitOn);
-constexpr int kOutputExitOff = PositionOf(kOutputs, kExitOff);
 constexpr int kFilterColor = PositionOf(kInParameters, "Filter Color");
 constexpr int kDensity = PositionOf(kInParameters, "Density");
 constexpr int kHardLight = PositionOf(kInParameters, "Hard Light");
@@ -108,15 +103,7 @@ int CameraColorFilter(const HyBehaviorContext& context) {
   if (!behavior) return HYERR_NOBEHAVIOR;
 
   // "Off" wins over "On" in the same call; "On" is then left as it is.
-  if (behavior->IsInputActive(kInputOff)) {
-    behavior->ActivateInput(kInputOff, false);
-    behavior->ActivateOutput(kOutputExitOff, true);
-    return HYBR_OK;
-  }
-  if (behavior->IsInputActive(kInputOn)) {
-    behavior->ActivateInput(kInputOn, false);
-    behavior->ActivateOutput(kOutputExitOn, true);
-  }
+  if (!StaysOn(*behavior)) return HYBR_OK;
   // One registration per frame, dropped after it runs. Without a render
   // context there is nothing to draw on this frame; the filter stays on and
   // draws again once a render context comes with the call.
@@ -126,8 +113,8 @@ int CameraColorFilter(const HyBehaviorContext& context) {
   return HYBR_ACTIVATENEXTFRAME;
 }
 
-constexpr BlockPrototype kPrototype{kCameraColorFilterName, kInputs, kOutputs,          {},
-                                    kInParameters,          {},      CameraColorFilter, true};
+constexpr BlockPrototype kPrototype{kCameraColorFilterName, kOnOffInputs, kOnOffOutputs,     {},
+                                    kInParameters,          {},           CameraColorFilter, true};
 
 }  // namespace
 

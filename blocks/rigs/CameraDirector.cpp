@@ -14,7 +14,7 @@
 #include "rigs/BlendMath.h"
 #include "rigs/Candidate.h"
 #include "rigs/LiveView.h"
-#include "rigs/OnOff.h"
+#include "OnOff.h"
 #include "rigs/Pose.h"
 #include "rigs/Rigs.h"
 

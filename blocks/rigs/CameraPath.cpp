@@ -2,17 +2,27 @@
 // Catmull-Rom spline through the world positions of the "Path" entity's
 // children, in their order, at a constant speed by arc length shaped by
 // "Progression Curve" (x: elapsed / duration, y: fraction of the length).
-// "In" starts from the first child (the frame it arrives in is time 0); "Off"
+// "In" starts from the first child (the frame it arrives in is time 0), facing
+// the way the spline runs; after that the look ahead turns the owner with the
+// time constant "Rotation Damping (s)", its roll kept (LevelAim.h). "Off"
 // stops where it is; "Out" fires at the end unless "Loop" closes the spline
-// and starts over.
+// and starts over. The spline's length table is kept in the instance and
+// measured again only when the rail changes (a child moved, added or taken
+// away, or the loop switched).
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/CatmullRom.h"
+#include "rigs/LevelAim.h"
 #include "rigs/Rigs.h"
+#include "rigs/Turning.h"
 
 namespace {
 
@@ -20,17 +30,23 @@ constexpr const char* kInputs[] = {kIn, kOff};
 constexpr const char* kOutputs[] = {kOut};
 // The run's state between frames, declared without names or defaults.
 enum Local : int {
-  kElapsed,  // float, ms since "In" (within one lap when looping)
+  kElapsed,   // float, ms since "In" (within one lap when looping)
+  kLastWay,   // vector, the way the spline ran last frame
+  kLengths,   // 2D curve: at x = k, the length up to the spline's k-th sample
+  kRailLow,   // int, the low and the high half of the key of the rail the
+  kRailHigh,  //   lengths were measured on
   kLocalCount
 };
 constexpr BlockParameter kLocals[] = {
-    {nullptr, HYP_FLOAT, nullptr},
+    {nullptr, HYP_FLOAT, nullptr}, {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_2DCURVE, nullptr},
+    {nullptr, HYP_INT, nullptr},   {nullptr, HYP_INT, nullptr},
 };
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {
     {"Path", HYP_3DENTITY, nullptr},  // its children are the points
-    {"Duration (ms)", HYP_FLOAT, "5000"}, {"Progression Curve", HYP_2DCURVE, "0,0;1,1"},
-    {"Loop", HYP_BOOL, "FALSE"},          {"Look Ahead", HYP_BOOL, "TRUE"},
+    {"Duration (ms)", HYP_FLOAT, "5000"}, {"Progression Curve", HYP_2DCURVE, "0,0;1,1"}, {"Loop", HYP_BOOL, "FALSE"},
+    {"Look Ahead", HYP_BOOL, "TRUE"},     {"Rotation Damping (s)", HYP_FLOAT, "0.2"},  // time constant of the look
+                                                                                       // ahead's turn; 0 at once
 };
 constexpr int kInputIn = PositionOf(kInputs, kIn);
 constexpr int kInputOff = PositionOf(kInputs, kOff);
@@ -40,9 +56,11 @@ constexpr int kDuration = PositionOf(kInParameters, "Duration (ms)");
 constexpr int kProgressionCurve = PositionOf(kInParameters, "Progression Curve");
 constexpr int kLoop = PositionOf(kInParameters, "Loop");
 constexpr int kLookAhead = PositionOf(kInParameters, "Look Ahead");
+constexpr int kRotationDamping = PositionOf(kInParameters, "Rotation Damping (s)");
 
 // The path's first children only, so the spline and its length table fit on
-// the stack: children after the 32nd are left out.
+// the stack: children after the 32nd are left out (the player warns of a
+// scene whose path has more).
 constexpr int kMaxPoints = 32;
 constexpr float kTangentStep = 1e-3f;  // of a segment, each side of the place
 
@@ -57,21 +75,65 @@ int PathPoints(const Hy3dEntity& path, const Hy3dEntity& owner, LuVector (&point
   return count;
 }
 
-// Places the owner at the fraction of the spline's length and, with look
-// ahead, faces it the way the spline runs there.
-void Place(Hy3dEntity& owner, const CatmullRom& spline, float fraction, bool lookAhead) {
-  float lengths[kMaxPoints * ArcLengthTable::kSamples + 1];
+// A key of the rail: its points and whether it closes, FNV-1a over their
+// bytes, so a rail that changes in any way measures its lengths again.
+std::uint64_t RailKey(std::span<const LuVector> points, bool closed) {
+  std::uint64_t key = 0xCBF29CE484222325u;
+  const auto mix = [&key](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 0x100000001B3u;
+  };
+  mix(&closed, sizeof closed);
+  for (const LuVector& p : points) mix(&p, sizeof p);
+  return key;
+}
+
+// The spline's length table in lengths: the one kept in the instance when it
+// was measured on this rail, else measured now and kept.
+ArcLengthTable LengthsOf(HyBehavior& behavior, const CatmullRom& spline, std::uint64_t key, std::span<float> lengths) {
+  const std::size_t size = ArcLengthTable::SizeFor(spline);
+  int low = 0, high = 0;
+  const Hy2dCurve* kept = nullptr;
+  behavior.GetLocalParameterValue(kRailLow, &low);
+  behavior.GetLocalParameterValue(kRailHigh, &high);
+  behavior.GetLocalParameterValue(kLengths, &kept);
+  const std::uint64_t keptKey = static_cast<std::uint32_t>(low) | std::uint64_t{static_cast<std::uint32_t>(high)} << 32;
+  if (kept && keptKey == key && kept->Points().size() == size) {
+    for (std::size_t k = 0; k < size; ++k) lengths[k] = kept->Points()[k].y;
+    return ArcLengthTable(spline, lengths, ArcLengthTable::Measured{});
+  }
   const ArcLengthTable table(spline, lengths);
+  std::vector<Hy2dPoint> samples(size);
+  for (std::size_t k = 0; k < size; ++k) samples[k] = {static_cast<float>(k), lengths[k]};
+  const Hy2dCurve curve(std::move(samples));
+  const Hy2dCurve* keep = &curve;
+  behavior.SetLocalParameterValue(kLengths, &keep);
+  low = static_cast<int>(static_cast<std::uint32_t>(key));
+  high = static_cast<int>(static_cast<std::uint32_t>(key >> 32));
+  behavior.SetLocalParameterValue(kRailLow, &low);
+  behavior.SetLocalParameterValue(kRailHigh, &high);
+  return table;
+}
+
+// Places the owner at the fraction of the table's length and, with look
+// ahead, turns it towards the way the spline runs there: at once on the
+// frame the run starts in, else with the time constant (seconds) over ms.
+void Place(HyBehavior& behavior, Hy3dEntity& owner, const ArcLengthTable& table, float fraction, bool lookAhead,
+           bool starting, float ms, float damping) {
   const SplinePlace place = table.At(fraction * table.Total());
   const SplineSegment& segment = place.segment;
   const LuVector position = segment.At(place.u);
   owner.SetPosition(position);
   if (!lookAhead) return;
   // A central difference, on the segment's own cubic even past its ends.
-  LuVector tangent = segment.At(place.u + kTangentStep) - segment.At(place.u - kTangentStep);
-  if (!(Magnitude(tangent) > 0.0f)) return;  // points on one another: no way to face
-  Normalize(tangent);
-  owner.LookAt(position + tangent * (1.0f + Magnitude(position)));  // far enough for LookAt at any distance
+  LuVector way = segment.At(place.u + kTangentStep) - segment.At(place.u - kTangentStep);
+  if (!(Magnitude(way) > 0.0f)) return;  // points on one another: no way to face
+  Normalize(way);
+  LuVector lastWay = way;
+  if (!starting) behavior.GetLocalParameterValue(kLastWay, &lastWay);
+  behavior.SetLocalParameterValue(kLastWay, &way);
+  const TurnShares shares = starting ? TurnShares{1.0f, 0.0f} : TurnSharesOf(ms, damping);
+  AimAlong(owner, shares.closed < 1.0f ? Partway(owner, way, lastWay, shares) : way, RollOf(owner));
 }
 
 int CameraPath(const HyBehaviorContext& context) {
@@ -86,7 +148,8 @@ int CameraPath(const HyBehaviorContext& context) {
   }
   float elapsed = 0.0f;  // ms
   behavior->GetLocalParameterValue(kElapsed, &elapsed);
-  if (behavior->IsInputActive(kInputIn)) {
+  const bool starting = behavior->IsInputActive(kInputIn);
+  if (starting) {
     behavior->ActivateInput(kInputIn, false);
     elapsed = 0.0f;
   } else {
@@ -103,6 +166,8 @@ int CameraPath(const HyBehaviorContext& context) {
   behavior->GetInputParameterValue(kLoop, &loop);
   int lookAhead = 1;
   behavior->GetInputParameterValue(kLookAhead, &lookAhead);
+  float rotationDamping = 0.2f;  // seconds
+  behavior->GetInputParameterValue(kRotationDamping, &rotationDamping);
 
   LuVector points[kMaxPoints];
   const int count = PathPoints(*path, *owner, points);
@@ -120,7 +185,11 @@ int CameraPath(const HyBehaviorContext& context) {
   const float x = duration > 0.0f ? std::min(elapsed / duration, 1.0f) : 1.0f;
   // Without a curve the run goes evenly, as along y = x; y is kept on the path.
   const float fraction = std::clamp(curve ? curve->GetY(x) : x, 0.0f, 1.0f);
-  Place(*owner, CatmullRom(std::span(points, static_cast<std::size_t>(count)), looping), fraction, lookAhead != 0);
+  const std::span<const LuVector> rail(points, static_cast<std::size_t>(count));
+  const CatmullRom spline(rail, looping);
+  float lengths[kMaxPoints * ArcLengthTable::kSamples + 1];
+  const ArcLengthTable table = LengthsOf(*behavior, spline, RailKey(rail, looping), lengths);
+  Place(*behavior, *owner, table, fraction, lookAhead != 0, starting, context.DeltaTime, rotationDamping);
 
   if (!looping && x >= 1.0f) {
     behavior->ActivateOutput(kOutputOut);

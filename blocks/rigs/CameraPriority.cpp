@@ -8,7 +8,7 @@
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/Candidate.h"
-#include "rigs/OnOff.h"
+#include "OnOff.h"
 #include "rigs/Rigs.h"
 
 namespace {

@@ -85,12 +85,17 @@ class ArcLengthTable {
  public:
   static constexpr int kSamples = 16;  // per segment
 
-  ArcLengthTable(const CatmullRom& spline, std::span<float> lengths) : spline_(spline), lengths_(lengths) {
-    const int segments = spline.SegmentCount();
-    lengths_ = lengths_.first(static_cast<std::size_t>(segments) * kSamples + 1);
+  // How many lengths the table of the spline holds.
+  static std::size_t SizeFor(const CatmullRom& spline) {
+    return static_cast<std::size_t>(spline.SegmentCount()) * kSamples + 1;
+  }
+
+  // Measures the spline into lengths (at least SizeFor(spline) floats).
+  ArcLengthTable(const CatmullRom& spline, std::span<float> lengths)
+      : spline_(spline), lengths_(lengths.first(SizeFor(spline))) {
     lengths_[0] = 0.0f;
     std::size_t k = 0;
-    for (int i = 0; i < segments; ++i) {
+    for (int i = 0; i < spline.SegmentCount(); ++i) {
       const SplineSegment segment = spline.Segment(i);
       LuVector last = segment.p[1];
       for (int j = 1; j <= kSamples; ++j, ++k) {
@@ -100,6 +105,12 @@ class ArcLengthTable {
       }
     }
   }
+  // Takes lengths measured before for this same spline (SizeFor(spline) of them).
+  struct Measured {};
+  ArcLengthTable(const CatmullRom& spline, std::span<float> lengths, Measured)
+      : spline_(spline), lengths_(lengths.first(SizeFor(spline))) {}
+
+  std::span<const float> Lengths() const { return lengths_; }
 
   float Total() const { return lengths_.back(); }
 

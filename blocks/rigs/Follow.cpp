@@ -5,7 +5,8 @@
 // frame time before it.
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
-#include "rigs/OnOff.h"
+#include "rigs/LevelAim.h"
+#include "OnOff.h"
 #include "rigs/Rigs.h"
 #include "rigs/Smoothing.h"
 
@@ -78,7 +79,7 @@ int Follow(const HyBehaviorContext& context) {
   if (lookAt != 0) {
     LuVector aim;
     target->GetPosition(&aim);
-    owner->LookAt(aim);
+    AimLevelAt(*owner, aim);
   }
   return HYBR_ACTIVATENEXTFRAME;
 }

@@ -12,7 +12,7 @@
 #include "BlockPrototype.h"
 #include "hy2/Hy2.h"
 #include "rigs/Impulse.h"
-#include "rigs/OnOff.h"
+#include "OnOff.h"
 #include "rigs/Rigs.h"
 #include "rigs/ShakeOffset.h"
 

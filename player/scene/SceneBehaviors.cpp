@@ -19,6 +19,9 @@ namespace {
 
 // The block that must run after those that move its camera.
 constexpr std::string_view kCameraCollision = "Camera Collision";
+// The block that follows only the first kPathPoints children of its "Path".
+constexpr std::string_view kCameraPath = "Camera Path";
+constexpr std::size_t kPathPoints = 32;
 
 // Builds into the scene given, looking instances up by their id in scene.behaviors.
 class BehaviorLoader {
@@ -69,6 +72,23 @@ class BehaviorLoader {
       }
       // As the authoring side does when an author edits settings.
       if (settings_edited) context_.SendMessage(*behavior, HYMSG_SETTINGSEDITED);
+    }
+    WarnOfLongPaths();
+  }
+
+  // One warning for each Camera Path whose path has more children than it follows.
+  void WarnOfLongPaths() {
+    const auto& behaviors = scene_.behaviors;
+    for (std::size_t i = 0; i < behaviors.size(); ++i) {
+      const HyBehavior& rail = *behaviors[i].second;
+      if (rail.Prototype().GetName() != kCameraPath) continue;
+      const HyBeObject* object = rail.GetInputParameterObject(rail.FindInParameter("Path"));
+      if (!HyIsChildClassOf(object, HYCID_3DENTITY)) continue;
+      const Hy3dEntity& path = static_cast<const Hy3dEntity&>(*object);
+      if (path.GetChildren().size() <= kPathPoints) continue;
+      scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Path) follows " +
+                                Quote(path.GetName()) + "'s first " + std::to_string(kPathPoints) + " children of " +
+                                std::to_string(path.GetChildren().size()) + "; the rest are left out");
     }
   }
 

@@ -1,6 +1,6 @@
 // The camera rigs module's face to the host: its three exports, its
-// description record, its two enumeration types and the registration of its
-// catalogue.
+// description record, its enumeration types (rigs/RigEnums.h) and the
+// registration of its catalogue.
 #include <cstdint>
 
 #include "CatalogueRow.h"
@@ -8,7 +8,7 @@
 #include "hy2/Hy2.h"
 #include "rigs/BlendMath.h"
 #include "rigs/CatalogueTable.h"
-#include "rigs/NoiseProfile.h"
+#include "rigs/RigEnums.h"
 
 namespace {
 
@@ -20,20 +20,19 @@ constexpr std::uint32_t kPluginVersion = 1;
 // The one description record; HyGetPluginInfo fills it anew on every call.
 HyPluginInfo g_info;
 
+// A type already registered stays as it is; either way the module is ready,
+// so the host's answers are not passed on.
 int InitInstance(HyContext* context) {
   HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
   if (!parameters) return 0;
-  // A type that is already registered stays as it is; either way the module is ready.
-  parameters->RegisterNewEnum(kBlendStyleType, kBlendStyleName, kBlendStyleLabels);
-  parameters->RegisterNewEnum(kNoiseProfileType, kNoiseProfileName, kNoiseProfileLabels);
+  for (const RigEnum& type : kRigEnums) parameters->RegisterNewEnum(type.guid, type.name, type.labels);
   return 0;
 }
 
 int ExitInstance(HyContext* context) {
   HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
   if (!parameters) return 0;
-  parameters->UnRegisterParameterType(kBlendStyleType);
-  parameters->UnRegisterParameterType(kNoiseProfileType);
+  for (const RigEnum& type : kRigEnums) parameters->UnRegisterParameterType(type.guid);
   return 0;
 }
 

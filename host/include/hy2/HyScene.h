@@ -1,7 +1,7 @@
 // The scene: every object the host has, by name, and the queries blocks ask
 // of it. A block reaches objects through its target, its parameters and the
 // render context, and the scene itself through HyContext::GetScene for its
-// queries (RayCast); the rest is what the host and its tools use.
+// queries (RayCast, SphereCast); the rest is what the host and its tools use.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,14 @@ class HY_API HyScene {
   // False, hit untouched, when it meets none or an argument is not finite.
   bool RayCast(const LuVector& origin, const LuVector& direction, float maxDistance, const HyRayFilter& filter,
                HyRayHit* hit) const;
+  // [block] The same for a sphere of radius (0 or more) swept from origin
+  // along direction over the same boxes and triangles: hit's distance is how
+  // far its centre went before it touched, its point the nearest point of
+  // what it touched. A sphere that starts touching or inside an entity meets
+  // it at distance 0. False, hit untouched, when it meets none or an
+  // argument is not finite.
+  bool SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
+                  const HyRayFilter& filter, HyRayHit* hit) const;
 
   // Turns every target camera that has a target entity to face it.
   void AimTargetCameras();

@@ -1,5 +1,5 @@
-// The "On" and "Off" inputs of a rig that runs every frame from "On" until
-// "Off", and the scene time it has run for.
+// The "On" and "Off" inputs of a block that runs every frame from "On" until
+// "Off" (the rigs, the colour filter), and the scene time it has run for.
 #pragma once
 
 #include "DeclaredList.h"
@@ -15,14 +15,11 @@ inline constexpr int kOnOffExitOff = PositionOf(kOnOffOutputs, kExitOff);
 
 // Takes this call's "On" and "Off": "Off" is switched off and fires "Exit
 // Off", and the block is done (false); "On" is switched off and fires "Exit
-// On". With both on, "Off" wins. running is the position of the rig's Boolean
-// local that says it ran on its last call; "Off" clears it.
-inline bool StaysOn(HyBehavior& behavior, int running) {
+// On". With both on, "Off" wins and "On" is left as it is.
+inline bool StaysOn(HyBehavior& behavior) {
   if (behavior.IsInputActive(kOnOffOff)) {
     behavior.ActivateInput(kOnOffOff, false);
     behavior.ActivateOutput(kOnOffExitOff);
-    const int stopped = 0;
-    behavior.SetLocalParameterValue(running, &stopped);
     return false;
   }
   if (behavior.IsInputActive(kOnOffOn)) {
@@ -30,6 +27,15 @@ inline bool StaysOn(HyBehavior& behavior, int running) {
     behavior.ActivateOutput(kOnOffExitOn);
   }
   return true;
+}
+
+// The same for a block with a Boolean local, at position running, that says
+// it ran on its last call: "Off" clears it.
+inline bool StaysOn(HyBehavior& behavior, int running) {
+  if (StaysOn(behavior)) return true;
+  const int stopped = 0;
+  behavior.SetLocalParameterValue(running, &stopped);
+  return false;
 }
 
 // The milliseconds the rig has run for since its last call: 0 on the call it
