@@ -401,7 +401,8 @@ class SceneRun {
   // are dropped (from the recording and from the edits Ctrl+S saves).
   void Seek(int target) {
     if (!timeline_) timeline_ = Timeline{recorded_, edits_.Applied(), context_.FrameNumber()};
-    target = std::clamp(target, 0, timeline_->end);
+    // Frame 0 has no picture yet: the first frame is the earliest to go to.
+    target = std::clamp(target, std::min(1, timeline_->end), timeline_->end);
     const auto before = [target](const Json& events) {
       Json kept = Json::array();
       for (const Json& event : events)
@@ -410,7 +411,13 @@ class SceneRun {
     };
     Json events = before(timeline_->events);
     const Json original = scene_.document;
-    Rebuild(RecordedScene(scene_, scene_.frames, events).dump());
+    const std::string text = RecordedScene(scene_, scene_.frames, events).dump();
+    // What loaded once may not again (a model file gone since): the running scene then stays.
+    if (std::string error; !TryLoad(text, error)) {
+      hud_status_.note = OneLine(error);
+      return;
+    }
+    Rebuild(text);
     scene_.document = original;  // the recording and the saved copy add the events again
     recorded_ = std::move(events);
     edits_.Restore(before(timeline_->edits));

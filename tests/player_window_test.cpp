@@ -641,6 +641,27 @@ TEST_F(PlayerHud, TheFrameSliderPlaysTheRunAgainToTheFrameChosen) {
   EXPECT_EQ(*last_cam, ObjectAt(replay_trace, last, "Cam"));
 }
 
+// A scene that no longer loads (its model file gone since the start) is not
+// played again: the slider leaves the running scene as it is, and says why.
+TEST_F(PlayerHud, TheFrameSliderKeepsTheSceneWhenItNoLongerLoads) {
+  std::filesystem::copy_file(ExamplePath("models/signpost.gltf"), dir / "signpost.gltf");
+  WriteFile(dir / "model.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 1, -5], "look_at": [0, 0.5, 0]},
+                {"name": "Sign", "model": "signpost.gltf"}]})");
+  Player player({"run", dir / "model.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Keys(window, "F5"));
+  const int paused_at = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
+  std::filesystem::remove(dir / "signpost.gltf");
+  Command(R"({"seek": 1})");
+  const auto state = WaitForState(player, [](const nlohmann::json& s) { return s["note"] != ""; });
+  EXPECT_EQ(state["frame"], paused_at);
+  EXPECT_NE(state["note"].get<std::string>().find("signpost.gltf"), std::string::npos) << state.dump();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
 // A window made very small (1 x 1) pushes the display past its top left corner; once
 // the window has room again the display is back inside it, its title bar
 // within reach to drag it.

@@ -441,8 +441,9 @@ void Hud::DrawFrameSlider(const HudStatus& status) {
   // its start to the frame chosen (Runner replays it).
   if (!sliding_) slider_frame_ = status.frame;
   ImGui::SetNextItemWidth(-ImGui::CalcTextSize("frame").x - ImGui::GetStyle().ItemInnerSpacing.x);
-  ImGui::SliderInt("frame", &slider_frame_, 0, std::max(status.last_frame, status.frame), "%d",
-                   ImGuiSliderFlags_AlwaysClamp);
+  // From the first frame: before it there is no picture to show.
+  const int last = std::max(status.last_frame, status.frame);
+  ImGui::SliderInt("frame", &slider_frame_, std::min(1, last), last, "%d", ImGuiSliderFlags_AlwaysClamp);
   KeepPlace("/frame");
   sliding_ = ImGui::IsItemActive();
   if (ImGui::IsItemDeactivatedAfterEdit() && slider_frame_ != status.frame) seek_ = slider_frame_;
@@ -506,9 +507,10 @@ void Hud::WriteState(const std::string& path, const HudStatus& status) const {
   const Json state = {{"frame", status.frame},  {"last_frame", status.last_frame},
                       {"shown", shown_},        {"paused", paused_},
                       {"drawn", drawn_},        {"edits", status.edits},
-                      {"error", status.error},  {"field_errors", errors},
-                      {"fields", fields},       {"camera", camera},
-                      {"window", Json(place_)}, {"places", places}};
+                      {"error", status.error},  {"note", status.note},
+                      {"field_errors", errors}, {"fields", fields},
+                      {"camera", camera},       {"window", Json(place_)},
+                      {"places", places}};
   OutputFiles files;
   std::string error;
   const int fd = files.Add(path, error);

@@ -99,7 +99,7 @@ class Hud final : public HyFrameObserver {
   // done as a command: {"edit": {"behavior", "params" or "settings"}} enters
   // each text as if typed into its field; {"seek": N} chooses frame N on the
   // slider; {"state": FILE} writes what the display shows as JSON ({"frame",
-  // "last_frame", "shown", "paused", "drawn", "edits", "error",
+  // "last_frame", "shown", "paused", "drawn", "edits", "error", "note",
   // "field_errors", "fields", "camera", "window", "places"}).
   void ServeTestCommands(const HudStatus& status);
 
