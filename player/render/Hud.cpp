@@ -327,7 +327,11 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
 
   HyRenderContext& render = context.RenderContext();
   const HyCamera* active = render.GetActiveCamera();
-  if (ImGui::BeginCombo("live camera", active ? active->GetName().c_str() : "(none)")) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("live camera");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-1.0f);
+  if (ImGui::BeginCombo("##live camera", active ? active->GetName().c_str() : "(none)")) {
     for (const auto& object : context.Scene().Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_CAMERA)) continue;
       auto* camera = static_cast<HyCamera*>(object.get());
