@@ -360,13 +360,82 @@ class SceneRun {
   bool Live() {
     const bool restart = hud_->TakeRestart();
     if (restart || (watch_ && watch_->Changed())) Reload();
+    if (const std::optional<int> frame = hud_->TakeSeek()) Seek(*frame);
     if (hud_->TakeSave()) SaveEdits();
     for (const Hud::Edit& edit : hud_->TakeEdits()) {
       std::string error;
       edits_.Submit(scene_, context_, edit.behavior, edit.setting, edit.name, edit.text, error);
       hud_->FieldError(edit, error);
     }
-    return hud_->TakeFrame();
+    const bool run = hud_->TakeFrame();
+    if (run && timeline_) GoOnFromSeek();
+    return run;
+  }
+
+  // The run goes on from the frame chosen: what came after it is gone, and
+  // the keys the replay left down are let go with the window's next input.
+  void GoOnFromSeek() {
+    timeline_.reset();
+    release_keys_ = true;
+  }
+
+  // A key down that the user does not hold (the replay pressed it) is let go,
+  // as window input, so no key stays stuck down and the recording says so.
+  void ReleaseKeysNotHeld() {
+    for (int dik = 1; dik < HyInputManager::kKeyCount; ++dik) {
+      if (!context_.Input().IsKeyDown(dik) || pump_->Held(dik)) continue;
+      context_.Input().SetKeyDown(dik, false);
+      InputChange change;
+      change.kind = InputChange::Kind::KeyUp;
+      change.key = dik;
+      changes_.push_back(change);
+    }
+  }
+
+  // The paused display's frame slider: builds the scene again from the text
+  // it was loaded from and plays it, without showing it, to the chosen frame
+  // with the edits and the window's input of the run so far at the frames they
+  // came (as a recording replays them), so the frame is the one the run had
+  // there. Until the run goes on, another frame up to the furthest reached can
+  // be chosen; once it goes on, the input and edits after the chosen frame
+  // are dropped (from the recording and from the edits Ctrl+S saves).
+  void Seek(int target) {
+    if (!timeline_) timeline_ = Timeline{recorded_, edits_.Applied(), context_.FrameNumber()};
+    // Frame 0 has no picture yet: the first frame is the earliest to go to.
+    target = std::clamp(target, std::min(1, timeline_->end), timeline_->end);
+    const auto before = [target](const Json& events) {
+      Json kept = Json::array();
+      for (const Json& event : events)
+        if (event.value("frame", 0) < target) kept.push_back(event);
+      return kept;
+    };
+    Json events = before(timeline_->events);
+    const Json original = scene_.document;
+    const std::string text = RecordedScene(scene_, scene_.frames, events).dump();
+    // What loaded once may not again (a model file gone since): the running scene then stays.
+    if (std::string error; !TryLoad(text, error)) {
+      hud_status_.note = OneLine(error);
+      return;
+    }
+    Rebuild(text);
+    scene_.document = original;  // the recording and the saved copy add the events again
+    recorded_ = std::move(events);
+    edits_.Restore(before(timeline_->edits));
+    // Only the chosen frame is drawn: the frames before it change nothing a device shows later.
+    context_.RenderContext().SetDevice(nullptr);
+    while (context_.FrameNumber() < target) {
+      if (context_.FrameNumber() == target - 1) context_.RenderContext().SetDevice(device_.get());
+      ApplySceneEvents();
+      ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
+      ApplySceneTracks(scene_.tracks, context_.FrameNumber());
+      context_.RunFrame(scene_.frame_time_ms);
+    }
+    context_.RenderContext().SetDevice(device_.get());
+    if (target > 0) {
+      device_->ReadPixels(image_);
+      hud_->SetBackdrop(image_);
+    }
+    hud_status_.note = "played again to frame " + std::to_string(target);
   }
 
   // Builds the scene again from its file, keeping the window and the outputs:
@@ -389,6 +458,14 @@ class SceneRun {
       hud_status_.error = error;
       return;
     }
+    timeline_.reset();
+    Rebuild(text);
+    WriteWarnings();
+    hud_status_.note = "loaded " + options_.scene + " again";
+  }
+
+  // The scene built from text (which loads) in place of the running one, from its frame 0.
+  void Rebuild(const std::string& text) {
     context_.SetObserver(nullptr);
     scene_ = Scene{};
     plugins_.clear();  // before the context they were loaded into goes
@@ -398,7 +475,6 @@ class SceneRun {
     std::string again;
     LoadPlugins(options_.plugins, context_, plugins_, again);
     LoadSceneText(options_.scene, text, context_, scene_, again);
-    WriteWarnings();
     ApplyOverrides();
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
@@ -411,7 +487,6 @@ class SceneRun {
     edits_.Clear();
     hud_->SceneChanged();
     hud_status_ = {};
-    hud_status_.note = "loaded " + options_.scene + " again";
     BeginScene();
   }
 
@@ -453,6 +528,7 @@ class SceneRun {
     pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
       return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
     }));
+    if (std::exchange(release_keys_, false)) ReleaseKeysNotHeld();
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
     if (gl_->FollowSize()) {
       device_->SetSize(gl_->Width(), gl_->Height());
@@ -490,6 +566,7 @@ class SceneRun {
       hud_->SetBackdrop(image_);
     }
     hud_status_.frame = context_.FrameNumber();
+    hud_status_.last_frame = timeline_ ? timeline_->end : context_.FrameNumber();
     hud_status_.frame_time_ms = scene_.frame_time_ms;
     hud_status_.edits = static_cast<int>(edits_.Applied().size());
     hud_->Draw(context_, scene_, hud_status_, ran);
@@ -608,6 +685,14 @@ class SceneRun {
   ObserverList observers_;
 
   Json recorded_ = Json::array();  // the window's input as scene events
+  // The run as it was when the frame slider was first used while paused:
+  // its recorded events, its edits and its frame.
+  struct Timeline {
+    Json events, edits;
+    int end = 0;
+  };
+  std::optional<Timeline> timeline_;
+  bool release_keys_ = false;  // the run goes on after the slider was used
   std::vector<InputChange> changes_;
   RgbaImage image_;  // read into again for every picture written
   int pngs_ = 0;

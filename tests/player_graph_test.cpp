@@ -1,5 +1,6 @@
 // `hyplay graph`: the behaviour graph of a scene loaded by the real loader,
 // drawn by Graphviz as SVG or written as DOT text.
+#include <cstdio>
 #include <cstdlib>
 
 #include "player/graph/GraphSvg.h"
@@ -127,6 +128,54 @@ TEST_F(PlayerGraph, DotListsEveryLinkWithItsDelayAndHighlightsZeroDelayLoops) {
   // An output named *.gv gets the same text without --format.
   ASSERT_EQ(Graph({"-o", dir / "graph.gv"}).status, 0);
   EXPECT_EQ(ReadFile(dir / "graph.gv"), dot);
+}
+
+// Each node shows what the scene gives its instance: the objects it names
+// after the block's name, and each other value unless it is the default.
+TEST_F(PlayerGraph, NodesShowTheirTargetsAndTheValuesTheSceneGives) {
+  WriteFile(scene, R"({
+    "objects": [{"name": "Rig", "class": "target_camera"}, {"name": "Ball"}],
+    "behaviors": [
+      {"id": "aim", "block": "Set Camera Target", "owner": "Rig", "params": {"Target": "Ball"}},
+      {"id": "clip", "block": "Set Clipping Planes", "owner": "Rig", "params": {"Near Clip": "0.5"}},
+      {"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Rig",
+       "params": {"Target Position": "0,1,0"}, "settings": {"Returns": "FALSE"}, "unset": ["Target Referential"]}
+    ]})");
+  const HyplayResult result = Graph({"--format", "dot"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct Case {
+    const char* node;
+    const char* shown;
+  } cases[] = {
+      {.node = "aim", .shown = "Set Camera Target -&gt; Ball<BR/>"}, {.node = "clip", .shown = ">Near Clip = 0.5<"},
+      {.node = "orbit", .shown = ">Target Position = 0,1,0<"},       {.node = "orbit", .shown = ">Returns = FALSE<"},
+      {.node = "orbit", .shown = ">Target Referential unset<"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(LineWith(result.out, std::string("\"") + c.node + "\" [label=").find(c.shown), std::string::npos)
+        << c.node << ": " << c.shown << "\n"
+        << result.out;
+  // Set Clipping Planes' Far Clip keeps its default: not shown.
+  EXPECT_EQ(result.out.find("Far Clip"), std::string::npos);
+}
+
+// Nodes without links are laid out in rows, not stacked in one column: nine
+// of them make a grid of three by three, wider than it is tall (a node's
+// table is wider than it is tall), where one column would be nine times as
+// tall as it is wide.
+TEST_F(PlayerGraph, UnlinkedNodesMakeAGrid) {
+  std::string behaviors;
+  for (int i = 0; i < 9; ++i)
+    behaviors += std::string(i ? "," : "") + R"({"id": "fov)" + std::to_string(i) + R"(", "block": "Set FOV"})";
+  WriteFile(scene, R"({"objects": [], "behaviors": [)" + behaviors + "]}");
+  const HyplayResult result = Graph({"-o", dir / "graph.svg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string svg = ReadFile(dir / "graph.svg");
+  float width = 0, height = 0;
+  const std::size_t at = svg.find("<svg width=\"");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(std::sscanf(svg.c_str() + at, "<svg width=\"%fpt\" height=\"%fpt\"", &width, &height), 2) << svg;
+  EXPECT_GT(width, height) << width << " x " << height;
 }
 
 TEST_F(PlayerGraph, BadSceneGivesTheRunnersLineAndExitTwo) {

@@ -63,7 +63,7 @@ TEST_F(PlayerRun, BasicSettersChangeTheCameraInTheFramesTheyFire) {
                  {20, "Cam", "far", -1, 150.0},
                  {29, "Cam", "projection", -1, 1.0},
                  {30, "Cam", "projection", -1, 2.0},  // the declared default "Orthographic"
-                 {30, "Cam", "ortho_zoom", -1, 1.0},  // "Zoom" 100 × 0.01
+                 {30, "Cam", "ortho_zoom", -1, 0.1},  // "Zoom" 10 × 0.01: a view 10 units wide
                  {40, "Cam", "projection", -1, 1.0},  // set to "Perspective", fired again
                  {49, "Rig", "position", 2, -8.0},
                  {50, "Rig", "position", 2, -5.5},  // 2.5 along its own +Z, which faces Box

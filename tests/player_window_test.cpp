@@ -516,6 +516,152 @@ TEST_F(PlayerHud, AFieldTakesAClickAndQuickKeyTaps) {
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
 }
 
+// The display as a user reads it: the live camera's readouts, every field's
+// label whole in its column (the widest, "Target Referential", not cut) and
+// the keys' line whole; an angle's drag slider, dragged with the mouse,
+// changes its field's text as an edit.
+TEST_F(PlayerHud, ReadoutsLabelsWholeAndADragSliderEdits) {
+  WriteFile(dir / "orbit.json", R"({"frame_time_ms": 20,
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0], "fov": 1.0}],
+    "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Cam"}],
+    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+  Player player({"run", dir / "orbit.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Keys(window, "F1"));
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return s["places"].contains("orbit"); });
+  // The camera at (0, 0, -10) looking at the origin: forward +Z; 1 radian is 57.3 degrees.
+  const nlohmann::json& camera = state["camera"];
+  EXPECT_EQ(camera["name"], "Cam");
+  EXPECT_NEAR(camera["position"][2].get<double>(), -10.0, 1e-4);
+  EXPECT_NEAR(camera["forward"][2].get<double>(), 1.0, 1e-4);
+  EXPECT_NEAR(camera["fov_degrees"].get<double>(), 57.2958, 1e-3);
+
+  const nlohmann::json& header = state["places"]["orbit"];
+  ASSERT_TRUE(Shell("xdotool mousemove --window " + window + " " + std::to_string(header[0].get<int>() + 20) + " " +
+                    std::to_string(header[1].get<int>() + header[3].get<int>() / 2) + " sleep 0.5 click 1 sleep 0.5"));
+  const std::string speed = "orbit/p/Move Speed";
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(speed + "/drag"); });
+  const nlohmann::json& display = state["window"];
+  const float right = display[0].get<float>() + display[2].get<float>();
+  const auto right_of = [](const nlohmann::json& place) { return place[0].get<float>() + place[2].get<float>(); };
+  int labels = 0;
+  for (const auto& [key, place] : state["places"].items()) {
+    if (!key.ends_with("/label")) continue;
+    ++labels;
+    const std::string field = key.substr(0, key.size() - 6);
+    EXPECT_LE(right_of(place), right) << key << " runs out of the display: " << state.dump();
+    ASSERT_TRUE(state["places"].contains(field)) << key;
+    EXPECT_LE(right_of(place), state["places"][field][0].get<float>()) << key << " runs under its field";
+  }
+  EXPECT_EQ(labels, state["fields"].size()) << "a label for each field: " << state.dump();
+  EXPECT_TRUE(state["places"].contains("orbit/p/Target Referential/label"));
+  EXPECT_LE(right_of(state["places"]["/keys"]), right) << state.dump();
+
+  // Dragged 60 pixels right, the angle grows from its default of 0:100 (100 degrees).
+  const nlohmann::json& drag = state["places"][speed + "/drag"];
+  const int x = drag[0].get<int>() + drag[2].get<int>() / 2, y = drag[1].get<int>() + drag[3].get<int>() / 2;
+  EXPECT_EQ(state["fields"][speed], "0:100");
+  ASSERT_TRUE(Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                    " sleep 0.3 mousedown 1 sleep 0.3 mousemove --window " + window + " " + std::to_string(x + 30) +
+                    " " + std::to_string(y) + " sleep 0.3 mousemove --window " + window + " " + std::to_string(x + 60) +
+                    " " + std::to_string(y) + " sleep 0.3 mouseup 1"));
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["edits"] >= 1; });
+  EXPECT_TRUE(state["field_errors"].empty()) << state.dump();
+  const std::string text = state["fields"][speed];
+  EXPECT_NE(text, "0:100") << state.dump();
+  EXPECT_GT(std::stod(text.substr(text.find(':') + 1)) + 360.0 * std::stod(text), 100.0) << text;
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
+// While paused, the frame slider plays the run again from its start to the
+// frame chosen, with its edits and the window's keys at the frames they came:
+// going back and then forward to the frame paused at gives the very camera
+// the run had there. Once the run goes on from an earlier frame, what came
+// after it is gone: the recording holds none of it and replays headless to
+// the camera the window ended with.
+TEST_F(PlayerHud, TheFrameSliderPlaysTheRunAgainToTheFrameChosen) {
+  WriteFile(dir / "orbit.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0, -10], "look_at": [0, 0, 0]},
+                {"name": "Hub", "size": 2}],
+    "behaviors": [{"id": "orbit", "block": "Keyboard Camera Orbit", "owner": "Cam",
+                   "params": {"Target Position": "0,0,0"}, "settings": {"Returns": "FALSE", "Limits": "FALSE"}}],
+    "events": [{"frame": 0, "activate": "orbit/On"}, {"frame": 0, "keys_down": "Right Arrow"}]})");
+  const std::string live = dir / "live.jsonl", recording = dir / "recording.json";
+  Player player({"run", dir / "orbit.json", "--window", "--trace", live, "--record", recording}, dir / "log",
+                Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  WaitForState(player, [](const nlohmann::json& s) { return s["frame"] >= 10; });
+  Command(R"({"edit": {"behavior": "orbit", "params": {"Move Speed": "0:300"}}})");
+  WaitForState(player, [](const nlohmann::json& s) { return s["edits"] == 1; });
+  // A key of the user's: Up turns the orbit over the top.
+  ASSERT_TRUE(Shell("xdotool windowfocus --sync " + window + " keydown Up sleep 0.4 keyup Up sleep 0.2"));
+  ASSERT_TRUE(Keys(window, "F1 F5"));
+  auto state = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; });
+  const int paused_at = state["frame"];
+  const nlohmann::json camera = state["camera"];
+  EXPECT_TRUE(state["places"].contains("/frame")) << "no frame slider while paused: " << state.dump();
+
+  Command(R"({"seek": 5})");
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["frame"] == 5; });
+  EXPECT_EQ(state["last_frame"], paused_at);
+  EXPECT_NE(state["camera"]["position"], camera["position"]);
+  EXPECT_EQ(state["edits"], 0) << "the edit came after frame 5";
+  Command(R"({"seek": )" + std::to_string(paused_at) + "}");
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] == paused_at; });
+  EXPECT_EQ(state["camera"], camera) << "frame " << paused_at << " played again is another picture";
+  EXPECT_EQ(state["edits"], 1);
+
+  Command(R"({"seek": 5})");
+  WaitForState(player, [](const nlohmann::json& s) { return s["frame"] == 5; });
+  ASSERT_TRUE(Keys(window, "F5"));
+  state = WaitForState(player, [](const nlohmann::json& s) { return s["frame"] >= 30; });
+  EXPECT_EQ(state["last_frame"], state["frame"]);
+  ASSERT_TRUE(PressEscape(window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(recording));
+  for (const nlohmann::json& event : recorded["events"]) {
+    EXPECT_FALSE(event.contains("set")) << event.dump();
+    EXPECT_FALSE(event.contains("keys_down") && event["frame"] != 0) << event.dump();
+  }
+  const HyplayResult replay = RunHyplay({"run", recording, "--trace", dir / "replay.jsonl"}, dir);
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const TraceLines window_trace = ReadTrace(live), replay_trace = ReadTrace(dir / "replay.jsonl");
+  ASSERT_FALSE(replay_trace.empty());
+  const int last = replay_trace.back()["frame"];
+  EXPECT_EQ(window_trace.back()["frame"], last);
+  // The window's trace goes on from each replay: its last line of a frame is the run that went on.
+  const auto last_cam = std::find_if(window_trace.rbegin(), window_trace.rend(), [&](const nlohmann::json& line) {
+    return line["frame"] == last && line.value("object", "") == "Cam";
+  });
+  ASSERT_NE(last_cam, window_trace.rend());
+  EXPECT_EQ(*last_cam, ObjectAt(replay_trace, last, "Cam"));
+}
+
+// A scene that no longer loads (its model file gone since the start) is not
+// played again: the slider leaves the running scene as it is, and says why.
+TEST_F(PlayerHud, TheFrameSliderKeepsTheSceneWhenItNoLongerLoads) {
+  std::filesystem::copy_file(ExamplePath("models/signpost.gltf"), dir / "signpost.gltf");
+  WriteFile(dir / "model.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 1, -5], "look_at": [0, 0.5, 0]},
+                {"name": "Sign", "model": "signpost.gltf"}]})");
+  Player player({"run", dir / "model.json", "--window"}, dir / "log", Environment());
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Keys(window, "F5"));
+  const int paused_at = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
+  std::filesystem::remove(dir / "signpost.gltf");
+  Command(R"({"seek": 1})");
+  const auto state = WaitForState(player, [](const nlohmann::json& s) { return s["note"] != ""; });
+  EXPECT_EQ(state["frame"], paused_at);
+  EXPECT_NE(state["note"].get<std::string>().find("signpost.gltf"), std::string::npos) << state.dump();
+  ASSERT_TRUE(PressEscape(window));
+  EXPECT_EQ(player.Wait(30), 0) << player.Log();
+}
+
 // A window made very small (1 x 1) pushes the display past its top left corner; once
 // the window has room again the display is back inside it, its title bar
 // within reach to drag it.

@@ -59,11 +59,18 @@ std::string StartText(const GraphNode& node) {
   return text;
 }
 
+// " -> Ball" after the block's name: the objects its parameters name.
+std::string TargetText(const GraphNode& node) {
+  std::string text;
+  for (const std::string& target : node.targets) text += (text.empty() ? " -> " : ", ") + target;
+  return text;
+}
+
 std::string NodeLabel(const GraphNode& node) {
   std::ostringstream label;
   label << "<<TABLE BORDER=\"0\" CELLBORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"4\" BGCOLOR=\"white\">"
         << "<TR><TD COLSPAN=\"2\" BGCOLOR=\"" << kHeaderColor << "\"><B>" << Html(node.id) << "</B><BR/>"
-        << Html(node.block)
+        << Html(node.block) << Html(TargetText(node))
         << "<BR/><FONT POINT-SIZE=\"9\">owner: " << (node.owner ? Html(node.owner->GetName()) : "the scene")
         << "</FONT></TD></TR>";
   const std::size_t rows = std::max(node.inputs.size(), node.outputs.size());
@@ -77,6 +84,8 @@ std::string NodeLabel(const GraphNode& node) {
     else label << "<TD BORDER=\"0\"></TD>";
     label << "</TR>";
   }
+  for (const std::string& value : node.values)
+    label << "<TR><TD COLSPAN=\"2\" ALIGN=\"LEFT\"><FONT POINT-SIZE=\"9\">" << Html(value) << "</FONT></TD></TR>";
   if (!node.starts.empty())
     label << "<TR><TD COLSPAN=\"2\" BGCOLOR=\"" << kStartColor << "\">" << Html(StartText(node)) << "</TD></TR>";
   label << "</TABLE>>";
@@ -85,6 +94,23 @@ std::string NodeLabel(const GraphNode& node) {
 
 void WriteNode(std::ostream& out, const GraphNode& node, const char* indent) {
   out << indent << Quoted(node.id) << " [label=" << NodeLabel(node) << "];\n";
+}
+
+// Nodes without links would all share the first rank, one tall column: they
+// are laid out in rows of about the square root of their count instead, each
+// row a chain of invisible edges (one rank further right per node).
+void WriteGrid(std::ostream& out, const SceneGraph& graph) {
+  std::vector<bool> linked(graph.nodes.size(), false);
+  for (const GraphLink& link : graph.links) linked[link.from] = linked[link.to] = true;
+  std::vector<std::size_t> alone;
+  for (std::size_t i = 0; i < graph.nodes.size(); ++i)
+    if (!linked[i]) alone.push_back(i);
+  std::size_t columns = 1;
+  while (columns * columns < alone.size()) ++columns;
+  for (std::size_t i = 0; i + 1 < alone.size(); ++i)
+    if ((i + 1) % columns != 0)
+      out << "  " << Quoted(graph.nodes[alone[i]].id) << " -> " << Quoted(graph.nodes[alone[i + 1]].id)
+          << " [style=invis];\n";
 }
 
 }  // namespace
@@ -128,6 +154,7 @@ std::string GraphDot(const SceneGraph& graph, const std::string& title) {
       out << ", color=" << Quoted(kLoopColor) << ", fontcolor=" << Quoted(kLoopColor) << ", penwidth=2.5, style=bold";
     out << "];\n";
   }
+  WriteGrid(out, graph);
   out << "}\n";
   return out.str();
 }

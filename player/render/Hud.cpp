@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,15 +36,50 @@ std::string FieldKey(const std::string& behavior, bool setting, const std::strin
   return behavior + (setting ? "/s/" : "/p/") + name;
 }
 
-// The names of the behaviour's inputs that are on, comma-separated ("-" for none).
-std::string ActiveInputs(const HyBehavior& behavior) {
-  std::string names;
-  for (int i = 0; i < behavior.GetInputCount(); ++i)
-    if (behavior.IsInputActive(i)) names += (names.empty() ? "" : ", ") + behavior.GetInputName(i);
-  return names.empty() ? "-" : names;
+constexpr char kKeysHelp[] = "F1 display  F5 pause  F6 step  F8 restart  Ctrl+S save";
+constexpr float kDegreesPerRadian = 57.29577951f;
+constexpr float kDragWidth = 90.0f;       // pixels: a drag slider beside a number's text field
+constexpr float kFieldMinWidth = 150.0f;  // pixels: the text field at the display's first size
+
+// A field's label: its name, and what it is when it is not a plain input.
+std::string FieldLabel(const HyParameterSlot& slot, bool setting, bool linked) {
+  return slot.Name() + (setting ? " (setting)" : linked ? " (linked)" : "");
+}
+
+// Whether the behaviour runs now: an input on, or called again next frame.
+bool Running(const HyContext& context, const HyBehavior& behavior) {
+  return behavior.AnyInputActive() || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
+}
+
+// The kinds a drag slider edits, and the unit the slider shows them in.
+struct DragKind {
+  HyValueKind kind;
+  float scale;         // shown value per stored value
+  const char* format;  // of the shown value
+};
+constexpr DragKind kDragKinds[] = {
+    {HyValueKind::Float, 1.0f, "%.3f"},
+    {HyValueKind::Angle, kDegreesPerRadian, "%.1f deg"},
+    {HyValueKind::Percentage, 100.0f, "%.1f %%"},
+};
+
+const DragKind* DragKindOf(HyValueKind kind) {
+  for (const DragKind& d : kDragKinds)
+    if (d.kind == kind) return &d;
+  return nullptr;
 }
 
 }  // namespace
+
+Hud::CameraReadout Hud::ReadCamera(const HyCamera& camera) {
+  CameraReadout r;
+  r.name = camera.GetName();
+  camera.GetPosition(&r.position);
+  camera.GetAxes(&r.forward, nullptr, nullptr);
+  r.forward = {r.forward.x + 0.0f, r.forward.y + 0.0f, r.forward.z + 0.0f};  // -0 shown as 0
+  r.fov_degrees = camera.GetFieldOfView() * kDegreesPerRadian;
+  return r;
+}
 
 Hud::Hud() = default;
 
@@ -99,6 +135,7 @@ bool Hud::TakeEvent(const SDL_Event& event) {
   } else {
     ImGui_ImplSDL2_ProcessEvent(&event);
   }
+  TrackMouse(event);
   if (event.type == SDL_KEYDOWN) {
     const SDL_Keysym& key = event.key.keysym;
     const bool first = !event.key.repeat;
@@ -124,14 +161,59 @@ bool Hud::TakeEvent(const SDL_Event& event) {
   }
   const ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
+    // Esc goes to the display only to cancel typing in a field: an item
+    // active for a frame (as one may be as the window gains the focus) does
+    // not keep Esc from freeing the mouse or ending the run.
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && typing_.empty()) return false;
+      return shown_ && io.WantCaptureKeyboard;
     case SDL_TEXTINPUT: return shown_ && io.WantCaptureKeyboard;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL: return shown_ && io.WantCaptureMouse;
     default: return false;
   }
+}
+
+void Hud::TrackMouse(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: mouse_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                         : event.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+      if (button < 0) break;
+      if (event.type == SDL_MOUSEBUTTONUP) {
+        buttons_held_ &= ~(1u << button);
+        break;
+      }
+      buttons_held_ |= 1u << button;
+      buttons_pressed_ |= 1u << button;
+      mouse_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouse_.reset();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) buttons_held_ = 0;
+      break;
+    default: break;
+  }
+}
+
+void Hud::PassMouse() {
+  // The backend asks the window system where the pointer is and which
+  // buttons are down, which under X answers with where a button was pressed
+  // for as long as it is held (a drag never moves) and may still report it
+  // down once let go: the pointer and the buttons are as the window's events
+  // left them. A button pressed and let go since the last frame is down for
+  // this one, so a quick click is seen.
+  ImGuiIO& io = ImGui::GetIO();
+  if (mouse_) io.MousePos = ImVec2((*mouse_)[0], (*mouse_)[1]);
+  for (unsigned b = 0; b < 3; ++b) io.MouseDown[b] = ((buttons_held_ | buttons_pressed_) >> b) & 1u;
+  buttons_pressed_ = 0;
 }
 
 bool Hud::TakeFrame() {
@@ -179,6 +261,8 @@ void Hud::SetBackdrop(const RgbaImage& picture) {
 void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, bool ran) {
   const bool backdrop = !ran && have_backdrop_;
   drawn_ = 0;
+  const HyCamera* live = context.RenderContext().GetActiveCamera();
+  camera_ = live ? std::optional(ReadCamera(*live)) : std::nullopt;
   if (open_ && (shown_ || backdrop)) DrawFrame(context, scene, status, backdrop);
   pressed_.clear();
   for (const SDL_Event& release : std::exchange(released_, {})) PassKey(release);
@@ -188,6 +272,7 @@ void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& sta
   places_.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  PassMouse();
   ImGui::NewFrame();
   if (backdrop) {
     // The picture's rows run top to bottom, as the display's do. ImGui's
@@ -207,7 +292,14 @@ void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& sta
 void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status) {
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowSize(ImVec2(std::min(380.0f, display.x - 16), std::min(440.0f, display.y - 16)),
+  // First shown wide enough for the keys' line and for every field's label
+  // beside a usable field; narrowed, the line wraps and the fields give way.
+  label_width_ = WidestLabel(scene);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float wanted =
+      std::max(ImGui::CalcTextSize(kKeysHelp).x, label_width_ + style.ItemSpacing.x + kFieldMinWidth + kDragWidth) +
+      2 * style.WindowPadding.x + style.ScrollbarSize;
+  ImGui::SetNextWindowSize(ImVec2(std::min(std::max(380.0f, wanted), display.x - 16), std::min(440.0f, display.y - 16)),
                            ImGuiCond_FirstUseEver);
   // A window made very small pushes the display past its top left corner,
   // where its title bar can no longer be grabbed: it comes back with room.
@@ -224,20 +316,36 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   ImGui::Text("frame %d   %.2f s   %.0f fps%s", status.frame,
               static_cast<double>(status.frame) * static_cast<double>(status.frame_time_ms) / 1000.0,
               static_cast<double>(ImGui::GetIO().Framerate), paused_ ? "   paused" : "");
-  ImGui::TextDisabled("F1 display  F5 pause  F6 step  F8 restart  Ctrl+S save");
+  if (paused_) DrawFrameSlider(status);
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("%s", kKeysHelp);
+  ImGui::PopStyleColor();
+  KeepPlace("/keys");
   if (!status.error.empty()) ErrorText(status.error, "/error");
   if (!status.note.empty()) ImGui::TextWrapped("%s", status.note.c_str());
   if (status.edits > 0) ImGui::Text("%d edit%s since the start", status.edits, status.edits == 1 ? "" : "s");
 
   HyRenderContext& render = context.RenderContext();
   const HyCamera* active = render.GetActiveCamera();
-  if (ImGui::BeginCombo("camera", active ? active->GetName().c_str() : "(none)")) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("live camera");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-1.0f);
+  if (ImGui::BeginCombo("##live camera", active ? active->GetName().c_str() : "(none)")) {
     for (const auto& object : context.Scene().Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_CAMERA)) continue;
       auto* camera = static_cast<HyCamera*>(object.get());
       if (ImGui::Selectable(camera->GetName().c_str(), camera == active)) render.SetActiveCamera(camera);
     }
     ImGui::EndCombo();
+  }
+  if (camera_) {
+    const CameraReadout& r = *camera_;
+    ImGui::Text("position  %.2f, %.2f, %.2f", static_cast<double>(r.position.x), static_cast<double>(r.position.y),
+                static_cast<double>(r.position.z));
+    ImGui::Text("forward   %.3f, %.3f, %.3f", static_cast<double>(r.forward.x), static_cast<double>(r.forward.y),
+                static_cast<double>(r.forward.z));
+    ImGui::Text("field of view  %.1f deg (horizontal)", static_cast<double>(r.fov_degrees));
   }
   for (const auto& [id, behavior] : scene.behaviors) DrawBehavior(context, id, *behavior);
   ImGui::End();
@@ -249,18 +357,25 @@ void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavi
   KeepPlace(id);
   if (!open) return;
   ImGui::PushID(id.c_str());
-  ImGui::Text("inputs on: %s", ActiveInputs(behavior).c_str());
   std::string fired;
   if (fired_frame_ == context.FrameNumber() - 1)
     if (const auto it = fired_.find(&behavior); it != fired_.end())
       for (const int output : it->second) fired += (fired.empty() ? "" : ", ") + behavior.GetOutputName(output);
-  ImGui::Text("fired: %s   result: %d", fired.empty() ? "-" : fired.c_str(), context.LastResult(behavior));
+  const HyBeObject* owner = behavior.GetTarget();
+  ImGui::Text("%s%s%s", Running(context, behavior) ? "running" : "idle",
+              owner ? (" on " + owner->GetName()).c_str() : "", fired.empty() ? "" : ("; fired " + fired).c_str());
   const HyParameterManager& types = *context.GetParameterManager();
   const auto inputs = behavior.InParameters();
-  for (std::size_t i = 0; i < inputs.size(); ++i)
-    DrawField(types, id, inputs[i], false, behavior.InParameterSource(static_cast<int>(i)) != nullptr);
-  for (const HyParameterSlot& local : behavior.Locals())
-    if (local.IsSetting()) DrawField(types, id, local, true, false);
+  // Labels in a column as wide as the widest, fields in the rest.
+  if (ImGui::BeginTable("fields", 2, ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, label_width_);
+    ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      DrawField(types, id, inputs[i], false, behavior.InParameterSource(static_cast<int>(i)) != nullptr);
+    for (const HyParameterSlot& local : behavior.Locals())
+      if (local.IsSetting()) DrawField(types, id, local, true, false);
+    ImGui::EndTable();
+  }
   ImGui::PopID();
 }
 
@@ -273,14 +388,69 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
     const HyParameterType* type = types.Find(slot.Type());
     text = type && slot.HasValue() ? types.Format(*type, slot.Value()) : std::string();
   }
-  std::string label = slot.Name() + (setting ? " (setting)" : linked ? " (linked)" : "");
-  label += "##" + key;
-  if (ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue))
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(FieldLabel(slot, setting, linked).c_str());
+  KeepPlace(key + "/label");
+  ImGui::TableNextColumn();
+  const DragKind* drag = slot.HasValue() ? DragKindOf(slot.Kind()) : nullptr;
+  ImGui::SetNextItemWidth(drag ? -(kDragWidth + ImGui::GetStyle().ItemSpacing.x) : -1.0f);
+  const std::string field = "##" + key;
+  if (ImGui::InputText(field.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue))
     edits_.push_back({id, setting, slot.Name(), text});
   KeepPlace(key);
   if (ImGui::IsItemActive()) typing_ = key;
   else if (typing_ == key) typing_.clear();
-  if (const auto it = errors_.find(key); it != errors_.end()) ErrorText(it->second, key + "/error");
+  if (drag) {
+    // Dragged, the value changes every frame it moves, each change an edit
+    // as if its text had been entered.
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(kDragWidth);
+    HyValue value = slot.Value();
+    float shown = value.f * drag->scale;
+    const float speed = std::max(0.01f, std::fabs(shown) * 0.01f);
+    const std::string drag_id = "##drag" + key;
+    const HyParameterType* type = types.Find(slot.Type());
+    if (ImGui::DragFloat(drag_id.c_str(), &shown, speed, 0.0f, 0.0f, drag->format) && type) {
+      value.f = shown / drag->scale;
+      text = types.Format(*type, value);
+      edits_.push_back({id, setting, slot.Name(), text});
+    }
+    KeepPlace(key + "/drag");
+  }
+  if (const auto it = errors_.find(key); it != errors_.end()) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(1);
+    ErrorText(it->second, key + "/error");
+  }
+}
+
+float Hud::WidestLabel(const Scene& scene) const {
+  float widest = 0.0f;
+  for (const auto& [id, behavior] : scene.behaviors) {
+    const auto inputs = behavior->InParameters();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const bool linked = behavior->InParameterSource(static_cast<int>(i)) != nullptr;
+      widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(inputs[i], false, linked).c_str()).x);
+    }
+    for (const HyParameterSlot& local : behavior->Locals())
+      if (local.IsSetting()) widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(local, true, false).c_str()).x);
+  }
+  return widest;
+}
+
+void Hud::DrawFrameSlider(const HudStatus& status) {
+  // While dragged the slider only moves; let go, the scene plays again from
+  // its start to the frame chosen (Runner replays it).
+  if (!sliding_) slider_frame_ = status.frame;
+  ImGui::SetNextItemWidth(-ImGui::CalcTextSize("frame").x - ImGui::GetStyle().ItemInnerSpacing.x);
+  // From the first frame: before it there is no picture to show.
+  const int last = std::max(status.last_frame, status.frame);
+  ImGui::SliderInt("frame", &slider_frame_, std::min(1, last), last, "%d", ImGuiSliderFlags_AlwaysClamp);
+  KeepPlace("/frame");
+  sliding_ = ImGui::IsItemActive();
+  if (ImGui::IsItemDeactivatedAfterEdit() && slider_frame_ != status.frame) seek_ = slider_frame_;
 }
 
 void Hud::ErrorText(const std::string& text, const std::string& key) {
@@ -316,6 +486,8 @@ void Hud::ServeTestCommands(const HudStatus& status) {
           for (const auto& [name, text] : values->items())
             if (text.is_string()) edits_.push_back({behavior, list[0] == 's', name, text.get<std::string>()});
     }
+    if (const auto seek = command.find("seek"); seek != command.end() && seek->is_number_integer())
+      seek_ = seek->get<int>();
     if (const auto state = command.find("state"); state != command.end() && state->is_string())
       WriteState(state->get<std::string>(), status);
   }
@@ -326,9 +498,23 @@ void Hud::WriteState(const std::string& path, const HudStatus& status) const {
   for (const auto& [key, error] : errors_) errors[key] = error;
   Json places = Json::object();
   for (const auto& [key, place] : places_) places[key] = place;
-  const Json state = {{"frame", status.frame},  {"shown", shown_},        {"paused", paused_},
-                      {"drawn", drawn_},        {"edits", status.edits},  {"error", status.error},
-                      {"field_errors", errors}, {"window", Json(place_)}, {"places", places}};
+  Json fields = Json::object();
+  for (const auto& [key, text] : fields_) fields[key] = text;
+  Json camera = nullptr;
+  if (camera_) {
+    const auto xyz = [](const LuVector& v) { return Json::array({v.x, v.y, v.z}); };
+    camera = {{"name", camera_->name},
+              {"position", xyz(camera_->position)},
+              {"forward", xyz(camera_->forward)},
+              {"fov_degrees", camera_->fov_degrees}};
+  }
+  const Json state = {{"frame", status.frame},  {"last_frame", status.last_frame},
+                      {"shown", shown_},        {"paused", paused_},
+                      {"drawn", drawn_},        {"edits", status.edits},
+                      {"error", status.error},  {"note", status.note},
+                      {"field_errors", errors}, {"fields", fields},
+                      {"camera", camera},       {"window", Json(place_)},
+                      {"places", places}};
   OutputFiles files;
   std::string error;
   const int fd = files.Add(path, error);

@@ -8,17 +8,21 @@
 // None of them is a key blocks read (arrows, page keys, letters alone), and
 // the keys the display takes never reach the scene.
 //
-// The display shows the frame, the scene time, the frames per second and the
-// active camera (a list to switch it), and for each behaviour its active
-// inputs, the outputs it fired in the last frame, its last result, and its
-// input parameters and settings as text fields in the host's text form.
-// Enter in a field hands the text on as an edit (TakeEdits); the player
-// parses and applies it, and a text that does not parse is shown in red
-// under its field (FieldError).
+// The display shows the frame, the scene time and the frames per second
+// (while paused, a slider to go to another frame: TakeSeek), the live camera
+// (a list to switch it) with its position, forward direction and field of
+// view, and for each behaviour whether it runs, its owner, the outputs it
+// fired in the last frame, and its input parameters and settings as text
+// fields in the host's text form, their labels in a column sized to the
+// widest. Enter in a field hands the text on as an edit (TakeEdits); the
+// player parses and applies it, and a text that does not parse is shown in
+// red under its field (FieldError). A number, an angle or a percentage also
+// has a drag slider beside its field, each change an edit of its text.
 #pragma once
 
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,7 +38,8 @@ union SDL_Event;
 
 // What the display shows of the run besides the scene's instances.
 struct HudStatus {
-  int frame = 0;  // frames the scene has run since it started
+  int frame = 0;       // frames the scene has run since it started
+  int last_frame = 0;  // the furthest frame the paused run can go to again
   float frame_time_ms = 0.0f;
   int edits = 0;      // edits applied since the scene started
   std::string error;  // why the scene could not be loaded again, or empty
@@ -72,6 +77,9 @@ class Hud final : public HyFrameObserver {
   // Whether F8 (restart) or Ctrl+S (save) was pressed since the last call.
   bool TakeRestart() { return std::exchange(restart_, false); }
   bool TakeSave() { return std::exchange(save_, false); }
+  // The frame chosen on the paused display's slider since the last call:
+  // the scene is to play from its start to that frame.
+  std::optional<int> TakeSeek() { return std::exchange(seek_, std::nullopt); }
   // The edits entered since the last call, in order.
   std::vector<Edit> TakeEdits() { return std::exchange(edits_, {}); }
   // Shows error in red under the edit's field; an empty one clears it.
@@ -89,9 +97,10 @@ class Hud final : public HyFrameObserver {
   // A test aid: when the environment names a file in HYPLAY_TEST_COMMANDS,
   // and that file exists, it is read and removed, and each of its lines is
   // done as a command: {"edit": {"behavior", "params" or "settings"}} enters
-  // each text as if typed into its field; {"state": FILE} writes what the
-  // display shows as JSON ({"frame", "shown", "paused", "drawn", "edits",
-  // "error", "field_errors", "window", "places"}).
+  // each text as if typed into its field; {"seek": N} chooses frame N on the
+  // slider; {"state": FILE} writes what the display shows as JSON ({"frame",
+  // "last_frame", "shown", "paused", "drawn", "edits", "error", "note",
+  // "field_errors", "fields", "camera", "window", "places"}).
   void ServeTestCommands(const HudStatus& status);
 
   void OnBlockCall(int, const HyBehavior&, int) override {}
@@ -102,11 +111,17 @@ class Hud final : public HyFrameObserver {
  private:
   // Hands a key event to Dear ImGui with the modifiers it was sent with.
   static void PassKey(const SDL_Event& event);
+  // Keeps the pointer's place and buttons from the window's events, and hands them to Dear ImGui.
+  void TrackMouse(const SDL_Event& event);
+  void PassMouse();
   void DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop);
   void DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status);
   void DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior);
   void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
                  bool linked);
+  void DrawFrameSlider(const HudStatus& status);
+  // The width of the widest field label of the scene's behaviours, in pixels.
+  float WidestLabel(const Scene& scene) const;
   // Shows an error in red, wrapped to the display's width, its place under key.
   void ErrorText(const std::string& text, const std::string& key);
   // Notes where the last item was drawn, under key, for the test commands.
@@ -135,4 +150,19 @@ class Hud final : public HyFrameObserver {
   // height in window pixels.
   std::map<std::string, std::array<float, 4>> places_;
   std::array<float, 4> place_{};  // the display's own window, as the last Draw left it
+  float label_width_ = 0.0f;      // the labels' column
+  int slider_frame_ = 0;          // the frame slider's value
+  bool sliding_ = false;          // the slider is being dragged
+  std::optional<int> seek_;
+  std::optional<std::array<float, 2>> mouse_;  // the pointer in the window, from its last motion
+  unsigned buttons_held_ = 0;                  // bit i: button i (left, right, middle) down
+  unsigned buttons_pressed_ = 0;               // bit i: pressed since the last frame
+  // The live camera as the last Draw saw it, for the test state.
+  struct CameraReadout {
+    std::string name;
+    LuVector position, forward;
+    float fov_degrees = 0.0f;
+  };
+  std::optional<CameraReadout> camera_;
+  static CameraReadout ReadCamera(const HyCamera& camera);
 };

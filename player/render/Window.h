@@ -54,6 +54,10 @@ class InputPump {
   // the focus frees it, until a click or until a block starts reading it again.
   void SetMouseWanted(bool wanted);
   bool MouseCaptured() const { return captured_; }
+  // Whether the user holds the key down now (a DirectInput scan code).
+  bool Held(int dik) const {
+    return dik > 0 && dik < HyInputManager::kKeyCount && held_[static_cast<std::size_t>(dik)];
+  }
 
   // Sees every event before the pump handles it; an event it returns true
   // for is kept from the scene (and from the recording). Key releases still

@@ -29,6 +29,9 @@ class SceneEdits {
   const nlohmann::ordered_json& Applied() const { return applied_; }
   // Forgets every edit (the scene was built again).
   void Clear();
+  // Takes events (as Applied gives them) as the edits applied so far: the
+  // scene was played again from its start with them.
+  void Restore(nlohmann::ordered_json events) { applied_ = std::move(events); }
 
  private:
   struct Pending {

@@ -34,6 +34,41 @@ bool ReachesWithoutDelay(const std::vector<GraphLink>& links, std::size_t from, 
   return false;
 }
 
+// The declaration of a parameter or setting by name, or null.
+const HyParameterDeclaration* Declared(const std::vector<HyParameterDeclaration>& list, const std::string& name) {
+  const auto it = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.name == name; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+// What the scene file gives the instance: its entry's "params" and
+// "settings" (texts, or links to an output) and its "unset" names.
+void AddValues(const Json& entry, const HyBehavior& behavior, GraphNode& node) {
+  const HyBehaviorPrototype& prototype = behavior.Prototype();
+  for (const char* list : {"params", "settings"}) {
+    const auto values = entry.find(list);
+    if (values == entry.end() || !values->is_object()) continue;
+    const bool setting = list[0] == 's';
+    for (const auto& [name, value] : values->items()) {
+      if (value.is_object()) {
+        node.values.push_back(name + " <- " + value.value("from", ""));
+        continue;
+      }
+      if (!value.is_string()) continue;
+      const std::string text = value.get<std::string>();
+      const HyParameterDeclaration* declared = Declared(setting ? prototype.Locals() : prototype.InParameters(), name);
+      if (declared && declared->default_text == text) continue;
+      const int index = setting ? -1 : behavior.FindInParameter(name);
+      const HyValueKind kind =
+          index >= 0 ? behavior.InParameters()[static_cast<std::size_t>(index)].Kind() : HyValueKind::Int;
+      if (kind == HyValueKind::Entity || kind == HyValueKind::Camera) node.targets.push_back(text);
+      else node.values.push_back(name + " = " + text);
+    }
+  }
+  if (const auto unset = entry.find("unset"); unset != entry.end() && unset->is_array())
+    for (const Json& name : *unset)
+      if (name.is_string()) node.values.push_back(name.get<std::string>() + " unset");
+}
+
 }  // namespace
 
 SceneGraph BuildSceneGraph(const Scene& scene) {
@@ -51,6 +86,10 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
     index_of_behavior[behavior] = graph.nodes.size();
     graph.nodes.push_back(std::move(node));
   }
+  if (const auto entries = scene.document.find("behaviors"); entries != scene.document.end())
+    for (const Json& entry : *entries)
+      if (const auto it = index_of_id.find(entry.value("id", "")); it != index_of_id.end())
+        AddValues(entry, *scene.behaviors[it->second].second, graph.nodes[it->second]);
 
   if (const auto links = scene.document.find("links"); links != scene.document.end()) {
     for (const Json& l : *links) {

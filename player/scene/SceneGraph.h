@@ -20,6 +20,10 @@ struct GraphNode {
   const HyBeObject* owner = nullptr;  // null: the scene's own instance
   std::vector<std::string> inputs, outputs;
   std::vector<Start> starts;  // inputs in the order events first start them
+  // The objects the scene names in its entity and camera parameters ("Ball"),
+  // and its other values that differ from the block's defaults ("Distance =
+  // 5", "Goal <- aim/Position" for a value read from an output), in file order.
+  std::vector<std::string> targets, values;
 };
 
 struct GraphLink {
