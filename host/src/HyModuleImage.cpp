@@ -64,8 +64,8 @@ std::string HyModuleImageProblem(const std::string& path) {
     return std::string("it is a ") + (kClass == ELFCLASS64 ? "32" : "64") + "-bit module; this host is " +
            (kClass == ELFCLASS64 ? "64" : "32") + "-bit";
   if (header.e_machine != kMachine)
-    return "it is built for another processor (ELF machine " + std::to_string(header.e_machine) +
-           "; this host's is " + std::to_string(kMachine) + ")";
+    return "it is built for another processor (ELF machine " + std::to_string(header.e_machine) + "; this host's is " +
+           std::to_string(kMachine) + ")";
   if (header.e_type != ET_DYN) return "it is not a shared library (ELF type " + std::to_string(header.e_type) + ")";
   // The count is in the header, unless it needs more than the header's field holds.
   std::size_t count = header.e_phnum;

@@ -62,7 +62,7 @@ class ModelBuilder {
       animation_->to_host = scale * kMirror;
       animation_->nodes.resize(asset_.nodes.size());
     }
-    for (const int node : roots) AddNode(node, scale * kMirror, root_, -1);
+    AddNodes(roots, scale * kMirror);
     if (triangles_ == 0)
       RefuseAsset(points_or_lines_ ? "has only points or lines, which the player does not draw"
                                    : "has no triangles to draw");
@@ -107,9 +107,33 @@ class ModelBuilder {
     return m;
   }
 
-  // The node and those below it; to_host takes the node's parent's glTF frame
-  // into the root entity's frame, mirroring X on its way in and out.
-  void AddNode(int index, const glm::dmat4& to_host, Hy3dEntity& parent, int parent_index) {
+  // A node to make, below its parent's entity. to_host takes the parent's
+  // glTF frame into the root entity's frame, mirroring X on its way in and out.
+  struct Pending {
+    int index;
+    glm::dmat4 to_host;
+    Hy3dEntity* parent;
+    int parent_index;
+    EntityFrame parent_frame;
+  };
+
+  // The roots and every node below them, each placed from its parent's frame
+  // on the way down: a chain of nodes costs what as many siblings do. Depth
+  // first, children in order, from a list rather than a call a level, so no
+  // depth of hierarchy runs out of stack.
+  void AddNodes(const std::vector<int>& roots, const glm::dmat4& to_host) {
+    std::vector<Pending> pending;
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, to_host, &root_, -1, {}});
+    while (!pending.empty()) {
+      const Pending next = std::move(pending.back());
+      pending.pop_back();
+      AddNode(next, pending);
+    }
+  }
+
+  // The node, its children left in pending to be made next.
+  void AddNode(const Pending& at, std::vector<Pending>& pending) {
+    const int index = at.index;
     if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size())
       RefuseAsset(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
     const auto i = static_cast<std::size_t>(index);
@@ -117,22 +141,22 @@ class ModelBuilder {
       RefuseAsset(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
     reached_[i] = true;
     const tinygltf::Node& node = asset_.nodes[i];
-    const glm::dmat4 transform = to_host * LocalTransform(node, i);
+    const glm::dmat4 transform = at.to_host * LocalTransform(node, i);
     const NodePlacement placement = PlacementOf(transform);
 
     const bool camera = node.camera >= 0 && static_cast<std::size_t>(node.camera) < asset_.cameras.size();
     const std::string name = UniqueName(node.name.empty() ? "node" + std::to_string(i) : node.name);
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) RefuseAsset("the host refused the name " + name);
-    entity->SetParent(&parent);
-    if (!PlaceNode(*entity, placement, camera, root_))
+    const EntityFrame frame = FrameOf(placement, camera);
+    if (!PlaceNode(*entity, frame, *at.parent, at.parent_frame, root_))
       RefuseAsset(Numbered("node", i) + " lies beyond the host's range");
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
     AnimatedNode* animated = animation_ ? &animation_->nodes[i] : nullptr;
     if (animated) {
       animated->entity = entity;
-      animated->parent = parent_index;
+      animated->parent = at.parent_index;
       animated->camera = camera;
       animated->baked = placement.baked;
       animation_->order.push_back(i);
@@ -153,7 +177,8 @@ class ModelBuilder {
       if (animated) animated->part = static_cast<int>(models_.parts.size());
       models_.parts.push_back(std::move(part));
     }
-    for (const int child : node.children) AddNode(child, transform, *entity, index);
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+      pending.push_back({*child, transform, entity, index, frame});
   }
 
   std::string UniqueName(const std::string& node) const {
