@@ -21,7 +21,8 @@ using Json = nlohmann::json;
 constexpr char kTriangle[] = "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA";
 // A 1x1 PNG.
 constexpr char kPixel[] =
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 // A textured triangle on one node: every case changes one thing of it.
 Json Asset() {
@@ -84,15 +85,24 @@ const Refusal kRefusals[] = {
        a["nodes"] = {{{"scale", {1e200, 1, 1}}, {"children", {1}}}, {{"scale", {1e200, 1, 1}}, {"mesh", 0}}};
      },
      "node 1 has a transform beyond a number's range"},
-    {"ScaleBeyondAFloat", [](Json& a) { a["nodes"][0]["scale"] = {1e300, 1, 1}; },
+    {"ScaleBeyondAFloat",
+     [](Json& a) {
+       a["nodes"][0]["scale"] = {1e300, 1, 1};
+     },
      "mesh 0 primitive 0: its vertices, scaled as its node is, lie beyond a float's range"},
-    {"ZeroLengthRotation", [](Json& a) { a["nodes"][0]["rotation"] = {0, 0, 0, 0}; },
+    {"ZeroLengthRotation",
+     [](Json& a) {
+       a["nodes"][0]["rotation"] = {0, 0, 0, 0};
+     },
      "node 0 has a rotation of length 0"},
-    {"ScaleOfZero", [](Json& a) { a["nodes"][0]["scale"] = {1, 0, 1}; }, "node 0 has a scale of 0"},
+    {"ScaleOfZero",
+     [](Json& a) {
+       a["nodes"][0]["scale"] = {1, 0, 1};
+     },
+     "node 0 has a scale of 0"},
     {"ImageFileMissing", [](Json& a) { a["images"][0]["uri"] = "missing%20image.png"; },
      "image 0 names @/missing image.png, which does not exist"},
-    {"TextureOutOfRange",
-     [](Json& a) { a["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["index"] = 5; },
+    {"TextureOutOfRange", [](Json& a) { a["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["index"] = 5; },
      "texture 5 does not exist"},
     {"SamplerOutOfRange", [](Json& a) { a["textures"][0]["sampler"] = 3; },
      "texture 0 names sampler 3, which does not exist"},
@@ -113,8 +123,7 @@ const Refusal kRefusals[] = {
     {"IndexOfTheWrongType", [](Json& a) { a["nodes"][0]["mesh"] = "0"; },
      "nodes[0].mesh: expected a whole number from 0, found a text \"0\""},
     // The glTF library copies extras by recursion: nesting is refused before it reads them.
-    {"ExtrasNestedAHundredThousandDeep",
-     [](Json& a) { a["extras"] = "@nested"; },
+    {"ExtrasNestedAHundredThousandDeep", [](Json& a) { a["extras"] = "@nested"; },
      "its arrays and objects nest deeper than 64 levels"},
 };
 

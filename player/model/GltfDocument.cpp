@@ -15,9 +15,33 @@ enum class Type { Object, Objects, Text, Number, Numbers, Index, Indices, Texts,
 
 // The kinds of object the asset is made of.
 enum class Kind {
-  None, Root, Asset, Scene, Node, Mesh, Primitive, Material, Pbr, TextureInfo, Texture, Image, Sampler, Accessor,
-  Sparse, SparseIndices, SparseValues, BufferView, Buffer, Camera, Orthographic, Perspective, Animation, Channel,
-  Target, AnimationSampler, Skin
+  None,
+  Root,
+  Asset,
+  Scene,
+  Node,
+  Mesh,
+  Primitive,
+  Material,
+  Pbr,
+  TextureInfo,
+  Texture,
+  Image,
+  Sampler,
+  Accessor,
+  Sparse,
+  SparseIndices,
+  SparseValues,
+  BufferView,
+  Buffer,
+  Camera,
+  Orthographic,
+  Perspective,
+  Animation,
+  Channel,
+  Target,
+  AnimationSampler,
+  Skin
 };
 
 struct Property {
@@ -181,9 +205,11 @@ std::string CheckProperty(const Json& value, const Property& p, const std::strin
     case Type::Number: return value.is_number() ? std::string() : Expected(place, "a number", value);
     case Type::Flag: return value.is_boolean() ? std::string() : Expected(place, "true or false", value);
     case Type::Index: return IsIndex(value) ? std::string() : Expected(place, "a whole number from 0", value);
-    case Type::Numbers: return EachElement(value, place, "an array of numbers", [](const Json& j) { return j.is_number(); });
+    case Type::Numbers:
+      return EachElement(value, place, "an array of numbers", [](const Json& j) { return j.is_number(); });
     case Type::Indices: return EachElement(value, place, "an array of whole numbers from 0", IsIndex);
-    case Type::Texts: return EachElement(value, place, "an array of texts", [](const Json& j) { return j.is_string(); });
+    case Type::Texts:
+      return EachElement(value, place, "an array of texts", [](const Json& j) { return j.is_string(); });
     case Type::IndexMap:
       if (!value.is_object()) return Expected(place, "an object", value);
       for (const auto& [key, index] : value.items())
@@ -218,20 +244,34 @@ std::string CheckObject(const Json& object, Kind kind, const std::string& place)
   return {};
 }
 
+// Builds the document as the JSON library does, stopping at the first array
+// or object beyond the nesting limit.
+class ShallowDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+  explicit ShallowDocument(Json& document) : Base(document, false) {}
+  bool start_object(std::size_t size) { return Deeper() && Base::start_object(size); }
+  bool start_array(std::size_t size) { return Deeper() && Base::start_array(size); }
+  bool end_object() { return --depth_, Base::end_object(); }
+  bool end_array() { return --depth_, Base::end_array(); }
+  bool too_deep = false;
+
+ private:
+  bool Deeper() {
+    too_deep = ++depth_ > kMaxGltfNesting;
+    return !too_deep;
+  }
+  int depth_ = 0;
+};
+
 }  // namespace
 
 std::string GltfDocumentProblem(std::string_view text) {
-  // Values beyond the limit are dropped as they are read, so none is built.
-  bool too_deep = false;
-  const Json document = Json::parse(
-      text.begin(), text.end(),
-      [&too_deep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxGltfNesting) too_deep = true;
-        return depth <= kMaxGltfNesting;
-      },
-      false);
-  if (too_deep) return "its arrays and objects nest deeper than " + std::to_string(kMaxGltfNesting) + " levels";
-  if (document.is_discarded()) return {};  // the library names the syntax error
+  Json document;
+  ShallowDocument sax(document);
+  const bool parsed = Json::sax_parse(text.begin(), text.end(), &sax);
+  if (sax.too_deep) return "its arrays and objects nest deeper than " + std::to_string(kMaxGltfNesting) + " levels";
+  if (!parsed) return {};  // the glTF library names the syntax error
   if (std::string why = CheckObject(document, Kind::Root, ""); !why.empty()) return why;
   const auto asset = document.find("asset");
   if (asset == document.end()) return "asset: missing: a glTF asset gives its version";
