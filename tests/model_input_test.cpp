@@ -110,6 +110,7 @@ const Refusal kRefusals[] = {
      "texture 0 names image 4, which does not exist"},
     {"MaterialOutOfRange", [](Json& a) { a["meshes"][0]["primitives"][0]["material"] = 2; },
      "material 2 does not exist"},
+    {"CameraOutOfRange", [](Json& a) { a["nodes"][0]["camera"] = 1; }, "node 0 names camera 1, which does not exist"},
     {"SceneOutOfRange", [](Json& a) { a["scene"] = 3; }, "its default scene 3 does not exist (it has 1)"},
     {"VersionThree", [](Json& a) { a["asset"]["version"] = "3.0"; },
      "asset.version: \"3.0\": the player reads glTF 2.x"},

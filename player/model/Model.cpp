@@ -189,7 +189,9 @@ class ModelBuilder {
     if (!Finite(transform) || !Finite(placement.baked))
       RefuseAsset(Numbered("node", i) + " has a transform beyond a number's range, with those of the nodes above it");
 
-    const bool camera = node.camera >= 0 && static_cast<std::size_t>(node.camera) < asset_.cameras.size();
+    if (node.camera >= 0 && static_cast<std::size_t>(node.camera) >= asset_.cameras.size())
+      RefuseAsset(Numbered("node", i) + " names camera " + std::to_string(node.camera) + ", which does not exist");
+    const bool camera = node.camera >= 0;
     const std::string name = UniqueName(node.name.empty() ? "node" + std::to_string(i) : node.name);
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) RefuseAsset("the host refused the name " + name);
