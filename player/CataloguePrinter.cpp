@@ -225,8 +225,8 @@ class Writer {
     if (params.empty()) return;
     out_ << "    " << title << ":\n";
     for (const Param& p : params)
-      out_ << "      " << p.index << " " << Named(*p.declaration) << ": " << TypeName(p.declaration->type) << ", "
-           << Default(*p.declaration) << "\n";
+      out_ << "      " << p.index << " " << Named(*p.declaration) << ": " << OneLine(TypeName(p.declaration->type))
+           << ", " << Default(*p.declaration) << "\n";
   }
 
   void MarkdownParam(const char* kind, const Param& p) {

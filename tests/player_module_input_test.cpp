@@ -4,6 +4,7 @@
 // markup are shown escaped in every output that writes them.
 #include <fstream>
 
+#include "hy2/Hy2.h"
 #include "tests/player_support.h"
 
 namespace {
@@ -123,6 +124,16 @@ TEST(PlayerModuleNames, ControlCharactersAreEscapedInEveryOutput) {
       RunHyplay({"run", dir / "scene.json", "--trace", dir / "trace.jsonl", "--plugin", module}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(ReadTrace(dir / "trace.jsonl").empty());
+}
+
+// An enumeration a module registers names a type and labels every output shows.
+TEST(ModuleEnumerations, NamesAndLabelsNotUtf8AreRefused) {
+  HyContext context;
+  HyParameterManager& types = *context.GetParameterManager();
+  EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 1}, "Mode \xFF", "A,B"), -1);
+  EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 2}, "Mode", "A,\xC3\x28"), -1);
+  EXPECT_EQ(types.Find({0x0FA017ED, 1}), nullptr);
+  EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 3}, "Mod\xC3\xA9", "\xC3\x89t\xC3\xA9=1"), 0);  // UTF-8 is welcome
 }
 
 }  // namespace
