@@ -3,7 +3,9 @@
 // (a copy of such a document would recurse once a level and end the process).
 #include "tests/player_support.h"
 
+#include "hy2/Hy2.h"
 #include "player/Limits.h"
+#include "player/scene/Scene.h"
 
 namespace {
 
@@ -54,6 +56,44 @@ TEST(PlayerSceneNesting, ToTheLimitPlays) {
   WriteFile(dir / "scene.json", SceneWithComment(kMaxSceneNesting - 1, false));
   const HyplayResult result = RunHyplay({"run", dir / "scene.json"}, dir);
   EXPECT_EQ(result.status, 0) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of objects, each the parent of the next: each placed in its
+// parent's frame once, not through all the objects above it.
+TEST(PlayerSceneChain, AHundredThousandObjectsLoadEachInItsParentsFrame) {
+  constexpr int kObjects = 100000;
+  const auto name = [](int i) { return std::string("o").append(std::to_string(i)); };
+  nlohmann::json objects = nlohmann::json::array();
+  for (int i = 0; i < kObjects; ++i) {
+    nlohmann::json o = {{"name", name(i)}, {"position", {0, 1, 0}}};
+    if (i > 0) o["parent"] = name(i - 1);
+    objects.push_back(o);
+  }
+  HyContext context;
+  Scene scene;
+  std::string error;
+  ASSERT_TRUE(LoadSceneText("chain.json", nlohmann::json{{"objects", objects}}.dump(), context, scene, error)) << error;
+  const auto& last = *static_cast<Hy3dEntity*>(context.Scene().Find(name(kObjects - 1)));
+  const LuVector at = last.GetWorldPosition();
+  EXPECT_EQ(at.x, 0.0f);
+  EXPECT_EQ(at.y, static_cast<float>(kObjects));
+  EXPECT_EQ(at.z, 0.0f);
+}
+
+// A cycle is named from the object whose parent leads into it.
+TEST(PlayerSceneChain, ACycleIsNamedFromTheObjectThatLeadsIntoIt) {
+  HyContext context;
+  Scene scene;
+  std::string error;
+  EXPECT_FALSE(LoadSceneText(
+      "cycle.json",
+      R"({"objects": [{"name": "C", "parent": "A"}, {"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
+      context, scene, error));
+  EXPECT_EQ(error, "cycle.json: objects[0].parent: parent cycle: C -> A -> B -> A");
 }
 
 }  // namespace
