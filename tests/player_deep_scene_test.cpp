@@ -97,3 +97,29 @@ TEST(PlayerSceneChain, ACycleIsNamedFromTheObjectThatLeadsIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long chain of delay-0 links ending in a loop of two: only those two are
+// drawn as a loop, each link's loop found once for the whole graph.
+TEST(PlayerSceneChain, ALongChainOfLinksMarksOnlyItsLoop) {
+  constexpr int kBehaviors = 20000;
+  const auto id = [](int i) { return std::string("f").append(std::to_string(i)); };
+  nlohmann::json behaviors = nlohmann::json::array(), links = nlohmann::json::array();
+  for (int i = 0; i < kBehaviors; ++i) {
+    behaviors.push_back({{"id", id(i)}, {"block", "Set FOV"}, {"owner", "Cam"}});
+    if (i > 0) links.push_back({{"from", id(i - 1) + "/Out"}, {"to", id(i) + "/In"}});
+  }
+  links.push_back({{"from", id(kBehaviors - 1) + "/Out"}, {"to", id(kBehaviors - 2) + "/In"}});
+  const nlohmann::json scene = {
+      {"objects", {{{"name", "Cam"}, {"class", "camera"}}}}, {"behaviors", behaviors}, {"links", links}};
+  TempDir dir;
+  WriteFile(dir / "scene.json", scene.dump());
+  const HyplayResult dot = RunHyplay({"graph", dir / "scene.json", "--format", "dot"}, dir);
+  ASSERT_EQ(dot.status, 0) << dot.err;
+  std::size_t loops = 0;
+  for (std::size_t at = 0; (at = dot.out.find("penwidth=2.5", at)) != std::string::npos; ++at) ++loops;
+  EXPECT_EQ(loops, 2u);
+}
+
+}  // namespace
