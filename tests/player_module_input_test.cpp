@@ -20,7 +20,7 @@ std::string DamagedCopy(const TempDir& dir, const char* name, std::size_t keep, 
   std::string image = ReadFile(kCameras);
   image.resize(std::min(keep, image.size()));
   image.replace(at, bytes.size(), bytes);
-  const std::string path = dir / name;
+  std::string path = dir / name;
   WriteFile(path, image);
   return path;
 }

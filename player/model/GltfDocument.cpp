@@ -213,7 +213,8 @@ std::string CheckProperty(const Json& value, const Property& p, const std::strin
     case Type::IndexMap:
       if (!value.is_object()) return Expected(place, "an object", value);
       for (const auto& [key, index] : value.items())
-        if (!IsIndex(index)) return Expected(place + "." + key, "a whole number from 0", index);
+        if (!IsIndex(index))
+          return Expected(std::string(place).append(".").append(key), "a whole number from 0", index);
       return {};
     case Type::Path:
       if (!value.is_string()) return Expected(place, "a text", value);

@@ -168,7 +168,7 @@ class ModelBuilder {
     std::vector<Pending> pending;
     for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, to_host, &root_, -1, {}});
     while (!pending.empty()) {
-      const Pending next = std::move(pending.back());
+      const Pending next = pending.back();
       pending.pop_back();
       AddNode(next, pending);
     }
