@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -205,6 +206,45 @@ TEST_F(ModelLoad, AChainOfAHundredThousandNodesLoadsAndMoves) {
   LuVector lo, hi;
   ASSERT_TRUE(Entity("M").GetWorldBox(&lo, &hi));
   EXPECT_NEAR(hi.y, kNodes * 0.001f + 1.0f, 0.5f);  // the triangle at the end of the chain
+}
+
+}  // namespace
+
+namespace {
+
+// The host's placement in a parent's frame, as the loaders use it.
+TEST(HostLocalPlacement, PlacesInTheParentsFrameAndRefusesCyclesAndBadValues) {
+  HyContext context;
+  HyScene& scene = context.Scene();
+  Hy3dEntity& a = *scene.CreateEntity("A");
+  Hy3dEntity& b = *scene.CreateEntity("B");
+  Hy3dEntity& c = *scene.CreateEntity("C");
+  ASSERT_EQ(a.SetPosition({1, 0, 0}), HY_OK);
+  ASSERT_EQ(a.SetOrientation({1, 0, 0}, {0, 1, 0}), HY_OK);  // A faces +X: its +Z is the world's +X
+  // B 2 along A's +Z, turned as A is: at (3, 0, 0), facing +X.
+  ASSERT_EQ(b.SetLocalPlacement(&a, {0, 0, 2}, {0, 0, 0, 2}), HY_OK);
+  const LuVector at = b.GetWorldPosition();
+  EXPECT_NEAR(at.x, 3.0f, 1e-6f);
+  EXPECT_NEAR(at.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(at.z, 0.0f, 1e-6f);
+  LuVector forward;
+  b.GetAxes(&forward, nullptr, nullptr);
+  EXPECT_NEAR(forward.x, 1.0f, 1e-6f);
+  ASSERT_EQ(c.SetLocalPlacement(&b, {0, 1, 0}, {0, 0, 0, 1}), HY_OK);
+  EXPECT_EQ(c.GetParent(), &b);
+  // A below B or C would close a loop; A below itself too.
+  EXPECT_EQ(a.SetLocalPlacement(&c, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(a.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(a.GetParent(), nullptr);
+  // Values that are not finite, or a rotation of length 0, change nothing.
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(c.SetLocalPlacement(&a, {inf, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(c.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 0}), HY_ERR_REFUSED);
+  EXPECT_EQ(c.GetParent(), &b);
+  // Moved to A, C leaves B's children.
+  ASSERT_EQ(c.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 1}), HY_OK);
+  EXPECT_TRUE(b.GetChildren().empty());
+  EXPECT_EQ(a.GetChildren().size(), 2u);
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ class HY_API Hy3dEntity : public HyBeObject {
   // animation placing a hierarchy top-down pays the same for an entity deep
   // in a chain as for one at the top. The caller checks that the entity and
   // those below it stay within a float in the world. Refuses (HY_ERR_REFUSED,
-  // logged, nothing changed) a position that is not finite, a rotation not
-  // finite or of length 0, and a parent that would make a cycle; the rotation
-  // is stored normalised.
+  // nothing changed) a position that is not finite or a rotation not finite
+  // or of length 0 (logged), and a parent that would make a cycle; the
+  // rotation is stored normalised.
   int SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation);
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
 
