@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player/ClassNames.h"
+#include "player/Messages.h"
 
 namespace {
 
@@ -76,14 +77,15 @@ class Writer {
 
   void Text(const LoadedPlugin& plugin, const std::vector<Block>& blocks) {
     const HyPluginInfo* info = plugin.plugin->Info();
-    out_ << info->m_Summary.CStr() << ": " << info->m_Description.CStr() << ", by " << info->m_Author.CStr()
-         << ", version " << info->m_Version << "; " << blocks.size() << " blocks from " << plugin.path << "\n";
+    out_ << OneLine(info->m_Summary.CStr()) << ": " << OneLine(info->m_Description.CStr()) << ", by "
+         << OneLine(info->m_Author.CStr()) << ", version " << info->m_Version << "; " << blocks.size()
+         << " blocks from " << plugin.path << "\n";
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (StartsCategory(blocks, b)) out_ << "\n" << d.GetCategory() << "\n";
-      out_ << "\n  " << d.GetName() << "\n";
-      out_ << "    " << d.GetDescription() << "\n";
+      if (StartsCategory(blocks, b)) out_ << "\n" << OneLine(d.GetCategory()) << "\n";
+      out_ << "\n  " << OneLine(d.GetName()) << "\n";
+      out_ << "    " << OneLine(d.GetDescription()) << "\n";
       out_ << "    identifier " << Guid(d.GetGuid()) << ", version " << ShortHex(d.GetVersion()) << ", class "
            << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "    needs the " << ManagerName(m) << "\n";
@@ -102,9 +104,9 @@ class Writer {
 
   void Markdown(const LoadedPlugin& plugin, const std::vector<Block>& blocks) {
     const HyPluginInfo* info = plugin.plugin->Info();
-    out_ << "## " << info->m_Summary.CStr() << "\n\n"
-         << info->m_Description.CStr() << ", by " << info->m_Author.CStr() << ", version " << info->m_Version
-         << "; identifier `" << Guid(info->m_GUID) << "`; " << blocks.size() << " blocks.\n\n";
+    out_ << "## " << OneLine(info->m_Summary.CStr()) << "\n\n"
+         << OneLine(info->m_Description.CStr()) << ", by " << OneLine(info->m_Author.CStr()) << ", version "
+         << info->m_Version << "; identifier `" << Guid(info->m_GUID) << "`; " << blocks.size() << " blocks.\n\n";
     out_ << "| # | Block | Category | Identifier | Version | Class |\n|---|---|---|---|---|---|\n";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const HyObjectDeclaration& d = *blocks[i].declaration;
@@ -115,8 +117,8 @@ class Writer {
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (StartsCategory(blocks, b)) out_ << "\n### " << d.GetCategory() << "\n";
-      out_ << "\n#### " << d.GetName() << "\n\n" << d.GetDescription() << "\n\n";
+      if (StartsCategory(blocks, b)) out_ << "\n### " << OneLine(d.GetCategory()) << "\n";
+      out_ << "\n#### " << OneLine(d.GetName()) << "\n\n" << OneLine(d.GetDescription()) << "\n\n";
       out_ << "- Identifier `" << Guid(d.GetGuid()) << "`, version `" << ShortHex(d.GetVersion()) << "`, class "
            << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
       for (const HyGUID& m : d.GetNeededManagers()) out_ << "- Needs the " << ManagerName(m) << "\n";
@@ -195,24 +197,27 @@ class Writer {
 
   static std::string Cell(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    for (const char c : OneLine(text)) {
       if (c == '|') out += "\\|";
       else out += c;
     }
     return out;
   }
 
-  static std::string Named(const HyParameterDeclaration& d) {
-    return d.name.empty() ? "(no name)" : "\"" + d.name + "\"";
+  // The text in double quotes, its control characters shown as escapes.
+  static std::string Quoted(const std::string& text) {
+    return std::string(1, '"').append(OneLine(text)).append(1, '"');
   }
+
+  static std::string Named(const HyParameterDeclaration& d) { return d.name.empty() ? "(no name)" : Quoted(d.name); }
   static std::string Default(const HyParameterDeclaration& d) {
-    return d.default_text ? "\"" + *d.default_text + "\"" : "no default";
+    return d.default_text ? Quoted(*d.default_text) : "no default";
   }
 
   void TextTriggers(const char* title, const std::vector<std::string>& names) {
     out_ << "    " << title << ":";
     if (names.empty()) out_ << " none";
-    for (std::size_t i = 0; i < names.size(); ++i) out_ << (i ? ", " : " ") << i << " \"" << names[i] << "\"";
+    for (std::size_t i = 0; i < names.size(); ++i) out_ << (i ? ", " : " ") << i << " \"" << OneLine(names[i]) << "\"";
     out_ << "\n";
   }
 
@@ -220,8 +225,8 @@ class Writer {
     if (params.empty()) return;
     out_ << "    " << title << ":\n";
     for (const Param& p : params)
-      out_ << "      " << p.index << " " << Named(*p.declaration) << ": " << TypeName(p.declaration->type) << ", "
-           << Default(*p.declaration) << "\n";
+      out_ << "      " << p.index << " " << Named(*p.declaration) << ": " << OneLine(TypeName(p.declaration->type))
+           << ", " << Default(*p.declaration) << "\n";
   }
 
   void MarkdownParam(const char* kind, const Param& p) {
@@ -285,7 +290,9 @@ bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins
       root["plugins"] = Json::array();
       for (std::size_t k = 0; k < plugins.size(); ++k)
         root["plugins"].push_back(writer.JsonPlugin(plugins[k], blocks[k]));
-      out << root.dump(2) << "\n";
+      // Texts are UTF-8 (the loader refuses a module's that are not): a byte
+      // that is not is replaced rather than ending the listing.
+      out << root.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
       break;
     }
   }

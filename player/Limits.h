@@ -8,3 +8,6 @@ inline constexpr int kMaxFrames = 100000000;
 // The largest viewport, picture and window side in pixels: a framebuffer every
 // OpenGL implementation we run on can allocate.
 inline constexpr int kMaxViewportSide = 8192;
+// How deep a scene's arrays and objects may nest: far beyond any scene's
+// shape, and shallow enough that reading the document never runs out of stack.
+inline constexpr int kMaxSceneNesting = 64;

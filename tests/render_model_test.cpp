@@ -49,11 +49,20 @@ const Refused kRefused[] = {
     {"MissingBin/BoxTextured.gltf",
      "cannot read /usr/share/assimp/models/glTF2/MissingBin/BoxTextured0.bin, which the asset names"},
     {"RecursiveNodes/RecursiveNodes.gltf", "node 0 is reached twice"},
-    {"SchemaFailures/sceneWrongType.gltf", "BoxTextured0.bin"},
+    {"SchemaFailures/sceneWrongType.gltf", "scene: expected a whole number from 0, found a text \"hello\""},
     {"TestNoRootNode/NoScene.gltf", "has no scene"},
     {"TestNoRootNode/SceneWithoutNodes.gltf", "its scene has no nodes"},
     {"draco/2CylinderEngine.gltf", "requires the extension KHR_draco_mesh_compression"},
-    {"wrongTypes/badArray.gltf", "has no triangles to draw"},
+    // Each of a value of the wrong type, which the glTF library takes for a missing one.
+    {"wrongTypes/badArray.gltf", "meshes[0].primitives: expected an array of objects, found an object"},
+    {"wrongTypes/badExtension.gltf",
+     "materials[0].pbrMetallicRoughness.baseColorTexture.extensions.KHR_texture_transform: expected an object, "
+     "found a text \"Not an object\""},
+    {"wrongTypes/badNumber.gltf", "materials[0].normalTexture.scale: expected a number, found a text \"not a number\""},
+    {"wrongTypes/badObject.gltf", "materials[0].pbrMetallicRoughness: expected an object, found an array"},
+    {"wrongTypes/badString.gltf", "scenes[0].name: expected a text, found a number 42"},
+    {"wrongTypes/badUint.gltf",
+     "materials[0].pbrMetallicRoughness.baseColorTexture.index: expected a whole number from 0, found a number -1"},
 };
 
 std::string SceneWithModel(const std::string& model, const std::string& extra = "") {

@@ -1,6 +1,7 @@
 #include "hy2/HyContext.h"
 #include "HyFrameObserver.h"
 #include "HyModuleCall.h"
+#include "HyModuleText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,9 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
     RanWithoutException(
         [&] { result = create(&prototype); },
         [&](const char* what) { thrown = std::string(": its creation function threw an exception: ") + what; });
+  // Texts that are not UTF-8 would break every output that names them.
+  if (result == HY_CREATE_OK && prototype && thrown.empty())
+    if (std::string why = HyPrototypeProblem(*prototype); !why.empty()) thrown = ": " + why;
   if (result != HY_CREATE_OK || !prototype || !thrown.empty()) {
     delete prototype;
     if (error)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
@@ -67,18 +69,43 @@ HyQuat Hy3dEntity::RotationThroughParents() const {
   return ToHy(q);
 }
 
+// A loop up the parents, not a call a level: a hierarchy of any depth is read
+// without running out of stack, once through.
 LuVector Hy3dEntity::PositionThroughParents() const {
-  const Frame parent = FrameOf(parent_);
-  return ToLu(parent.PointToWorld(ToGlm(position_)));
+  glm::vec3 position = ToGlm(position_);
+  for (const Hy3dEntity* p = parent_; p; p = p->parent_)
+    position = ToGlm(p->rotation_) * position + ToGlm(p->position_);
+  return ToLu(position);
 }
+
+// Visits an entity and everything below it with each one's world frame,
+// made once from its parent's on the way down (an entity's own query would
+// walk up through all its parents again), and without recursion.
+struct HyHierarchyWalk {
+  // visit(entity, frame) returns false to stop the walk; Below returns false when it did.
+  template <class Visit>
+  static bool Below(const Hy3dEntity& top, Visit&& visit) {
+    std::vector<std::pair<const Hy3dEntity*, Frame>> pending{{&top, FrameOf(&top)}};
+    while (!pending.empty()) {
+      const auto [entity, frame] = pending.back();
+      pending.pop_back();
+      if (!visit(*entity, frame)) return false;
+      for (const Hy3dEntity* child : entity->children_) {
+        Frame below;
+        below.position = frame.position + frame.rotation * ToGlm(child->position_);
+        below.rotation = frame.rotation * ToGlm(child->rotation_);
+        below.world = false;
+        pending.emplace_back(child, below);
+      }
+    }
+    return true;
+  }
+};
 
 namespace {
 // The entity and everything below it stand at finite world positions.
 bool WorldFinite(const Hy3dEntity& entity) {
-  if (!Finite(entity.GetWorldPosition())) return false;
-  for (const Hy3dEntity* child : entity.GetChildren())
-    if (!WorldFinite(*child)) return false;
-  return true;
+  return HyHierarchyWalk::Below(entity, [](const Hy3dEntity&, const Frame& frame) { return Finite(frame.position); });
 }
 }  // namespace
 
@@ -335,6 +362,28 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
   return HY_ERR_REFUSED;
 }
 
+int Hy3dEntity::SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation) {
+  const glm::quat q = ToGlm(rotation);
+  const float squared = glm::dot(q, q);
+  if (!Finite(position) || !(squared > 0.0f && squared <= std::numeric_limits<float>::max())) {
+    LogRefused("SetLocalPlacement");
+    return HY_ERR_REFUSED;
+  }
+  if (parent != parent_) {
+    // Only an entity with something below it can be above its new parent.
+    if (parent == this) return HY_ERR_REFUSED;
+    if (!children_.empty())
+      for (const Hy3dEntity* p = parent; p; p = p->parent_)
+        if (p == this) return HY_ERR_REFUSED;
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+  }
+  position_ = position;
+  rotation_ = ToHy(q * (1.0f / std::sqrt(squared)));
+  return HY_OK;
+}
+
 // --- HyCamera ---
 
 int HyCamera::SetFieldOfView(float radians) {
@@ -384,11 +433,11 @@ bool Hy3dEntity::GetLocalBox(LuVector* min, LuVector* max) const {
 }
 
 namespace {
-// Grows [lo, hi] by the entity's local box turned into the world, then by those below it.
-void GrowWorldBox(const Hy3dEntity& entity, glm::vec3& lo, glm::vec3& hi, bool& any) {
-  LuVector min, max;
-  if (entity.GetLocalBox(&min, &max)) {
-    const Frame frame = FrameOf(&entity);
+// Grows [lo, hi] by the local boxes of the entity and those below it, turned into the world.
+void GrowWorldBox(const Hy3dEntity& top, glm::vec3& lo, glm::vec3& hi, bool& any) {
+  HyHierarchyWalk::Below(top, [&](const Hy3dEntity& entity, const Frame& frame) {
+    LuVector min, max;
+    if (!entity.GetLocalBox(&min, &max)) return true;
     for (int corner = 0; corner < 8; ++corner) {
       const glm::vec3 local(corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z);
       const glm::vec3 world = frame.PointToWorld(local);
@@ -396,8 +445,8 @@ void GrowWorldBox(const Hy3dEntity& entity, glm::vec3& lo, glm::vec3& hi, bool& 
       hi = any ? glm::max(hi, world) : world;
       any = true;
     }
-  }
-  for (const Hy3dEntity* child : entity.GetChildren()) GrowWorldBox(*child, lo, hi, any);
+    return true;
+  });
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hy2/HyObjects.h"
+#include "HyModuleText.h"
 #include "HyText.h"
 
 namespace {
@@ -184,6 +185,8 @@ HyParameterManager::HyParameterManager() {
 
 int HyParameterManager::RegisterNewEnum(HyGUID guid, const char* name, const char* labels) {
   if (!name || !*name || !labels || Find(guid) || FindByName(name)) return -1;
+  // Every output names types and labels: texts that are not UTF-8 would break them.
+  if (!HyIsUtf8(name) || !HyIsUtf8(labels)) return -1;
   HyParameterType type{guid, name, HyValueKind::Enum, {}};
   if (!ParseEnumLabels(labels, type.labels)) return -1;
   types_.push_back(std::move(type));

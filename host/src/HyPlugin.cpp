@@ -10,6 +10,8 @@
 
 #include "HyModuleAbi.h"
 #include "HyModuleCall.h"
+#include "HyModuleImage.h"
+#include "HyModuleText.h"
 #include "hy2/HyContext.h"
 
 namespace {
@@ -59,6 +61,10 @@ HyPlugin::~HyPlugin() { Unload(); }
 
 bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& error) {
   Unload();
+  if (std::string problem = HyModuleImageProblem(path); !problem.empty()) {
+    error = path + ": cannot load the plug-in: " + problem;
+    return false;
+  }
   // Refused before dlopen: loading it would bring in a second host library,
   // or fail on objects laid out for another host.
   if (const auto needed = HyNeededHostSoname(path)) {
@@ -88,6 +94,7 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   if (!missing &&
       GuardedLoaderCall("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
     why = "it describes no plug-in";
+  if (info && !(why = HyRecordProblem(*info)).empty()) info = nullptr;
   if (!info) {
     error = path + ": not a plug-in of this host: " + why;
     dlclose(handle);
@@ -105,6 +112,7 @@ bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& er
   };
   const bool registered = GuardedLoaderCall("its init function", why, init) &&
                           GuardedLoaderCall("RegisterBehaviorDeclarations", why, [&] { register_(&declarations); }) &&
+                          (why = HyDeclarationsProblem(declarations)).empty() &&
                           (why = FirstClash(context.Declarations(), declarations)).empty();
   if (!registered) {
     error = path + ": " + why;

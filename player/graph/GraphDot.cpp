@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "player/ClassNames.h"
+#include "player/Messages.h"
 
 namespace {
 
@@ -13,10 +14,12 @@ constexpr const char* kStartColor = "#fff2c0";
 constexpr const char* kClusterColor = "#f5f5f5";
 constexpr const char* kLoopColor = "#d62728";
 
-// The text for a DOT string, shown as written: no escape of Graphviz's own (\N, \G) takes effect.
+// The text for a DOT string, shown as written: no escape of Graphviz's own
+// (\N, \G) takes effect, and control characters are shown as escapes (\n,
+// \x01), which XML could not carry into the SVG.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : OneLine(text)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -29,18 +32,17 @@ std::string Quoted(const std::string& text) {
   return out += '"';
 }
 
-// The text for an HTML-like label: markup characters and control characters as entities.
+// The text for an HTML-like label: markup characters as entities, control
+// characters shown as escapes (\n, \x01).
 std::string Html(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : OneLine(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += "&#" + std::to_string(c) + ";";
-        else out += c;
+      default: out += c;
     }
   }
   return out;

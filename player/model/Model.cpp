@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <type_traits>
@@ -19,6 +20,7 @@
 
 #include "player/Messages.h"
 #include "player/model/GltfAccessors.h"
+#include "player/model/GltfDocument.h"
 #include "player/model/ModelAnimation.h"
 #include "player/model/ModelFrames.h"
 
@@ -35,6 +37,42 @@ bool Drawable(const std::string& extension) {
 }
 
 bool Finite(const glm::dvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+template <int N>
+bool Finite(const glm::mat<N, N, double>& m) {
+  for (int c = 0; c < N; ++c)
+    for (int r = 0; r < N; ++r)
+      if (!std::isfinite(m[c][r])) return false;
+  return true;
+}
+
+// A URI's %XX escapes decoded.
+std::string UriDecoded(const std::string& uri) {
+  std::string out;
+  for (std::size_t k = 0; k < uri.size(); ++k) {
+    if (uri[k] == '%' && k + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[k + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[k + 2]))) {
+      out += static_cast<char>(std::stoi(uri.substr(k + 1, 2), nullptr, 16));
+      k += 2;
+    } else {
+      out += uri[k];
+    }
+  }
+  return out;
+}
+
+// An image the asset names by a file that is not there: the loader leaves
+// it empty and reads on, and the model would draw untextured.
+void CheckImages(const tinygltf::Model& asset, const std::string& base) {
+  for (std::size_t i = 0; i < asset.images.size(); ++i) {
+    const tinygltf::Image& image = asset.images[i];
+    if (!image.image.empty() || image.bufferView >= 0 || image.uri.empty() || image.uri.starts_with("data:")) continue;
+    const std::filesystem::path file = std::filesystem::path(base) / UriDecoded(image.uri);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+      RefuseAsset(Numbered("image", i) + " names " + file.string() + ", which " +
+                  (std::filesystem::exists(file, ec) ? "is not a regular file" : "does not exist"));
+  }
+}
 
 class ModelBuilder {
  public:
@@ -46,10 +84,10 @@ class ModelBuilder {
     for (const std::string& e : asset_.extensionsRequired)
       if (!Drawable(e)) RefuseAsset("requires the extension " + e + ", which the player does not read");
     if (asset_.scenes.empty()) RefuseAsset("has no scene");
-    const std::size_t scene =
-        asset_.defaultScene >= 0 && static_cast<std::size_t>(asset_.defaultScene) < asset_.scenes.size()
-            ? static_cast<std::size_t>(asset_.defaultScene)
-            : 0;
+    if (asset_.defaultScene >= 0 && static_cast<std::size_t>(asset_.defaultScene) >= asset_.scenes.size())
+      RefuseAsset("its default scene " + std::to_string(asset_.defaultScene) + " does not exist (it has " +
+                  std::to_string(asset_.scenes.size()) + ")");
+    const std::size_t scene = asset_.defaultScene >= 0 ? static_cast<std::size_t>(asset_.defaultScene) : 0;
     const std::vector<int>& roots = asset_.scenes[scene].nodes;
     if (roots.empty()) RefuseAsset("its scene has no nodes");
     reached_.assign(asset_.nodes.size(), false);
@@ -62,7 +100,7 @@ class ModelBuilder {
       animation_->to_host = scale * kMirror;
       animation_->nodes.resize(asset_.nodes.size());
     }
-    for (const int node : roots) AddNode(node, scale * kMirror, root_, -1);
+    AddNodes(roots, scale * kMirror);
     if (triangles_ == 0)
       RefuseAsset(points_or_lines_ ? "has only points or lines, which the player does not draw"
                                    : "has no triangles to draw");
@@ -88,6 +126,11 @@ class ModelBuilder {
         RefuseAsset(Numbered("node", index) + " has a rotation that is not 4 numbers");
       if (!node.scale.empty() && node.scale.size() != 3)
         RefuseAsset(Numbered("node", index) + " has a scale that is not 3 numbers");
+      if (node.rotation.size() == 4 && node.rotation[0] == 0.0 && node.rotation[1] == 0.0 && node.rotation[2] == 0.0 &&
+          node.rotation[3] == 0.0)
+        RefuseAsset(Numbered("node", index) + " has a rotation of length 0");
+      if (std::find(node.scale.begin(), node.scale.end(), 0.0) != node.scale.end())
+        RefuseAsset(Numbered("node", index) + " has a scale of 0, which flattens it and everything below it");
       NodeTrs trs;
       if (!node.rotation.empty())
         trs.rotation =
@@ -107,9 +150,33 @@ class ModelBuilder {
     return m;
   }
 
-  // The node and those below it; to_host takes the node's parent's glTF frame
-  // into the root entity's frame, mirroring X on its way in and out.
-  void AddNode(int index, const glm::dmat4& to_host, Hy3dEntity& parent, int parent_index) {
+  // A node to make, below its parent's entity. to_host takes the parent's
+  // glTF frame into the root entity's frame, mirroring X on its way in and out.
+  struct Pending {
+    int index;
+    glm::dmat4 to_host;
+    Hy3dEntity* parent;
+    int parent_index;
+    EntityFrame parent_frame;
+  };
+
+  // The roots and every node below them, each placed from its parent's frame
+  // on the way down: a chain of nodes costs what as many siblings do. Depth
+  // first, children in order, from a list rather than a call a level, so no
+  // depth of hierarchy runs out of stack.
+  void AddNodes(const std::vector<int>& roots, const glm::dmat4& to_host) {
+    std::vector<Pending> pending;
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, to_host, &root_, -1, {}});
+    while (!pending.empty()) {
+      const Pending next = pending.back();
+      pending.pop_back();
+      AddNode(next, pending);
+    }
+  }
+
+  // The node, its children left in pending to be made next.
+  void AddNode(const Pending& at, std::vector<Pending>& pending) {
+    const int index = at.index;
     if (index < 0 || static_cast<std::size_t>(index) >= asset_.nodes.size())
       RefuseAsset(Numbered("node", static_cast<std::size_t>(std::max(index, 0))) + " does not exist");
     const auto i = static_cast<std::size_t>(index);
@@ -117,22 +184,26 @@ class ModelBuilder {
       RefuseAsset(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
     reached_[i] = true;
     const tinygltf::Node& node = asset_.nodes[i];
-    const glm::dmat4 transform = to_host * LocalTransform(node, i);
+    const glm::dmat4 transform = at.to_host * LocalTransform(node, i);
     const NodePlacement placement = PlacementOf(transform);
+    if (!Finite(transform) || !Finite(placement.baked))
+      RefuseAsset(Numbered("node", i) + " has a transform beyond a number's range, with those of the nodes above it");
 
-    const bool camera = node.camera >= 0 && static_cast<std::size_t>(node.camera) < asset_.cameras.size();
+    if (node.camera >= 0 && static_cast<std::size_t>(node.camera) >= asset_.cameras.size())
+      RefuseAsset(Numbered("node", i) + " names camera " + std::to_string(node.camera) + ", which does not exist");
+    const bool camera = node.camera >= 0;
     const std::string name = UniqueName(node.name.empty() ? "node" + std::to_string(i) : node.name);
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) RefuseAsset("the host refused the name " + name);
-    entity->SetParent(&parent);
-    if (!PlaceNode(*entity, placement, camera, root_))
+    const EntityFrame frame = FrameOf(placement, camera);
+    if (!PlaceNode(*entity, frame, *at.parent, at.parent_frame, root_))
       RefuseAsset(Numbered("node", i) + " lies beyond the host's range");
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
     AnimatedNode* animated = animation_ ? &animation_->nodes[i] : nullptr;
     if (animated) {
       animated->entity = entity;
-      animated->parent = parent_index;
+      animated->parent = at.parent_index;
       animated->camera = camera;
       animated->baked = placement.baked;
       animation_->order.push_back(i);
@@ -153,7 +224,8 @@ class ModelBuilder {
       if (animated) animated->part = static_cast<int>(models_.parts.size());
       models_.parts.push_back(std::move(part));
     }
-    for (const int child : node.children) AddNode(child, transform, *entity, index);
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+      pending.push_back({*child, transform, entity, index, frame});
   }
 
   std::string UniqueName(const std::string& node) const {
@@ -214,7 +286,9 @@ class ModelBuilder {
   // The primitive's material: base colour factor and texture, alpha and sides.
   // Returns the texture coordinate set the texture reads, with its transform.
   int SetMaterial(int index, ModelPrimitive& primitive, glm::dmat3& uv_transform) {
-    if (index < 0 || static_cast<std::size_t>(index) >= asset_.materials.size()) return 0;  // the default material
+    if (index < 0) return 0;  // the default material
+    if (static_cast<std::size_t>(index) >= asset_.materials.size())
+      RefuseAsset(Numbered("material", static_cast<std::size_t>(index)) + " does not exist");
     const tinygltf::Material& material = asset_.materials[static_cast<std::size_t>(index)];
     const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
     if (factor.size() == 4) {
@@ -248,12 +322,19 @@ class ModelBuilder {
   // The decoded texture for a glTF texture, made once; -1 when there is none
   // or its image cannot be used (the primitive then draws untextured).
   int TextureFor(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= asset_.textures.size()) return -1;
+    if (index < 0) return -1;
+    if (static_cast<std::size_t>(index) >= asset_.textures.size())
+      RefuseAsset(Numbered("texture", static_cast<std::size_t>(index)) + " does not exist");
     const auto found = textures_.find(index);
     if (found != textures_.end()) return found->second;
     int& made = textures_[index] = -1;
     const tinygltf::Texture& texture = asset_.textures[static_cast<std::size_t>(index)];
-    if (texture.source < 0 || static_cast<std::size_t>(texture.source) >= asset_.images.size()) return -1;
+    const std::string which = Numbered("texture", static_cast<std::size_t>(index));
+    if (texture.source >= 0 && static_cast<std::size_t>(texture.source) >= asset_.images.size())
+      RefuseAsset(which + " names image " + std::to_string(texture.source) + ", which does not exist");
+    if (texture.sampler >= 0 && static_cast<std::size_t>(texture.sampler) >= asset_.samplers.size())
+      RefuseAsset(which + " names sampler " + std::to_string(texture.sampler) + ", which does not exist");
+    if (texture.source < 0) return -1;  // an image only an extension gives
     const tinygltf::Image& image = asset_.images[static_cast<std::size_t>(texture.source)];
     const int bytes = image.bits == 16 ? 2 : 1;
     if (image.width <= 0 || image.height <= 0 || image.component < 1 || image.component > 4 ||
@@ -390,6 +471,8 @@ class ModelBuilder {
       }
     }
     BakePrimitive(source, baked, primitive, lo, hi);
+    if (!std::all_of(primitive.positions.begin(), primitive.positions.end(), [](float v) { return std::isfinite(v); }))
+      RefuseAsset(what + ": its vertices, scaled as its node is, lie beyond a float's range");
     // The baked triangles, for the host's ray casts. An animated scale
     // re-bakes the drawn vertices but not these: rays see the rest pose's scale.
     for (const std::uint32_t v : primitive.indices) {
@@ -453,11 +536,24 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec) return refuse("cannot read the model (" + ec.message() + ")");
   if (!std::filesystem::is_regular_file(status)) return refuse("cannot read the model (not a regular file)");
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return refuse("cannot read the model");
+  if (file.size() > std::numeric_limits<unsigned int>::max()) return refuse("is larger than 4 GiB");
+  const bool binary = extension == ".glb";
+  std::string json = binary ? std::string() : file;
+  if (binary)
+    if (const std::string problem = GlbJsonChunk(file, json); !problem.empty()) return refuse(problem);
+  if (const std::string problem = GltfDocumentProblem(json); !problem.empty()) return refuse(problem);
   tinygltf::Model asset;
   tinygltf::TinyGLTF loader;
   std::string error, warning;
-  const bool read = extension == ".glb" ? loader.LoadBinaryFromFile(&asset, &error, &warning, path)
-                                        : loader.LoadASCIIFromFile(&asset, &error, &warning, path);
+  const std::string base = std::filesystem::path(path).parent_path().string();
+  const auto length = static_cast<unsigned int>(file.size());
+  const bool read = binary
+                        ? loader.LoadBinaryFromMemory(&asset, &error, &warning,
+                                                      reinterpret_cast<const unsigned char*>(file.data()), length, base)
+                        : loader.LoadASCIIFromString(&asset, &error, &warning, file.data(), length, base);
   if (!read) {
     if (const std::string e = UnreadExtension(path, extension == ".glb"); !e.empty())
       return refuse("requires the extension " + e + ", which the player does not read");
@@ -473,6 +569,7 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   SceneModels added;
   ModelBuilder builder(asset, options, entity, scene, added);
   try {
+    CheckImages(asset, base);
     builder.Build();
   } catch (const GltfRefusal& refusal) {
     return refuse(refusal.message);

@@ -149,13 +149,18 @@ void Apply(ModelAnimation& animation, double seconds, SceneModels& models) {
   }
   // Parents first, each node through the same chain as the loader's.
   std::vector<glm::dmat4> transforms(animation.nodes.size());
+  std::vector<EntityFrame> frames(animation.nodes.size());
   for (std::size_t i : animation.order) {
     AnimatedNode& node = animation.nodes[i];
-    const glm::dmat4& above = node.parent < 0 ? animation.to_host : transforms[static_cast<std::size_t>(node.parent)];
-    transforms[i] = above * (node.has_matrix ? node.matrix : NodeMatrix(pose[i]));
-    if (!animation.moves[i]) continue;
+    const bool root = node.parent < 0;
+    const auto parent = static_cast<std::size_t>(std::max(node.parent, 0));
+    transforms[i] =
+        (root ? animation.to_host : transforms[parent]) * (node.has_matrix ? node.matrix : NodeMatrix(pose[i]));
     const NodePlacement placement = PlacementOf(transforms[i]);
-    PlaceNode(*node.entity, placement, node.camera, *animation.root);
+    frames[i] = FrameOf(placement, node.camera);
+    if (!animation.moves[i]) continue;
+    PlaceNode(*node.entity, frames[i], root ? *animation.root : *animation.nodes[parent].entity,
+              root ? EntityFrame{} : frames[parent], *animation.root);
     if (node.part >= 0 && Changed(placement.baked, node.baked)) Rebake(node, placement.baked, models);
   }
 }

@@ -1,6 +1,7 @@
 #include "player/model/ModelFrames.h"
 
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -8,6 +9,12 @@
 namespace {
 
 bool Finite(const glm::dvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Finite, and within a float's range.
+bool InFloatRange(const glm::dvec3& v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  return Finite(v) && std::abs(v.x) <= kMax && std::abs(v.y) <= kMax && std::abs(v.z) <= kMax;
+}
 
 LuVector Float3(const glm::dvec3& v) {
   return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
@@ -35,11 +42,24 @@ NodePlacement PlacementOf(const glm::dmat4& transform) {
   return {glm::dvec3(placement[3]), rotation, glm::transpose(rotation) * linear};
 }
 
-bool PlaceNode(Hy3dEntity& entity, const NodePlacement& placement, bool camera, const Hy3dEntity& root) {
-  if (!Finite(placement.position) || entity.SetPosition(Float3(placement.position), &root) != HY_OK) return false;
-  const glm::dvec3 forward = camera ? -placement.rotation[2] : placement.rotation[2];
-  entity.SetOrientation(Float3(forward), Float3(placement.rotation[1]), &root);
-  return true;
+EntityFrame FrameOf(const NodePlacement& placement, bool camera) {
+  const glm::dmat3 half_turn(-1, 0, 0, 0, 1, 0, 0, 0, -1);
+  return {placement.position, camera ? placement.rotation * half_turn : placement.rotation};
+}
+
+bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parent_frame,
+               const Hy3dEntity& root) {
+  const glm::dmat3 to_parent = glm::transpose(parent_frame.rotation);
+  const glm::dvec3 local = to_parent * (frame.position - parent_frame.position);
+  const LuVector root_at = root.GetWorldPosition();
+  const HyQuat root_turn = root.GetWorldRotation();
+  const glm::dvec3 world = glm::dvec3(root_at.x, root_at.y, root_at.z) +
+                           glm::dquat(root_turn.w, root_turn.x, root_turn.y, root_turn.z) * frame.position;
+  if (!InFloatRange(frame.position) || !InFloatRange(local) || !InFloatRange(world)) return false;
+  const glm::dquat turn = glm::quat_cast(to_parent * frame.rotation);
+  const HyQuat rotation{static_cast<float>(turn.x), static_cast<float>(turn.y), static_cast<float>(turn.z),
+                        static_cast<float>(turn.w)};
+  return entity.SetLocalPlacement(&parent, Float3(local), rotation) == HY_OK;
 }
 
 void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, ModelPrimitive& primitive, glm::dvec3& lo,

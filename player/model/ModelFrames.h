@@ -35,10 +35,20 @@ struct NodePlacement {
 // transform takes the node's glTF frame into the root entity's frame, with X
 // mirrored on its way in (the loader starts from kMirror).
 NodePlacement PlacementOf(const glm::dmat4& transform);
-// Places and turns the entity (a glTF camera looks along its -Z, a host
-// camera along +Z: half a turn about Y). False when the position is not
-// finite or lies beyond the host's range.
-bool PlaceNode(Hy3dEntity& entity, const NodePlacement& placement, bool camera, const Hy3dEntity& root);
+// The frame of a node's entity in the model's root entity's frame: its
+// position and axes (columns), a camera's turned half about Y (a glTF camera
+// looks along its -Z, a host camera along +Z). The root's own is the identity.
+struct EntityFrame {
+  glm::dvec3 position{0.0};
+  glm::dmat3 rotation{1.0};
+};
+EntityFrame FrameOf(const NodePlacement& placement, bool camera);
+// Puts the entity below parent, whose frame is parent_frame, at frame, in
+// parent's frame: placed top-down, no entity's world placement is walked up
+// to. False (nothing changed) when the position is not finite, or it or its
+// place in the world lies beyond the host's range.
+bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parent_frame,
+               const Hy3dEntity& root);
 
 // A primitive's vertices as the asset gives them (one a drawn vertex, its
 // normal given or its face's), and the box of their positions.

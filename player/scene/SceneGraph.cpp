@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,23 +16,47 @@ std::pair<std::string, std::string> SplitEnd(const std::string& text) {
   return {text.substr(0, slash), text.substr(slash + 1)};
 }
 
-// Whether a chain of delay-0 links leads from node `from` to node `to`.
-bool ReachesWithoutDelay(const std::vector<GraphLink>& links, std::size_t from, std::size_t to,
-                         std::size_t node_count) {
-  std::vector<bool> seen(node_count, false);
-  std::vector<std::size_t> pending{from};
-  seen[from] = true;
-  while (!pending.empty()) {
-    const std::size_t node = pending.back();
-    pending.pop_back();
-    if (node == to) return true;
-    for (const GraphLink& link : links)
-      if (link.delay == 0 && link.from == node && !seen[link.to]) {
-        seen[link.to] = true;
-        pending.push_back(link.to);
+// The strongly connected component of each node in the graph of delay-0
+// links (Tarjan's algorithm, with a list of its own in place of recursion):
+// a delay-0 link is on a loop of them when both its ends are in one. Each
+// node and link is visited once, however long the chains.
+std::vector<std::size_t> ZeroDelayComponents(const std::vector<GraphLink>& links, std::size_t node_count) {
+  std::vector<std::vector<std::size_t>> next(node_count);
+  for (const GraphLink& link : links)
+    if (link.delay == 0) next[link.from].push_back(link.to);
+  constexpr std::size_t kUnseen = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> order(node_count, kUnseen), low(node_count), component(node_count, kUnseen);
+  std::vector<std::size_t> open;                          // nodes seen, not yet in a component
+  std::vector<std::pair<std::size_t, std::size_t>> walk;  // a node and the next of its links to follow
+  std::size_t seen = 0, components = 0;
+  for (std::size_t start = 0; start < node_count; ++start) {
+    if (order[start] != kUnseen) continue;
+    walk.emplace_back(start, 0);
+    while (!walk.empty()) {
+      auto& [node, edge] = walk.back();
+      if (edge == 0) {
+        order[node] = low[node] = seen++;
+        open.push_back(node);
       }
+      if (edge < next[node].size()) {
+        const std::size_t to = next[node][edge++];
+        if (order[to] == kUnseen) walk.emplace_back(to, 0);
+        else if (component[to] == kUnseen) low[node] = std::min(low[node], order[to]);
+        continue;
+      }
+      const std::size_t done = node;
+      walk.pop_back();
+      if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+      if (low[done] != order[done]) continue;
+      for (std::size_t member = kUnseen; member != done;) {
+        member = open.back();
+        open.pop_back();
+        component[member] = components;
+      }
+      ++components;
+    }
   }
-  return false;
+  return component;
 }
 
 // The declaration of a parameter or setting by name, or null.
@@ -105,8 +130,9 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
     }
   }
   // A delay-0 link is on a loop when its end leads back to its start without delay.
+  const std::vector<std::size_t> component = ZeroDelayComponents(graph.links, graph.nodes.size());
   for (GraphLink& link : graph.links)
-    link.zero_delay_loop = link.delay == 0 && ReachesWithoutDelay(graph.links, link.to, link.from, graph.nodes.size());
+    link.zero_delay_loop = link.delay == 0 && component[link.from] == component[link.to];
 
   // Events come sorted by frame, so each input's frames are ascending.
   for (const SceneEvent& event : scene.events) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "player/Limits.h"
+
 namespace scene_json {
 
 [[noreturn]] void Fail(std::string place, std::string problem) {
@@ -76,14 +78,27 @@ class CheckedDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
   void Count() {
     if (!open_.empty() && !open_.back().object) ++open_.back().items;
   }
+  // The parser reads any depth without recursing, but copies and dumps of
+  // the document recurse: a value nested beyond the limit is refused before
+  // it is built.
   void Begin(bool object) {
     Count();
+    if (open_.size() >= static_cast<std::size_t>(kMaxSceneNesting))
+      Fail(OutermostPlace(), "arrays and objects nest deeper than " + std::to_string(kMaxSceneNesting) + " levels");
     open_.emplace_back().object = object;
   }
   std::string Place() const {
     std::string place;
     for (const Level& level : open_) place = level.object ? Member(place, level.key) : Item(place, level.items - 1);
     return place;
+  }
+
+  // The place of the top-level member a value is in: a place as deep as the
+  // limit would not fit on a line.
+  std::string OutermostPlace() const {
+    if (open_.empty()) return {};
+    const Level& top = open_.front();
+    return top.object ? Member({}, top.key) : Item({}, top.items - 1);
   }
 
   std::vector<Level> open_;

@@ -1,12 +1,18 @@
 #include "player/scene/SceneObjects.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <filesystem>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "player/ClassNames.h"
 #include "player/scene/Scene.h"
@@ -96,7 +102,7 @@ class ObjectLoader {
   }
 
   void ResolveParents(std::vector<ObjectEntry>& entries) {
-    std::map<const HyBeObject*, const ObjectEntry*> by_object;
+    std::unordered_map<const HyBeObject*, const ObjectEntry*> by_object;
     for (ObjectEntry& e : entries) {
       by_object[e.object] = &e;
       const Json* j = Find(*e.json, "parent");
@@ -105,22 +111,30 @@ class ObjectLoader {
           SceneObjectNamed(*j, Member(e.place, "parent"), scene_, HYCID_3DENTITY, " and cannot be a parent");
       e.parent = static_cast<Hy3dEntity*>(&parent);
     }
+    // Each entity's depth once, from its parent's: an entity's walk up stops at
+    // the first whose depth is known, so a chain of objects costs what as
+    // many siblings do. A model's part is not in the file: its parents are the host's.
+    const auto parent_of = [&](const Hy3dEntity* p) {
+      const auto it = by_object.find(p);
+      return it == by_object.end() ? p->GetParent() : it->second->parent;
+    };
+    constexpr int kOnTheWay = -1;  // on the walk being made: reached again, it closes a cycle
+    std::unordered_map<const Hy3dEntity*, int> depth;
     for (ObjectEntry& e : entries) {
-      std::vector<std::string> chain{e.object->GetName()};
-      // A model's part is not in the file: its parents are the host's.
-      const auto parent_of = [&](const Hy3dEntity* p) {
-        const auto it = by_object.find(p);
-        return it == by_object.end() ? p->GetParent() : it->second->parent;
-      };
-      for (const Hy3dEntity* p = e.parent; p; p = parent_of(p)) {
-        chain.push_back(p->GetName());
-        if (p == e.object || chain.size() > entries.size() + 1) {
-          std::string text;
-          for (const std::string& n : chain) text += (text.empty() ? "" : " -> ") + n;
-          Fail(Member(e.place, "parent"), "parent cycle: " + text);
-        }
-        ++e.depth;
+      if (!HyIsChildClassOf(e.object, HYCID_3DENTITY)) continue;
+      std::vector<const Hy3dEntity*> walk;
+      const Hy3dEntity* p = static_cast<const Hy3dEntity*>(e.object);
+      for (; p && !depth.contains(p); p = parent_of(p)) {
+        walk.push_back(p);
+        depth[p] = kOnTheWay;
       }
+      if (p && depth[p] == kOnTheWay) {
+        std::string text;
+        for (const Hy3dEntity* w : walk) text += (text.empty() ? "" : " -> ") + w->GetName();
+        Fail(Member(e.place, "parent"), "parent cycle: " + text + " -> " + p->GetName());
+      }
+      for (int d = p ? depth[p] + 1 : 0; !walk.empty(); walk.pop_back()) depth[walk.back()] = d++;
+      e.depth = depth[static_cast<const Hy3dEntity*>(e.object)];
     }
   }
 
@@ -174,10 +188,8 @@ class ObjectLoader {
     if (!HyIsChildClassOf(e.object, HYCID_3DENTITY)) return;
     auto* entity = static_cast<Hy3dEntity*>(e.object);
     const Json& o = *e.json;
-    if (e.parent) Check(entity->SetParent(e.parent), Member(e.place, "parent"));
     LuVector position;
     if (const Json* j = Find(o, "position")) position = Vector(*j, Member(e.place, "position"));
-    Check(entity->SetPosition(position, e.parent), Member(e.place, "position"));
     LuVector up = axisY;
     if (const Json* j = Find(o, "up")) {
       up = Vector(*j, Member(e.place, "up"));
@@ -191,7 +203,39 @@ class ObjectLoader {
     } else if (look && !look->is_string()) {
       Fail(Member(e.place, "look_at"), "expected [x, y, z] or an object's name");
     }
+    if (e.parent && entity->GetChildren().empty()) {
+      // Placed at the top first, then put below its parent with that same
+      // placement in the parent's frame: no entity's world placement is
+      // walked up to, so a chain of objects loads as fast as siblings.
+      Check(entity->SetPosition(position), Member(e.place, "position"));
+      Check(entity->SetOrientation(direction, up), Member(e.place, "look_at"));
+      const WorldFrame& parent = WorldFrameOf(*e.parent);
+      const HyQuat turn = entity->GetRotation();
+      const WorldFrame world{parent.position + parent.rotation * glm::dvec3(position.x, position.y, position.z),
+                             parent.rotation * glm::dquat(turn.w, turn.x, turn.y, turn.z)};
+      constexpr double kMax = std::numeric_limits<float>::max();
+      if (!(std::abs(world.position.x) <= kMax && std::abs(world.position.y) <= kMax &&
+            std::abs(world.position.z) <= kMax))
+        Fail(Member(e.place, "position"), "the host refused the value");
+      Check(entity->SetLocalPlacement(e.parent, position, turn), Member(e.place, "parent"));
+      world_frames_[entity] = world;
+      return;
+    }
+    if (e.parent) Check(entity->SetParent(e.parent), Member(e.place, "parent"));
+    Check(entity->SetPosition(position, e.parent), Member(e.place, "position"));
     Check(entity->SetOrientation(direction, up, e.parent), Member(e.place, "look_at"));
+  }
+
+  // An entity's world frame in doubles, asked of the host once.
+  struct WorldFrame {
+    glm::dvec3 position{0.0};
+    glm::dquat rotation{1.0, 0.0, 0.0, 0.0};
+  };
+  const WorldFrame& WorldFrameOf(const Hy3dEntity& entity) {
+    if (const auto it = world_frames_.find(&entity); it != world_frames_.end()) return it->second;
+    const LuVector p = entity.GetWorldPosition();
+    const HyQuat q = entity.GetWorldRotation();
+    return world_frames_[&entity] = {{p.x, p.y, p.z}, {q.w, q.x, q.y, q.z}};
   }
 
   void AimAtNamed(const ObjectEntry& e) {
@@ -251,6 +295,8 @@ class ObjectLoader {
 
   HyScene& scene_;
   Scene& loaded_;
+  // The world frames of the entities placed below a parent, and of their parents.
+  std::unordered_map<const Hy3dEntity*, WorldFrame> world_frames_;
 };
 
 }  // namespace

@@ -114,6 +114,15 @@ class HY_API Hy3dEntity : public HyBeObject {
   // (logged) one in whose frame that position lies beyond a float.
   Hy3dEntity* GetParent() const { return parent_; }
   int SetParent(Hy3dEntity* parent);
+  // Puts the entity below parent (null: at the top) at a position and a
+  // rotation in parent's frame, reading no world placement: a loader or an
+  // animation placing a hierarchy top-down pays the same for an entity deep
+  // in a chain as for one at the top. The caller checks that the entity and
+  // those below it stay within a float in the world. Refuses (HY_ERR_REFUSED,
+  // nothing changed) a position that is not finite or a rotation not finite
+  // or of length 0 (logged), and a parent that would make a cycle; the
+  // rotation is stored normalised.
+  int SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation);
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
 
   // Drawing hints used by the player's renderer: the edge of a box and its colour.
@@ -149,7 +158,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   Hy3dEntity(std::string name, HyLog* log, int classId) : HyBeObject(std::move(name), log, classId) {}
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyHierarchyWalk;  // world frames top-down (host/src/HyObjects.cpp)
   HyQuat RotationThroughParents() const;
   LuVector PositionThroughParents() const;
   // False (nothing changed) when the entity or one below it would land beyond a float.

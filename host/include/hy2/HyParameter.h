@@ -74,7 +74,7 @@ class HY_API HyParameterManager {
   // [load] Registers an enumeration from a string of labels, "Perspective=1,Orthographic=2";
   // a label without "=N" takes the previous value plus one (the first 0).
   // Both strings are copied. Returns 0, or -1 when the GUID or name is taken,
-  // a string is null or the name empty, or the labels do not parse.
+  // a string is null, not UTF-8 or the name empty, or the labels do not parse.
   int RegisterNewEnum(HyGUID guid, const char* name, const char* labels);
   // [load] Removes a registered enumeration (from the exit function). Returns
   // 0, or -1 when there is none (built-in types cannot be removed).
