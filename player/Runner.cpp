@@ -293,6 +293,7 @@ class SceneRun {
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);
+    device_->SetGround(scene_.ground);
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     FindMouseReaders();
@@ -405,6 +406,7 @@ class SceneRun {
     plot_.SetViewSource(&context_.RenderContext());
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
+    device_->SetGround(scene_.ground);
     FindMouseReaders();
     next_event_ = 0;
     recorded_ = Json::array();
