@@ -20,8 +20,12 @@ class FrameTargets {
   bool Fit(int width, int height);
   // Draws into the multisampled framebuffer from now on.
   void BindDrawing() const;
-  // Resolves the samples into the picture, which is drawn into from then on.
+  // Resolves the samples' colours into the picture, which is drawn into from
+  // then on; its depth is cleared.
   void Resolve() const;
+  // Resolves the samples' depth into the picture as well (costly: only for
+  // what tests depth against the scene).
+  void ResolveDepth() const;
   // Draws into the picture from now on.
   void BindPicture() const;
   // Shows the picture on the default framebuffer where there is one (a
@@ -37,7 +41,7 @@ class FrameTargets {
   void Free();
 
   int width_ = 0, height_ = 0, samples_ = 0;
-  unsigned drawing_ = 0, color_ = 0, depth_ = 0;  // multisampled
+  unsigned drawing_ = 0, color_ = 0, depth_ = 0;                  // multisampled
   unsigned picture_ = 0, picture_color_ = 0, picture_depth_ = 0;  // resolved
-  bool window_ = false;                           // the default framebuffer shows the picture
+  bool window_ = false;                                           // the default framebuffer shows the picture
 };

@@ -244,7 +244,7 @@ void GlDevice::BeginFrame(const HyViewRect& viewport) {
   have_camera_ = false;
   targets_->Fit(width_, height_);
   targets_->BindDrawing();
-  resolved_ = false;
+  resolved_ = scene_drawn_ = depth_resolved_ = false;
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width_, height_);
   glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);
@@ -266,6 +266,7 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
   projection_ = Flipped(ProjectionMatrix(*camera, aspect));
   have_camera_ = true;
   const Matrix viewProjection = Multiply(projection_, view_);
+  scene_drawn_ = true;
 
   const std::vector<BoxSurface> boxes = Boxes(scene);
   const LightSetup light = shadow_->Draw(*models_, boxes);
@@ -285,10 +286,12 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
 
-  grounds_->DrawSky(Inverse(viewProjection), ground_);
+  // Nearest first, so that each pixel is shaded about once: the surfaces,
+  // the floor, the sky where nothing else is; then what is seen through.
   const float farClip = camera->GetFarClip();
-  if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
   models_->DrawOpaque(viewProjection, eye, light, boxes);
+  if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
+  grounds_->DrawSky(Inverse(viewProjection), ground_);
   if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, eye, farClip);
   models_->DrawBlended(viewProjection, eye, light);
   glUseProgram(0);
@@ -355,6 +358,11 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
   if (!resolved_) {
     targets_->Resolve();
     resolved_ = true;
+  }
+  // The scene's depth, for the first primitive that tests against it.
+  if (State(HYRS_ZENABLE) && scene_drawn_ && !depth_resolved_) {
+    targets_->ResolveDepth();
+    depth_resolved_ = true;
   }
 
   Matrix matrix;

@@ -77,7 +77,9 @@ class GlDevice final : public HyRenderDevice {
   // primitives given in world coordinates; valid only after a DrawScene with a camera.
   std::array<float, 16> view_{}, projection_{};
   bool have_camera_ = false;
-  bool resolved_ = false;  // this frame's samples are in the picture, which is drawn into now
+  bool resolved_ = false;     // this frame's samples are in the picture, which is drawn into now
+  bool scene_drawn_ = false;  // a scene pass wrote depth this frame
+  bool depth_resolved_ = false;
   Ground ground_ = Ground::Solid;
   std::unique_ptr<FrameTargets> targets_;
   std::unique_ptr<ModelDrawer> models_;

@@ -36,7 +36,7 @@ void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   v_near = u_inverse * vec4(p, -1.0, 1.0);
   v_far = u_inverse * vec4(p, 1.0, 1.0);
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
@@ -78,10 +78,10 @@ out vec4 o_color;
 const vec3 kXAxis = vec3(0.86, 0.20, 0.18);
 const vec3 kZAxis = vec3(0.18, 0.36, 0.92);
 
-// Lines on the integers of c, about pixels wide; fading where the cells get
-// too small on screen to tell apart.
-float Lines(vec2 c, float pixels) {
-  vec2 w = max(fwidth(c), vec2(1e-6));
+// Lines on the integers of c (whose screen-space width is w), about pixels
+// wide; fading where the cells get too small on screen to tell apart.
+float Lines(vec2 c, vec2 w, float pixels) {
+  w = max(w, vec2(1e-6));
   vec2 g = abs(fract(c - 0.5) - 0.5) / w;
   float line = 1.0 - min(min(g.x, g.y) / pixels, 1.0);
   return line * (1.0 - smoothstep(0.08, 0.3, max(w.x, w.y)));
@@ -94,18 +94,18 @@ vec4 Grid() {
   float near = 1.0 - smoothstep(0.2 * u_fade, u_fade, distance);
   float far = 1.0 - smoothstep(0.4 * u_fade, 2.0 * u_fade, distance);
   vec2 w = fwidth(p);
-  return vec4(Lines(p, 1.0) * near, Lines(p / 10.0, 1.4) * far, Axis(p.y, w.y, 1.6) * far, Axis(p.x, w.x, 1.6) * far);
+  return vec4(Lines(p, w, 1.0) * near, Lines(p * 0.1, w * 0.1, 1.4) * far, Axis(p.y, w.y, 1.6) * far,
+              Axis(p.x, w.x, 1.6) * far);
 }
 )";
 
 constexpr const char* kFloorFragment = R"(
 uniform float u_far;
-const vec3 kFloor = vec3(0.22, 0.225, 0.23);  // linear
+uniform vec3 u_lit, u_unlit;  // the floor's colours in and out of the key light, sRGB
+uniform float u_cosine;       // of the key light's angle to the floor's normal
 void main() {
   vec4 g = Grid();
-  vec3 n = vec3(0.0, u_eye.y >= 0.0 ? 1.0 : -1.0, 0.0);
-  vec3 v = normalize(u_eye - v_world);
-  vec3 c = Finish(Lit(kFloor, 0.0, 0.9, 1.0, n, v, v_shadow));
+  vec3 c = mix(u_unlit, u_lit, Shadowed(v_shadow, u_cosine));
   c = mix(c, c * 0.78, g.x * 0.6);
   c = mix(c, c * 0.62, g.y * 0.8);
   c = mix(c, kXAxis, g.z * 0.9);
@@ -132,6 +132,9 @@ void main() {
   o_color = vec4(c, a);
 }
 )";
+
+// The floor's colour, linear: a mid grey.
+constexpr std::array<float, 3> kFloor{0.22f, 0.225f, 0.23f};
 
 // Where the grid fades: farther for an eye higher above the ground.
 float FadeDistance(const LuVector& eye) { return 40.0f + 12.0f * std::abs(eye.y); }
@@ -171,13 +174,13 @@ void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground)
   sky_.Use();
   glUniformMatrix4fv(sky_.At("u_inverse"), 1, GL_FALSE, inverseViewProjection.data());
   glUniform1i(sky_.At("u_solid"), ground == Ground::Solid ? 1 : 0);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(vertex_array_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void GroundDrawer::DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye,
@@ -198,6 +201,10 @@ void GroundDrawer::DrawFloor(const GlMatrix& viewProjection, const LuVector& eye
   if (!Prepare()) return;
   floor_.Use();
   SetLightUniforms(floor_, light);
+  const bool up = eye.y >= 0.0f;
+  glUniform3fv(floor_.At("u_lit"), 1, MatteUpColor(kFloor, up, true).data());
+  glUniform3fv(floor_.At("u_unlit"), 1, MatteUpColor(kFloor, up, false).data());
+  glUniform1f(floor_.At("u_cosine"), std::abs(KeyLightDirection()[1]));
   DrawGround(floor_, viewProjection, eye, farClip);
 }
 

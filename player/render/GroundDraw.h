@@ -24,7 +24,8 @@ class GroundDrawer {
 
   // The sky, behind everything: no depth is tested or written.
   void DrawSky(const GlMatrix& inverseViewProjection, Ground ground);
-  // A solid floor, before the scene's surfaces (opaque, writing depth).
+  // A solid floor, after the scene's opaque surfaces (writing depth), so
+  // that it shades only what they leave uncovered.
   void DrawFloor(const GlMatrix& viewProjection, const LuVector& eye, float farClip, const LightSetup& light);
   // The grid alone, after the opaque surfaces (blended, depth tested, not written).
   void DrawGrid(const GlMatrix& viewProjection, const LuVector& eye, float farClip);

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "player/render/GlProgram.h"
@@ -25,20 +26,21 @@ uniform bool u_shadowed;
 
 const float kPi = 3.14159265;
 
-// 1 where the key light reaches the point, 0 in full shadow; four taps, each
-// filtered, soften the edge.
+// 1 where the key light reaches the point, 0 in full shadow; the map's
+// filtered comparison softens the edge.
 float Shadowed(vec4 s, float cosine) {
   if (!u_shadowed) return 1.0;
   vec3 p = s.xyz / s.w;
   if (p.z >= 1.0 || any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 1.0;
-  vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
   float bias = 0.0008 + 0.0016 * (1.0 - cosine);
-  float sum = 0.0;
-  sum += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-  sum += texture(u_shadow_map, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-  sum += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-  sum += texture(u_shadow_map, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-  return 0.25 * sum;
+  return texture(u_shadow_map, vec3(p.xy, p.z - bias));
+}
+
+// A matte surface (no highlight): the key light's diffuse part and the fill's.
+vec3 LitMatte(vec3 base, vec3 n, vec4 s) {
+  float nl = max(dot(n, u_key_direction), 0.0);
+  vec3 key = nl > 0.0 ? base * u_key_color * nl * Shadowed(s, nl) : vec3(0.0);
+  return key + base * mix(u_ground_fill, u_sky_fill, 0.5 + 0.5 * n.y);
 }
 
 // Linear radiance leaving a surface towards the eye: base colour, metalness,
@@ -89,6 +91,19 @@ vec3 Finish(vec3 c) {
 std::array<float, 3> KeyLightDirection() {
   const float length = std::sqrt(kKey[0] * kKey[0] + kKey[1] * kKey[1] + kKey[2] * kKey[2]);
   return {kKey[0] / length, kKey[1] / length, kKey[2] / length};
+}
+
+std::array<float, 3> MatteUpColor(const std::array<float, 3>& base, bool up, bool lit) {
+  const float ny = up ? 1.0f : -1.0f;
+  const float nl = std::max(0.0f, KeyLightDirection()[1] * ny);
+  std::array<float, 3> out{};
+  for (int i = 0; i < 3; ++i) {
+    const float fill = kGroundFill[i] + (kSkyFill[i] - kGroundFill[i]) * (0.5f + 0.5f * ny);
+    float c = base[static_cast<std::size_t>(i)] * ((lit ? kKeyColor[i] * nl : 0.0f) + fill);
+    c = std::clamp((c * (2.51f * c + 0.03f)) / (c * (2.43f * c + 0.59f) + 0.14f), 0.0f, 1.0f);
+    out[static_cast<std::size_t>(i)] = c < 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+  }
+  return out;
 }
 
 void SetLightUniforms(const GlProgram& program, const LightSetup& light) {

@@ -8,7 +8,7 @@
 
 class GlProgram;
 
-// GLSL (ES 3.00) for fragment shaders: Lit(), Shadowed() and Finish(), with
+// GLSL (ES 3.00) for fragment shaders: Lit(), LitMatte(), Shadowed() and Finish(), with
 // the uniforms they read. A shader using it declares the shadow coordinate.
 extern const char* const kLightingGlsl;
 
@@ -20,6 +20,11 @@ struct LightSetup {
 // The key light's direction towards the light (unit, world): from above, a
 // little to the left and from the -Z side, where a camera looking along +Z stands.
 std::array<float, 3> KeyLightDirection();
+
+// The picture's colour (sRGB) of a matte surface facing straight up (or down,
+// from below) in the key light (lit) or out of it, as LitMatte() and
+// Finish() shade it: a flat floor needs no more than these two.
+std::array<float, 3> MatteUpColor(const std::array<float, 3>& base, bool up, bool lit);
 
 // Sets the light's uniforms on the program in use; its shadow map goes to texture unit 7.
 void SetLightUniforms(const GlProgram& program, const LightSetup& light);

@@ -36,7 +36,7 @@ uniform bool u_has_base, u_has_mr, u_has_normal, u_has_occlusion, u_has_emissive
 uniform vec4 u_base_color;  // linear
 uniform float u_metallic, u_roughness, u_normal_scale, u_occlusion_strength;
 uniform vec3 u_emissive;    // linear
-uniform float u_cutoff;     // alpha below it is not drawn; negative: all is
+uniform float u_cutoff;     // alpha below it is not drawn (the masked program only)
 uniform vec3 u_eye;
 in vec3 v_world;
 in vec3 v_normal;
@@ -65,7 +65,9 @@ vec3 Mapped(vec3 n) {
 void main() {
   vec4 base = u_base_color;
   if (u_has_base) base *= texture(u_base_map, v_uv);
+#ifdef MASKED
   if (base.a < u_cutoff) discard;
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;  // a double-sided face is lit from the side seen
   if (u_has_normal) n = Mapped(n);
@@ -200,11 +202,25 @@ void ModelDrawer::FreeMeshes() {
 void ModelDrawer::SetModels(const SceneModels* models) {
   FreeMeshes();
   models_ = models;
+  ++generation_;
+}
+
+void ModelDrawer::Casters(const std::vector<BoxSurface>& boxes, std::vector<float>& out) const {
+  out.clear();
+  out.push_back(static_cast<float>(generation_));
+  for (const BoxSurface& box : boxes) out.insert(out.end(), box.model.begin(), box.model.end());
+  if (!models_) return;
+  for (const ModelPart& part : models_->parts) {
+    const GlMatrix model = ModelMatrix(*part.entity);
+    out.insert(out.end(), model.begin(), model.end());
+  }
 }
 
 bool ModelDrawer::Prepare() {
   const std::string fragment = std::string(kLightingGlsl) + kSurfaceFragment;
-  if (!surface_.Make(kSurfaceVertex, fragment) || !depth_.Make(kDepthVertex, kDepthFragment)) return false;
+  if (!surface_.Make(kSurfaceVertex, fragment) || !masked_.Make(kSurfaceVertex, "#define MASKED\n" + fragment) ||
+      !depth_.Make(kDepthVertex, kDepthFragment))
+    return false;
   if (!cube_.vertex_array) {
     // Six faces, each its outward axis and two axes spanning it, wound
     // clockwise seen from outside (the host's front faces).
@@ -319,15 +335,23 @@ void ModelDrawer::DrawDepth(const GlMatrix& light, const std::vector<BoxSurface>
 }
 
 void ModelDrawer::Begin(const GlMatrix& viewProjection, const LuVector& eye, const LightSetup& light) {
-  surface_.Use();
-  glUniformMatrix4fv(surface_.At("u_view_projection"), 1, GL_FALSE, viewProjection.data());
-  glUniform3f(surface_.At("u_eye"), eye.x, eye.y, eye.z);
-  SetLightUniforms(surface_, light);
-  const char* samplers[] = {"u_base_map", "u_mr_map", "u_normal_map", "u_occlusion_map", "u_emissive_map"};
-  for (int unit = kBase; unit <= kEmissive; ++unit) glUniform1i(surface_.At(samplers[unit]), unit);
+  for (const GlProgram* program : {&masked_, &surface_}) {
+    program->Use();
+    glUniformMatrix4fv(program->At("u_view_projection"), 1, GL_FALSE, viewProjection.data());
+    glUniform3f(program->At("u_eye"), eye.x, eye.y, eye.z);
+    SetLightUniforms(*program, light);
+    const char* samplers[] = {"u_base_map", "u_mr_map", "u_normal_map", "u_occlusion_map", "u_emissive_map"};
+    for (int unit = kBase; unit <= kEmissive; ++unit) glUniform1i(program->At(samplers[unit]), unit);
+  }
+  current_ = &surface_;
 }
 
 void ModelDrawer::DrawPrimitive(const ModelPrimitive& p, const Mesh& mesh, const GlMatrix& model) {
+  const GlProgram& program = Surface(p.alpha == ModelAlpha::Mask);
+  if (current_ != &program) {
+    program.Use();
+    current_ = &program;
+  }
   const bool textured = !p.uvs.empty();
   const struct {
     int index;
@@ -342,18 +366,18 @@ void ModelDrawer::DrawPrimitive(const ModelPrimitive& p, const Mesh& mesh, const
     const GLuint texture = textured ? Texture(maps[unit].index, maps[unit].srgb) : 0;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1i(surface_.At(maps[unit].flag), texture ? 1 : 0);
+    glUniform1i(program.At(maps[unit].flag), texture ? 1 : 0);
   }
   glActiveTexture(GL_TEXTURE0);
-  glUniformMatrix4fv(surface_.At("u_model"), 1, GL_FALSE, model.data());
-  glUniform4f(surface_.At("u_base_color"), p.base_color.r, p.base_color.g, p.base_color.b,
+  glUniformMatrix4fv(program.At("u_model"), 1, GL_FALSE, model.data());
+  glUniform4f(program.At("u_base_color"), p.base_color.r, p.base_color.g, p.base_color.b,
               p.alpha == ModelAlpha::Opaque ? 1.0f : p.base_color.a);
-  glUniform1f(surface_.At("u_metallic"), p.metallic);
-  glUniform1f(surface_.At("u_roughness"), p.roughness);
-  glUniform1f(surface_.At("u_normal_scale"), p.normal_scale);
-  glUniform1f(surface_.At("u_occlusion_strength"), p.occlusion_strength);
-  glUniform3f(surface_.At("u_emissive"), p.emissive.r, p.emissive.g, p.emissive.b);
-  glUniform1f(surface_.At("u_cutoff"), p.alpha == ModelAlpha::Mask ? p.alpha_cutoff : -1.0f);
+  glUniform1f(program.At("u_metallic"), p.metallic);
+  glUniform1f(program.At("u_roughness"), p.roughness);
+  glUniform1f(program.At("u_normal_scale"), p.normal_scale);
+  glUniform1f(program.At("u_occlusion_strength"), p.occlusion_strength);
+  glUniform3f(program.At("u_emissive"), p.emissive.r, p.emissive.g, p.emissive.b);
+  glUniform1f(program.At("u_cutoff"), p.alpha == ModelAlpha::Mask ? p.alpha_cutoff : -1.0f);
   if (p.double_sided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   glBindVertexArray(mesh.vertex_array);
@@ -365,6 +389,7 @@ void ModelDrawer::DrawOpaque(const GlMatrix& viewProjection, const LuVector& eye
                              const std::vector<BoxSurface>& boxes) {
   if (!Prepare()) return;
   Begin(viewProjection, eye, light);
+  surface_.Use();
   glEnable(GL_CULL_FACE);
 
   // Boxes: untextured, one draw each.

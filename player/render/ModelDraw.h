@@ -48,6 +48,9 @@ class ModelDrawer {
   void SetModels(const SceneModels* models);
   // Grows bounds by every part and box.
   void AddBounds(const std::vector<BoxSurface>& boxes, Bounds& bounds);
+  // What the casters' shadows depend on (the models drawn, every part's and
+  // box's frame): equal from frame to frame while the shadows stay the same.
+  void Casters(const std::vector<BoxSurface>& boxes, std::vector<float>& out) const;
   // Depth only, through light (world to clip): the shadow casters.
   void DrawDepth(const GlMatrix& light, const std::vector<BoxSurface>& boxes);
   // The opaque and masked surfaces; then Blended() draws the rest.
@@ -65,6 +68,7 @@ class ModelDrawer {
     float radius = 0.0f;
   };
   bool Prepare();
+  const GlProgram& Surface(bool masked) const { return masked ? masked_ : surface_; }
   void Upload();
   void FreeMeshes();
   unsigned Texture(int index, bool srgb);
@@ -72,9 +76,13 @@ class ModelDrawer {
   void DrawPrimitive(const ModelPrimitive& primitive, const Mesh& mesh, const GlMatrix& model);
 
   const SceneModels* models_ = nullptr;
+  unsigned generation_ = 0;                // counts the models set
   std::vector<std::vector<Mesh>> meshes_;  // by part, by primitive
   Mesh cube_;                              // the unit box, centred on its origin
   bool uploaded_ = false;
-  GlProgram surface_, depth_;
+  // Surfaces without a cutoff shade only what their depth test passes (a
+  // shader that can discard is tested after it runs): two programs.
+  GlProgram surface_, masked_, depth_;
+  const GlProgram* current_ = nullptr;
   std::vector<unsigned> textures_[2];  // by index in SceneModels::textures: linear, sRGB; 0: not made yet
 };

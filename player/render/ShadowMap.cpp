@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 2048;  // texels a side
+constexpr int kSize = 1024;  // texels a side
 
 }  // namespace
 
@@ -48,6 +48,10 @@ bool ShadowMap::Make() {
 }
 
 LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>& boxes) {
+  surfaces.Casters(boxes, casters_);
+  if (light_.shadow_map && casters_ == drawn_) return light_;
+  drawn_.clear();
+  light_ = {};
   LightSetup light;
   Bounds bounds;
   surfaces.AddBounds(boxes, bounds);
@@ -63,7 +67,8 @@ LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>&
   const glm::mat4 projection = glm::ortho(-radius, radius, -radius, radius, radius, 3.0f * radius);
   const glm::mat4 world = projection * view;
   // Clip space to the texture's [0, 1] cube.
-  const glm::mat4 texture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+  const glm::mat4 texture =
+      glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(0, 0, kSize, kSize);
@@ -86,5 +91,7 @@ LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>&
   const float* s = glm::value_ptr(shadow);
   std::copy(s, s + 16, light.shadow_matrix.begin());
   light.shadow_map = depth_;
+  light_ = light;
+  drawn_ = casters_;
   return light;
 }
