@@ -125,7 +125,7 @@ void main() {
   vec3 c = kLine;
   float axes = max(g.z, g.w);
   if (axes > 0.0) {
-    c = mix(c, g.z >= g.w ? kXAxis : kZAxis, axes / max(a + axes, 1e-6));
+    c = mix(c, g.z >= g.w ? kXAxis : kZAxis, min(1.0, 1.5 * axes));
     a = max(a, axes * 0.95);
   }
   if (a <= 0.0) discard;
