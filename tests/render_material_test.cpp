@@ -70,22 +70,21 @@ class RenderMaterial : public ::testing::Test {
     ASSERT_TRUE(error.empty()) << error;
     rig.device->SetGround(Ground::None);
     WriteSquare(dir / "square.bin");
-    WriteTexture(dir / "flat.png", 128, 128, 255);   // the normal as it is
+    WriteTexture(dir / "flat.png", 128, 128, 255);    // the normal as it is
     WriteTexture(dir / "tilted.png", 128, 250, 160);  // the normal leaning towards the top, to the light
     WriteTexture(dir / "black.png", 0, 0, 0);
   }
 
   // The square's centre with this material, seen head on from 3 units away.
   Rgb Centre(const std::string& material) {
-    {
-      std::ofstream(dir / "square.gltf") << Asset(material);
-    }
+    { std::ofstream(dir / "square.gltf") << Asset(material); }
     rig.device->SetModels(nullptr);
     scene = std::make_unique<Scene>();
     context = std::make_unique<HyContext>();
     context->RenderContext().SetDevice(rig.device.get());
     context->RenderContext().SetViewRect({0.0f, 0.0f, kSize, kSize});
-    const std::string text = R"({"objects": [{"name": "Cam", "class": "camera", "position": [0, 0, 3], "look_at": [0, 0, 0]},
+    const std::string text =
+        R"({"objects": [{"name": "Cam", "class": "camera", "position": [0, 0, 3], "look_at": [0, 0, 0]},
                                              {"name": "M", "model": "square.gltf"}]})";
     std::string error;
     EXPECT_TRUE(LoadSceneText(dir / "scene.json", text, *context, *scene, error)) << error;
@@ -130,8 +129,8 @@ TEST_F(RenderMaterial, EachPropertyChangesThePicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Rgb changed = Centre(c.material);
-    EXPECT_GT(Difference(changed, plain), 24) << changed.r << "," << changed.g << "," << changed.b << " vs " << plain.r
-                                              << "," << plain.g << "," << plain.b;
+    EXPECT_GT(Difference(changed, plain), 24)
+        << changed.r << "," << changed.g << "," << changed.b << " vs " << plain.r << "," << plain.g << "," << plain.b;
   }
 }
 

@@ -245,12 +245,18 @@ void GlDevice::BeginFrame(const HyViewRect& viewport) {
   targets_->Fit(width_, height_);
   targets_->BindDrawing();
   resolved_ = scene_drawn_ = depth_resolved_ = false;
+  clear_pending_ = true;
+}
+
+void GlDevice::Clear(bool color) {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width_, height_);
   glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
 }
 
 void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
@@ -273,6 +279,9 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
 
   if (resolved_) targets_->BindPicture();  // a scene after primitives: onto the picture, without samples
   else targets_->BindDrawing();
+  // The sky covers every pixel of its viewport: over the whole frame, no colour needs clearing.
+  const PixelRect whole = ToGl(viewport);
+  Clear(whole.x > 0 || whole.y > 0 || whole.width < width_ || whole.height < height_);
   const PixelRect gl = ToGl(viewport);
   glViewport(gl.x, gl.y, gl.width, gl.height);
   glEnable(GL_SCISSOR_TEST);
@@ -356,6 +365,7 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
   // Primitives draw on the resolved picture, so that they change each pixel
   // exactly as their states say, whatever the samples under it hold.
   if (!resolved_) {
+    Clear(true);
     targets_->Resolve();
     resolved_ = true;
   }
@@ -418,7 +428,10 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
 }
 
 void GlDevice::EndFrame() {
-  if (!resolved_) targets_->Resolve();
+  if (!resolved_) {
+    Clear(true);
+    targets_->Resolve();
+  }
   resolved_ = true;
   targets_->Present();
 }

@@ -69,6 +69,7 @@ class GlDevice final : public HyRenderDevice {
  private:
   void ApplyStates() const;
   bool PreparePrimitives();
+  void Clear(bool color);
 
   int width_, height_;
   HyViewRect viewport_{};
@@ -79,6 +80,8 @@ class GlDevice final : public HyRenderDevice {
   bool have_camera_ = false;
   bool resolved_ = false;     // this frame's samples are in the picture, which is drawn into now
   bool scene_drawn_ = false;  // a scene pass wrote depth this frame
+  bool clear_pending_ =
+      false;  // BeginFrame's clear, left to the first drawing (a full-frame sky needs no colour cleared)
   bool depth_resolved_ = false;
   Ground ground_ = Ground::Solid;
   std::unique_ptr<FrameTargets> targets_;
