@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSize = 1024;  // texels a side
+constexpr int kSize = 2048;  // texels a side
 
 }  // namespace
 
