@@ -291,6 +291,7 @@ class SceneRun {
     const std::string error = gl_->Create(scene_.width, scene_.height);
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
+    if (const std::string failed = device_->Open(); !failed.empty()) return Fail(kExitFailure, failed);
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);
     device_->SetGround(scene_.ground);

@@ -181,6 +181,15 @@ TEST_F(RenderLook, TheSameSceneGivesTheSamePixels) {
   EXPECT_TRUE(Render().pixels == first.pixels);
 }
 
+TEST_F(RenderLook, ADeviceGLCannotDrawForSaysSoBeforeItsFirstFrame) {
+  // Framebuffers beyond what GL allows are refused at once, not drawn black.
+  GlDevice huge(1 << 20, 16);
+  const std::string error = huge.Open();
+  EXPECT_NE(error.find("cannot make the framebuffers of 1048576x16 pixels"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_EQ(rig.device->Open(), "");  // the rig's own, of a size GL takes
+}
+
 TEST(RenderLookScene, TheSceneFileNamesTheGround) {
   const struct {
     const char* text;

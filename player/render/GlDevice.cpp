@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -235,6 +236,16 @@ GlDevice::~GlDevice() {
   const GLuint buffers[] = {primitive_buffer_, primitive_indices_};
   for (const GLuint b : buffers)
     if (b) glDeleteBuffers(1, &b);
+}
+
+std::string GlDevice::Open() {
+  if (!targets_->Fit(width_, height_))
+    return "cannot make the framebuffers of " + std::to_string(width_) + "x" + std::to_string(height_) +
+           " pixels to draw in (OpenGL ES refused them)";
+  std::string error = models_->Check();
+  if (error.empty()) error = grounds_->Check();
+  if (error.empty() && !PreparePrimitives()) error = primitives_->Error();
+  return error.empty() ? error : "the renderer's shaders did not build: " + error;
 }
 
 void GlDevice::SetModels(const SceneModels* models) { models_->SetModels(models); }

@@ -35,6 +35,11 @@ class GlDevice final : public HyRenderDevice {
   GlDevice(int width, int height);
   ~GlDevice() override;
 
+  // Makes the framebuffers and builds the shaders, so that a run finds out
+  // before its first frame; empty, or one line saying what failed. The
+  // context must be current.
+  std::string Open();
+
   // The models the scene passes draw (null: none); an entity with a box of
   // its own (a model's) is drawn by its model, never as a box.
   void SetModels(const SceneModels* models);

@@ -17,7 +17,8 @@ class GlProgram {
   // is kept for Error().
   bool Make(const char* vertex, const std::string& fragment);
   bool Ready() const { return program_ != 0; }
-  const std::string& Error() const { return error_; }
+  // Why the program did not build: its first line (empty when it did).
+  std::string Error() const { return error_.substr(0, error_.find('\n')); }
   void Use() const;
   // The location of a uniform (-1: none, which GL ignores when set).
   int At(const char* name) const;

@@ -169,6 +169,13 @@ bool GroundDrawer::Prepare() {
   return true;
 }
 
+std::string GroundDrawer::Check() {
+  if (Prepare()) return {};
+  for (const GlProgram* p : {&sky_, &floor_, &grid_})
+    if (!p->Error().empty()) return p->Error();
+  return "unknown error";
+}
+
 void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground) {
   if (!Prepare()) return;
   sky_.Use();

@@ -30,6 +30,9 @@ class GroundDrawer {
   // The grid alone, after the opaque surfaces (blended, depth tested, not written).
   void DrawGrid(const GlMatrix& viewProjection, const LuVector& eye, float farClip);
 
+  // Builds the shaders; empty, or why they did not build.
+  std::string Check();
+
  private:
   bool Prepare();
   void DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye, float farClip);

@@ -248,6 +248,13 @@ bool ModelDrawer::Prepare() {
   return true;
 }
 
+std::string ModelDrawer::Check() {
+  if (Prepare()) return {};
+  for (const GlProgram* p : {&surface_, &masked_, &depth_})
+    if (!p->Error().empty()) return p->Error();
+  return "unknown error";
+}
+
 void ModelDrawer::Upload() {
   if (uploaded_ || !models_) return;
   uploaded_ = true;

@@ -57,8 +57,8 @@ class ModelDrawer {
   void DrawOpaque(const GlMatrix& viewProjection, const LuVector& eye, const LightSetup& light,
                   const std::vector<BoxSurface>& boxes);
   void DrawBlended(const GlMatrix& viewProjection, const LuVector& eye, const LightSetup& light);
-  // Why the surface shaders did not build (empty: they did, or were not tried).
-  const std::string& Error() const { return surface_.Error(); }
+  // Builds the shaders and the box; empty, or why the shaders did not build.
+  std::string Check();
 
  private:
   struct Mesh {
