@@ -426,7 +426,7 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
     glBufferSubData(GL_ARRAY_BUFFER, positionBytes, colorBytes, data.Colors);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, data.ColorStride,
-                          reinterpret_cast<const void*>(positionBytes));
+                          BufferOffset(static_cast<std::size_t>(positionBytes)));
   } else {
     glDisableVertexAttribArray(1);
     glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse colour: white, as Direct3D draws it

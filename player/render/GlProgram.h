@@ -3,7 +3,13 @@
 // so they keep to what OpenGL ES 3.0 offers.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// GL takes an offset into the bound buffer where it asks for a pointer.
+inline const void* BufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): an offset, never dereferenced
+}
 
 class GlProgram {
  public:

@@ -134,8 +134,7 @@ float ToLinear(float c) {
 // coordinates, with triangles by index.
 template <class Index>
 void MakeMesh(const std::vector<float>& positions, const std::vector<float>& normals, const std::vector<float>& uvs,
-              const std::vector<Index>& indices, GLenum indexType, unsigned& vertexArray, unsigned& buffer,
-              unsigned& elements) {
+              const std::vector<Index>& indices, unsigned& vertexArray, unsigned& buffer, unsigned& elements) {
   const auto bytes = [](const std::vector<float>& v) { return static_cast<GLsizeiptr>(v.size() * sizeof(float)); };
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
@@ -148,11 +147,11 @@ void MakeMesh(const std::vector<float>& positions, const std::vector<float>& nor
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(bytes(positions)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, BufferOffset(static_cast<std::size_t>(bytes(positions))));
   if (!uvs.empty()) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0,
-                          reinterpret_cast<const void*>(bytes(positions) + bytes(normals)));
+                          BufferOffset(static_cast<std::size_t>(bytes(positions) + bytes(normals))));
   } else {
     glDisableVertexAttribArray(2);
   }
@@ -161,7 +160,6 @@ void MakeMesh(const std::vector<float>& positions, const std::vector<float>& nor
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(Index)), indices.data(),
                GL_STATIC_DRAW);
   glBindVertexArray(0);
-  (void)indexType;
 }
 
 void FreeMesh(unsigned& vertexArray, unsigned& buffer, unsigned& elements) {
@@ -240,7 +238,7 @@ bool ModelDrawer::Prepare() {
       }
       for (const int i : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<std::uint16_t>(base + i));
     }
-    MakeMesh(positions, normals, {}, indices, GL_UNSIGNED_SHORT, cube_.vertex_array, cube_.buffer, cube_.indices);
+    MakeMesh(positions, normals, {}, indices, cube_.vertex_array, cube_.buffer, cube_.indices);
     cube_.count = static_cast<int>(indices.size());
     cube_.radius = 0.8660254f;
   }
@@ -262,7 +260,7 @@ void ModelDrawer::Upload() {
   for (std::size_t i = 0; i < models_->parts.size(); ++i) {
     for (const ModelPrimitive& p : models_->parts[i].primitives) {
       Mesh mesh;
-      MakeMesh(p.positions, p.normals, p.uvs, p.indices, GL_UNSIGNED_INT, mesh.vertex_array, mesh.buffer, mesh.indices);
+      MakeMesh(p.positions, p.normals, p.uvs, p.indices, mesh.vertex_array, mesh.buffer, mesh.indices);
       mesh.count = static_cast<int>(p.indices.size());
       LuVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
       for (std::size_t v = 0; v + 2 < p.positions.size(); v += 3) {
