@@ -122,6 +122,18 @@ TEST_F(RenderLook, TheGroundDrawsTheXAxisRedAndTheZAxisBlue) {
   EXPECT_EQ(FindPixels(Render(), IsRed).count, 0);
 }
 
+TEST_F(RenderLook, TheGridReachesFarOut) {
+  // 150 units out along the Z axis, far beyond any fixed edge a grid might
+  // have, the axis still crosses the middle of the picture.
+  rig.device->SetGround(Ground::Grid);
+  camera->SetPosition({0, 20, 0});
+  camera->LookAt({0, 0, 150});
+  const PixelBox blue = FindPixels(Render(), IsBlue);
+  EXPECT_LT(blue.top, kHeight / 2 - 5);
+  EXPECT_GT(blue.bottom, kHeight / 2 + 5);
+  EXPECT_NEAR(blue.CentreX(), kWidth / 2.0, 3.0);
+}
+
 TEST_F(RenderLook, TheGroundSettingDecidesWhatIsSeenBelowTheGround) {
   // A green box wholly under the plane y = 0: a solid floor hides it, a grid
   // or no ground lets it be seen; only a solid floor is lit (brighter than
