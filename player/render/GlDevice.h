@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "hy2/HyRender.h"
 #include "player/output/Image.h"

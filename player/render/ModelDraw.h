@@ -29,7 +29,7 @@ struct BoxSurface {
   LuColor color;
 };
 
-// A sphere holding what casts shadows, in world coordinates.
+// An axis-aligned box holding what casts shadows, in world coordinates.
 struct Bounds {
   LuVector lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   bool Empty() const { return lo.x > hi.x; }
