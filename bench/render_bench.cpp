@@ -1,7 +1,9 @@
-// Rendering headless with OpenGL at 1280x720: frames of the tour (the host's
-// frame loop, the scene drawn through its active camera, the colour filter's
-// overlay, the frame read back as a run writing pictures does), beside the
-// floor of clearing and reading back an empty frame of the same size.
+// Rendering headless with OpenGL ES 3.0 at 1280x720: frames of the tour (the
+// host's frame loop, the scene drawn through its active camera with 4x
+// multisampling, lighting and the key light's shadow map, the colour filter's
+// overlay, the frame resolved and read back as a run writing pictures does),
+// beside the floor of clearing, resolving and reading back an empty frame of
+// the same size.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -100,8 +102,8 @@ void BM_EmptyFrameFloor(benchmark::State& state) {
   GlDevice device(kWidth, kHeight);
   RgbaImage image;
   for (auto _ : state) {
-    device.BeginFrame(kViewport);  // clears colour and depth
-    device.EndFrame();
+    device.BeginFrame(kViewport);
+    device.EndFrame();  // clears colour and depth, resolves the samples
     device.ReadPixels(image);
     benchmark::DoNotOptimize(image.pixels.data());
   }

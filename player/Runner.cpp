@@ -291,8 +291,10 @@ class SceneRun {
     const std::string error = gl_->Create(scene_.width, scene_.height);
     if (!error.empty()) return Fail(kExitFailure, error);
     device_ = std::make_unique<GlDevice>(gl_->Width(), gl_->Height());
+    if (const std::string failed = device_->Open(); !failed.empty()) return Fail(kExitFailure, failed);
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);
+    device_->SetGround(scene_.ground);
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     FindMouseReaders();
@@ -481,6 +483,7 @@ class SceneRun {
     plot_.SetViewSource(&context_.RenderContext());
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
+    device_->SetGround(scene_.ground);
     FindMouseReaders();
     next_event_ = 0;
     recorded_ = Json::array();

@@ -27,8 +27,9 @@ const BadCase kBadScenes[] = {
      "objects[0].position[1]: the number is too large for a float"},
     {"MissingObjects", R"({"frames": 3})", "objects: missing"},
     {"UnknownTopLevelKey", "{" OBJECTS R"(, "frame": 3})",
-     "frame: unknown key (the keys here: frames, frame_time_ms, viewport, objects, "
+     "frame: unknown key (the keys here: frames, frame_time_ms, viewport, ground, objects, "
      "active_camera, tracks, behaviors, links, events, comment)"},
+    {"UnknownGround", "{" OBJECTS R"(, "ground": "lawn"})", R"(ground: expected "grid", "solid" or "none")"},
     {"WrongTypeOfFrames", "{" OBJECTS R"(, "frames": "ten"})", "frames: expected a whole number, found a text"},
     // 2^63: one beyond a long long, shown as given.
     {"FramesBeyondALongLong", "{" OBJECTS R"(, "frames": 9223372036854775808})",

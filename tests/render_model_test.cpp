@@ -79,9 +79,11 @@ class RenderModels : public ::testing::Test {
     Fresh();
   }
 
-  // A new host and scene, drawn by the rig's device.
+  // A new host and scene, drawn by the rig's device over the sky alone (the
+  // ground's coloured axes would read as the asset's colours).
   void Fresh() {
     rig.device->SetModels(nullptr);
+    rig.device->SetGround(Ground::None);
     scene = Scene();
     context = std::make_unique<HyContext>();
     context->RenderContext().SetDevice(rig.device.get());

@@ -31,7 +31,7 @@ constexpr int kTriangles = 4, kTriangleStrip = 5, kTriangleFan = 6;
 
 // Extensions an asset may require and still be drawn: texture transforms are
 // applied; the material extensions change only shading the player does not
-// do, so such materials draw with their base colour.
+// do, so such materials draw as their metallic-roughness core.
 bool Drawable(const std::string& extension) {
   return extension == "KHR_texture_transform" || extension.rfind("KHR_materials_", 0) == 0;
 }
@@ -302,8 +302,35 @@ class ModelBuilder {
     if (std::isfinite(material.alphaCutoff)) primitive.alpha_cutoff = static_cast<float>(material.alphaCutoff);
     primitive.double_sided = material.doubleSided;
 
-    const tinygltf::TextureInfo& info = material.pbrMetallicRoughness.baseColorTexture;
+    const tinygltf::PbrMetallicRoughness& pbr = material.pbrMetallicRoughness;
+    const auto unit = [](double v, float fallback) {
+      return std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : fallback;
+    };
+    primitive.metallic = unit(pbr.metallicFactor, 1.0f);
+    primitive.roughness = unit(pbr.roughnessFactor, 1.0f);
+    if (material.emissiveFactor.size() == 3)
+      primitive.emissive = {unit(material.emissiveFactor[0], 0.0f), unit(material.emissiveFactor[1], 0.0f),
+                            unit(material.emissiveFactor[2], 0.0f), 1.0f};
+    primitive.metallic_roughness_texture = TextureFor(pbr.metallicRoughnessTexture.index);
+    primitive.normal_texture = TextureFor(material.normalTexture.index);
+    if (std::isfinite(material.normalTexture.scale))
+      primitive.normal_scale = static_cast<float>(material.normalTexture.scale);
+    primitive.occlusion_texture = TextureFor(material.occlusionTexture.index);
+    primitive.occlusion_strength = unit(material.occlusionTexture.strength, 1.0f);
+    primitive.emissive_texture = TextureFor(material.emissiveTexture.index);
+
+    const tinygltf::TextureInfo& info = pbr.baseColorTexture;
     primitive.texture = TextureFor(info.index);
+    // One set of texture coordinates for every texture: the base colour's, or
+    // the first other texture's when there is no base colour texture.
+    if (primitive.texture < 0) {
+      const int sets[] = {pbr.metallicRoughnessTexture.index >= 0 ? pbr.metallicRoughnessTexture.texCoord : -1,
+                          material.normalTexture.index >= 0 ? material.normalTexture.texCoord : -1,
+                          material.occlusionTexture.index >= 0 ? material.occlusionTexture.texCoord : -1,
+                          material.emissiveTexture.index >= 0 ? material.emissiveTexture.texCoord : -1};
+      for (const int set : sets)
+        if (set >= 0) return set;
+    }
     // KHR_texture_transform: uv' = translation * rotation * scale * uv.
     const char* kTransform = "KHR_texture_transform";
     const tinygltf::Value* offset = Member(info.extensions, kTransform, "offset");
@@ -409,9 +436,12 @@ class ModelBuilder {
     glm::dmat3 uv_transform(1.0);
     const int uv_set = SetMaterial(gltf.material, primitive, uv_transform);
     std::vector<double> uvs;
-    if (primitive.texture >= 0) {
+    int* const maps[] = {&primitive.texture, &primitive.metallic_roughness_texture, &primitive.normal_texture,
+                         &primitive.occlusion_texture, &primitive.emissive_texture};
+    if (std::any_of(std::begin(maps), std::end(maps), [](const int* t) { return *t >= 0; })) {
       const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uv_set));
-      if (uv == gltf.attributes.end()) primitive.texture = -1;
+      if (uv == gltf.attributes.end())
+        for (int* t : maps) *t = -1;
       else
         uvs = ReadFloats(asset_, uv->second, 2, GltfFloats::UnsignedNormalized,
                          what + " TEXCOORD_" + std::to_string(uv_set));
@@ -590,7 +620,9 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   static_assert(std::is_nothrow_move_constructible_v<ModelPart>);
   for (ModelPart& part : added.parts) {
     for (ModelPrimitive& p : part.primitives)
-      if (p.texture >= 0) p.texture += first_texture;
+      for (int* t :
+           {&p.texture, &p.metallic_roughness_texture, &p.normal_texture, &p.occlusion_texture, &p.emissive_texture})
+        if (*t >= 0) *t += first_texture;
     models.parts.push_back(std::move(part));
     models.parts.back().entity->SetLocalTriangles(models.parts.back().triangles);
   }

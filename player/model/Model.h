@@ -23,8 +23,9 @@
 
 #include "hy2/Hy2.h"
 
-// A base colour texture, decoded: 4 bytes a texel (sRGB colour, linear alpha),
-// top row first, with its sampler's wrap modes and filters as GL values.
+// A material's texture, decoded: 4 bytes a texel, top row first (a base colour
+// or emissive texture holds sRGB colour and linear alpha, the others linear
+// values), with its sampler's wrap modes and filters as GL values.
 struct ModelTexture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
@@ -35,14 +36,24 @@ struct ModelTexture {
 
 enum class ModelAlpha { Opaque, Mask, Blend };
 
-// Indexed triangles with their material, in their part's frame.
+// Indexed triangles with their metallic-roughness material, in their part's
+// frame. Every texture reads the one set of texture coordinates the base
+// colour texture names (or the first texture the material has).
 struct ModelPrimitive {
   std::vector<float> positions;                // x, y, z a vertex
   std::vector<float> normals;                  // x, y, z a vertex, unit length
   std::vector<float> uvs;                      // u, v a vertex; empty without a texture
   std::vector<std::uint32_t> indices;          // three a triangle, clockwise seen from the front (the host's winding)
   LuColor base_color{1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
-  int texture = -1;                            // in SceneModels::textures; -1: none
+  int texture = -1;                            // base colour, in SceneModels::textures; -1: none
+  float metallic = 1.0f, roughness = 1.0f;     // glTF's defaults
+  int metallic_roughness_texture = -1;         // roughness in green, metalness in blue
+  int normal_texture = -1;                     // tangent space, in the texture coordinates' frame
+  float normal_scale = 1.0f;
+  int occlusion_texture = -1;  // in red
+  float occlusion_strength = 1.0f;
+  LuColor emissive{0.0f, 0.0f, 0.0f, 1.0f};  // linear
+  int emissive_texture = -1;
   ModelAlpha alpha = ModelAlpha::Opaque;
   float alpha_cutoff = 0.5f;  // with ModelAlpha::Mask
   bool double_sided = false;

@@ -1,10 +1,8 @@
 #include "player/render/GlContext.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -84,18 +82,12 @@ void HeadlessGlContext::Destroy() {
   auto display = static_cast<EGLDisplay>(display_);
   if (!display) return;
   if (context_) {
-    eglMakeCurrent(display, static_cast<EGLSurface>(surface_), static_cast<EGLSurface>(surface_),
-                   static_cast<EGLContext>(context_));
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, static_cast<EGLContext>(context_));
   }
   if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
   eglTerminate(display);
   display_ = context_ = surface_ = nullptr;
-  framebuffer_ = color_ = depth_ = 0;
 }
 
 std::string HeadlessGlContext::Create(int width, int height) {
@@ -119,12 +111,12 @@ std::string HeadlessGlContext::Create(int width, int height) {
     Destroy();
     return error;
   };
-  if (!eglBindAPI(EGL_OPENGL_API)) return fail(EglError("eglBindAPI(OpenGL)"));
+  if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail(EglError("eglBindAPI(OpenGL ES)"));
 
   const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                      EGL_PBUFFER_BIT,
                                      EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_BIT,
+                                     EGL_OPENGL_ES3_BIT,
                                      EGL_RED_SIZE,
                                      8,
                                      EGL_GREEN_SIZE,
@@ -135,14 +127,15 @@ std::string HeadlessGlContext::Create(int width, int height) {
   EGLConfig config = nullptr;
   EGLint configs = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1)
-    return fail("no EGL configuration for OpenGL off-screen rendering");
+    return fail("no EGL configuration for OpenGL ES 3.0 off-screen rendering");
 
-  auto context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+  const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  auto context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT) return fail(EglError("eglCreateContext"));
   context_ = context;
 
-  // Drawing goes to a framebuffer object; a 1x1 pbuffer stands in where the
-  // display cannot make a context current without a surface.
+  // The device draws into framebuffers of its own; a 1x1 pbuffer stands in
+  // where the display cannot make a context current without a surface.
   if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
     const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     auto surface = eglCreatePbufferSurface(display, config, pbufferAttributes);
@@ -151,20 +144,11 @@ std::string HeadlessGlContext::Create(int width, int height) {
   }
   if (!eglMakeCurrent(display, static_cast<EGLSurface>(surface_), static_cast<EGLSurface>(surface_), context))
     return fail(EglError("eglMakeCurrent"));
-
-  glGenRenderbuffers(1, &color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, color_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenRenderbuffers(1, &depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glGenFramebuffers(1, &framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &most);
+  if (width > most || height > most)
     return fail("the off-screen framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
-                " is incomplete");
+                " is larger than OpenGL ES allows here (" + std::to_string(most) + " pixels a side)");
   width_ = width;
   height_ = height;
   return {};
@@ -174,7 +158,6 @@ void HeadlessGlContext::MakeCurrent() {
   if (!context_) return;
   eglMakeCurrent(static_cast<EGLDisplay>(display_), static_cast<EGLSurface>(surface_),
                  static_cast<EGLSurface>(surface_), static_cast<EGLContext>(context_));
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
 // --- Window ---
@@ -208,9 +191,11 @@ std::string WindowGlContext::Create(int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the device draws in framebuffers of its own
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
@@ -221,7 +206,7 @@ std::string WindowGlContext::Create(int width, int height) {
   WatchXWindow(window_);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    std::string error = std::string("cannot create the window's OpenGL context: ") + SDL_GetError();
+    std::string error = std::string("cannot create the window's OpenGL ES 3.0 context: ") + SDL_GetError();
     Destroy();
     return error;
   }

@@ -1,7 +1,8 @@
-// Where OpenGL draws: an off-screen EGL context for headless runs, or an SDL
-// window with its own context. Either gives a compatibility-profile context
-// whose framebuffer has a depth buffer: width x height pixels off screen, the
-// window's drawable size (which follows the window's size) on screen.
+// Where OpenGL ES 3.0 draws: an off-screen EGL context for headless runs, or
+// an SDL window with its own context. The device draws into framebuffers of
+// its own of the context's size: width x height pixels off screen, the
+// window's drawable size (which follows the window's size) on screen, where
+// the finished picture is shown on the window's framebuffer.
 #pragma once
 
 #include <string>
@@ -28,7 +29,7 @@ class GlContext {
 };
 
 // EGL without a display server (Mesa's surfaceless platform, falling back to
-// the default display), drawing into a framebuffer object of the given size.
+// the default display), with no framebuffer of its own.
 class HeadlessGlContext final : public GlContext {
  public:
   HeadlessGlContext() = default;
@@ -46,12 +47,11 @@ class HeadlessGlContext final : public GlContext {
   void* display_ = nullptr;  // EGLDisplay
   void* context_ = nullptr;  // EGLContext
   void* surface_ = nullptr;  // EGLSurface (a pbuffer, or none when surfaceless)
-  unsigned framebuffer_ = 0, color_ = 0, depth_ = 0;
 };
 
 struct SDL_Window;
 
-// A resizable SDL window of the given size with an OpenGL context; on a
+// A resizable SDL window of the given size with an OpenGL ES 3.0 context; on a
 // high-density screen its drawable has more pixels than the size asked for.
 class WindowGlContext final : public GlContext {
  public:

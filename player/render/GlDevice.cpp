@@ -1,17 +1,24 @@
 #include "player/render/GlDevice.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <string_view>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "hy2/HyObjects.h"
 #include "hy2/HyScene.h"
+#include "player/render/FrameTargets.h"
+#include "player/render/GlProgram.h"
+#include "player/render/GroundDraw.h"
 #include "player/render/ModelDraw.h"
+#include "player/render/ShadowMap.h"
 
 namespace {
 
@@ -20,15 +27,23 @@ using Matrix = std::array<float, 16>;  // column-major, as GL loads it
 // Direct3D primitive types beyond the two the host names.
 constexpr int kPointList = 1, kLineList = 2, kLineStrip = 3, kTriangleStrip = 5;
 
-// Ground grid: lines every kGridStep units out to kGridExtent on the plane y = 0.
-constexpr int kGridExtent = 20;
-constexpr float kGridStep = 1.0f;
-constexpr float kGridShade[3] = {0.32f, 0.34f, 0.38f};
-
-// Boxes are lit from above, a little to the left and from the -Z side, where a
-// camera looking along +Z stands; ambient keeps the faces turned away visible.
-constexpr LuVector kLightDirection{-0.30f, 0.80f, -0.52f};
-constexpr float kAmbient = 0.35f, kDiffuse = 0.65f;
+// Blocks' primitives: positions through a matrix, colours as given.
+constexpr const char* kPrimitiveVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;  // the bytes of a packed ARGB: blue, green, red, alpha
+uniform mat4 u_matrix;
+out vec4 v_color;
+void main() {
+  v_color = a_color.bgra;
+  gl_PointSize = 1.0;
+  gl_Position = u_matrix * vec4(a_position, 1.0);
+}
+)";
+constexpr const char* kPrimitiveFragment = R"(
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
 
 GLenum BlendFactor(std::uint32_t value, GLenum fallback) {
   switch (value) {
@@ -132,74 +147,62 @@ Matrix ProjectionMatrix(const HyCamera& camera, float aspect) {
   return m;
 }
 
-void Shade(const LuColor& color, const LuVector& normal) {
-  LuVector light = kLightDirection;
-  Normalize(light);
-  const float k = kAmbient + kDiffuse * std::max(0.0f, Dot(normal, light));
-  glColor3f(std::clamp(color.r * k, 0.0f, 1.0f), std::clamp(color.g * k, 0.0f, 1.0f),
-            std::clamp(color.b * k, 0.0f, 1.0f));
-}
-
-void DrawBox(const Hy3dEntity& entity) {
-  const float half = 0.5f * entity.GetSize();
-  if (!(half > 0.0f) || !std::isfinite(half)) return;
-  const LuVector c = entity.GetWorldPosition();
-  LuVector f, u, r;
-  entity.GetAxes(&f, &u, &r, nullptr);
-  if (!Finite(c) || !Finite(f) || !Finite(u) || !Finite(r)) return;
-  const LuColor color = entity.GetColor();
-
-  // Each face: its outward axis and the two axes spanning it.
-  const struct { LuVector n, a, b; } faces[6] = {{r, u, f}, {-r, f, u}, {u, f, r}, {-u, r, f}, {f, r, u}, {-f, u, r}};
-  glBegin(GL_QUADS);
-  for (const auto& face : faces) {
-    Shade(color, face.n);
-    const LuVector centre = c + face.n * half;
-    const LuVector a = face.a * half, b = face.b * half;
-    const LuVector corners[4] = {centre - a - b, centre + a - b, centre + a + b, centre - a + b};
-    for (const LuVector& p : corners) glVertex3f(p.x, p.y, p.z);
-  }
-  glEnd();
-}
-
-void DrawGrid() {
-  const float extent = static_cast<float>(kGridExtent) * kGridStep;
-  glColor3f(kGridShade[0], kGridShade[1], kGridShade[2]);
-  glBegin(GL_LINES);
-  for (int i = -kGridExtent; i <= kGridExtent; ++i) {
-    const float t = static_cast<float>(i) * kGridStep;
-    glVertex3f(t, 0.0f, -extent);
-    glVertex3f(t, 0.0f, extent);
-    glVertex3f(-extent, 0.0f, t);
-    glVertex3f(extent, 0.0f, t);
-  }
-  glEnd();
-}
-
+// A top-left-origin rectangle in pixels as GL's, in the picture kept upside
+// down (its first row is the top): the same numbers.
 struct PixelRect {
   GLint x, y;
   GLsizei width, height;
 };
 
-// A top-left-origin rectangle in pixels as GL's bottom-left-origin one.
-PixelRect ToGl(const HyViewRect& rect, int targetHeight) {
+PixelRect ToGl(const HyViewRect& rect) {
   const auto left = static_cast<GLint>(std::lround(rect.left));
   const auto top = static_cast<GLint>(std::lround(rect.top));
   const auto right = static_cast<GLint>(std::lround(rect.right));
   const auto bottom = static_cast<GLint>(std::lround(rect.bottom));
-  return {left, targetHeight - bottom, std::max(0, right - left), std::max(0, bottom - top)};
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-// Whether the current context names the extension in its list.
-bool HasExtension(std::string_view name) {
-  const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!list) return false;
-  for (std::string_view rest = list; !rest.empty();) {
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    if (rest.substr(0, end) == name) return true;
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+// Turns the picture upside down: clip-space y negated, so that the first row
+// of the framebuffer is the picture's top.
+Matrix Flipped(Matrix m) {
+  for (int column = 0; column < 4; ++column) m[column * 4 + 1] = -m[column * 4 + 1];
+  return m;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix m{};
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+  return m;
+}
+
+Matrix Inverse(const Matrix& m) {
+  const glm::mat4 inverse = glm::inverse(glm::make_mat4(m.data()));
+  Matrix out;
+  const float* p = glm::value_ptr(inverse);
+  std::copy(p, p + 16, out.begin());
+  return out;
+}
+
+// The boxes of the scene's entities that have none of their own (a model's
+// parts draw as their meshes). Cameras are viewpoints, not drawn: a camera's
+// own box would hide its view.
+std::vector<BoxSurface> Boxes(const HyScene& scene) {
+  std::vector<BoxSurface> boxes;
+  for (const auto& object : scene.Objects()) {
+    const auto* entity = dynamic_cast<const Hy3dEntity*>(object.get());
+    if (!entity || dynamic_cast<const HyCamera*>(entity) || entity->HasBoxOfItsOwn()) continue;
+    const float edge = entity->GetSize();
+    if (!(edge > 0.0f) || !std::isfinite(edge)) continue;
+    const LuVector c = entity->GetWorldPosition();
+    LuVector f, u, r;
+    entity->GetAxes(&f, &u, &r, nullptr);
+    if (!Finite(c) || !Finite(f) || !Finite(u) || !Finite(r)) continue;
+    r = r * edge, u = u * edge, f = f * edge;
+    boxes.push_back({{r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, c.x, c.y, c.z, 1}, entity->GetColor()});
   }
-  return false;
+  return boxes;
 }
 
 bool Usable(const HyViewRect& rect) {
@@ -209,7 +212,14 @@ bool Usable(const HyViewRect& rect) {
 
 }  // namespace
 
-GlDevice::GlDevice(int width, int height) : width_(width), height_(height), models_(std::make_unique<ModelDrawer>()) {
+GlDevice::GlDevice(int width, int height)
+    : width_(width),
+      height_(height),
+      targets_(std::make_unique<FrameTargets>()),
+      models_(std::make_unique<ModelDrawer>()),
+      grounds_(std::make_unique<GroundDrawer>()),
+      shadow_(std::make_unique<ShadowMap>()),
+      primitives_(std::make_unique<GlProgram>()) {
   // Direct3D's defaults: depth test and write on, less-or-equal, opaque
   // drawing (one, zero), counter-clockwise faces culled.
   states_[HYRS_ZENABLE] = 1;
@@ -221,19 +231,43 @@ GlDevice::GlDevice(int width, int height) : width_(width), height_(height), mode
   states_[HYRS_ALPHABLENDENABLE] = 0;
 }
 
-GlDevice::~GlDevice() = default;
+GlDevice::~GlDevice() {
+  if (primitive_array_) glDeleteVertexArrays(1, &primitive_array_);
+  const GLuint buffers[] = {primitive_buffer_, primitive_indices_};
+  for (const GLuint b : buffers)
+    if (b) glDeleteBuffers(1, &b);
+}
+
+std::string GlDevice::Open() {
+  if (!targets_->Fit(width_, height_))
+    return "cannot make the framebuffers of " + std::to_string(width_) + "x" + std::to_string(height_) +
+           " pixels to draw in (OpenGL ES refused them)";
+  std::string error = models_->Check();
+  if (error.empty()) error = grounds_->Check();
+  if (error.empty() && !PreparePrimitives()) error = primitives_->Error();
+  return error.empty() ? error : "the renderer's shaders did not build: " + error;
+}
 
 void GlDevice::SetModels(const SceneModels* models) { models_->SetModels(models); }
 
 void GlDevice::BeginFrame(const HyViewRect& viewport) {
   viewport_ = viewport;
   have_camera_ = false;
+  targets_->Fit(width_, height_);
+  targets_->BindDrawing();
+  resolved_ = scene_drawn_ = depth_resolved_ = false;
+  clear_pending_ = true;
+}
+
+void GlDevice::Clear(bool color) {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width_, height_);
   glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], 1.0f);
-  glClearDepth(1.0);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepthf(1.0f);
+  glClear(color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
 }
 
 void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
@@ -246,32 +280,41 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
 
   const float aspect = (viewport.right - viewport.left) / (viewport.bottom - viewport.top);
   view_ = ViewMatrix(eye, right, up, forward);
-  projection_ = ProjectionMatrix(*camera, aspect);
+  projection_ = Flipped(ProjectionMatrix(*camera, aspect));
   have_camera_ = true;
+  const Matrix viewProjection = Multiply(projection_, view_);
+  scene_drawn_ = true;
 
-  const PixelRect gl = ToGl(viewport, height_);
+  const std::vector<BoxSurface> boxes = Boxes(scene);
+  const LightSetup light = shadow_->Draw(*models_, boxes);
+
+  if (resolved_) targets_->BindPicture();  // a scene after primitives: onto the picture, without samples
+  else targets_->BindDrawing();
+  // The sky covers every pixel of its viewport: over the whole frame, no colour needs clearing.
+  const PixelRect whole = ToGl(viewport);
+  Clear(whole.x > 0 || whole.y > 0 || whole.width < width_ || whole.height < height_);
+  const PixelRect gl = ToGl(viewport);
   glViewport(gl.x, gl.y, gl.width, gl.height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(gl.x, gl.y, gl.width, gl.height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(projection_.data());
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(view_.data());
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  // The host's front faces wind clockwise in the picture, which is kept upside down.
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
 
-  DrawGrid();
-  // Cameras are viewpoints, not drawn: a camera's own box would hide its view.
-  for (const auto& object : scene.Objects()) {
-    const auto* entity = dynamic_cast<const Hy3dEntity*>(object.get());
-    if (entity && !dynamic_cast<const HyCamera*>(entity) && !entity->HasBoxOfItsOwn()) DrawBox(*entity);
-  }
-  models_->Draw(view_, eye);
+  // Nearest first, so that each pixel is shaded about once: the surfaces,
+  // the floor, the sky where nothing else is; then what is seen through.
+  const float farClip = camera->GetFarClip();
+  models_->DrawOpaque(viewProjection, eye, light, boxes);
+  if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
+  grounds_->DrawSky(Inverse(viewProjection), ground_);
+  if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, eye, farClip);
+  models_->DrawBlended(viewProjection, eye, light);
+  glUseProgram(0);
 }
 
 void GlDevice::SetRenderState(int code, std::uint32_t value) {
@@ -293,23 +336,31 @@ void GlDevice::ApplyStates() const {
   if (State(HYRS_ALPHABLENDENABLE)) glEnable(GL_BLEND);
   else glDisable(GL_BLEND);
   glBlendFunc(BlendFactor(State(HYRS_SRCBLEND), GL_ONE), BlendFactor(State(HYRS_DESTBLEND), GL_ZERO));
-  // Winding is judged as the picture shows it, in both APIs; a cull mode names
-  // the winding that is removed.
+  // A cull mode names the winding that is removed as the picture shows it;
+  // GL sees the picture upside down, so each winding the other way round.
   switch (State(HYRS_CULLMODE)) {
     case HYCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
-      glCullFace(GL_BACK);
-      break;
-    case HYCULL_CCW:
       glEnable(GL_CULL_FACE);
       glFrontFace(GL_CW);
       glCullFace(GL_BACK);
       break;
+    case HYCULL_CCW:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+      break;
     default: glDisable(GL_CULL_FACE); break;
   }
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
+}
+
+bool GlDevice::PreparePrimitives() {
+  if (!primitives_->Make(kPrimitiveVertex, kPrimitiveFragment)) return false;
+  if (!primitive_array_) {
+    glGenVertexArrays(1, &primitive_array_);
+    glGenBuffers(1, &primitive_buffer_);
+    glGenBuffers(1, &primitive_indices_);
+  }
+  return true;
 }
 
 void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) {
@@ -321,29 +372,37 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
   if (diffuse && (!data.Colors || data.ColorStride < 4)) return;
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= data.VertexCount) return;
+  if (!PreparePrimitives()) return;
+  // Primitives draw on the resolved picture, so that they change each pixel
+  // exactly as their states say, whatever the samples under it hold.
+  if (!resolved_) {
+    Clear(true);
+    targets_->Resolve();
+    resolved_ = true;
+  }
+  // The scene's depth, for the first primitive that tests against it.
+  if (State(HYRS_ZENABLE) && scene_drawn_ && !depth_resolved_) {
+    targets_->ResolveDepth();
+    depth_resolved_ = true;
+  }
 
+  Matrix matrix;
   const bool transformed = (data.Flags & HYDP_TRANSFORMED) != 0;
   if (transformed) {
     // Positions are pixels of the framebuffer, top-left origin, z 0..1 depth.
     glViewport(0, 0, width_, height_);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width_, height_, 0.0, 0.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    matrix = {2.0f / w, 0, 0, 0, 0, 2.0f / h, 0, 0, 0, 0, 2.0f, 0, -1.0f, -1.0f, -1.0f, 1.0f};
   } else {
     // World positions, seen through the camera of this frame's scene; without
     // one there is no view to place them in.
     if (!have_camera_) return;
-    const PixelRect gl = ToGl(viewport_, height_);
+    const PixelRect gl = ToGl(viewport_);
     glViewport(gl.x, gl.y, gl.width, gl.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection_.data());
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(view_.data());
+    matrix = Multiply(projection_, view_);
   }
   if (Usable(viewport_)) {
-    const PixelRect clip = ToGl(viewport_, height_);
+    const PixelRect clip = ToGl(viewport_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(clip.x, clip.y, clip.width, clip.height);
   } else {
@@ -351,23 +410,42 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
   }
   ApplyStates();
 
-  const auto* positions = reinterpret_cast<const unsigned char*>(data.Positions);
-  const auto* colors = reinterpret_cast<const unsigned char*>(data.Colors);
-  glBegin(mode);
-  for (int i = 0; i < indexCount; ++i) {
-    const std::size_t v = indices[i];
-    std::uint32_t argb = 0xFFFFFFFFu;  // no diffuse colour: white, as Direct3D draws it
-    if (diffuse) std::memcpy(&argb, colors + v * static_cast<std::size_t>(data.ColorStride), sizeof argb);
-    glColor4ub(static_cast<GLubyte>(argb >> 16), static_cast<GLubyte>(argb >> 8), static_cast<GLubyte>(argb),
-               static_cast<GLubyte>(argb >> 24));
-    float p[4];
-    std::memcpy(p, positions + v * static_cast<std::size_t>(data.PositionStride), sizeof p);
-    glVertex3f(p[0], p[1], p[2]);
+  // The vertices the indices reach, as the block laid them out.
+  const auto vertices = static_cast<GLsizeiptr>(data.VertexCount);
+  const GLsizeiptr positionBytes = (vertices - 1) * data.PositionStride + 16;
+  const GLsizeiptr colorBytes = diffuse ? (vertices - 1) * data.ColorStride + 4 : 0;
+  primitives_->Use();
+  glUniformMatrix4fv(primitives_->At("u_matrix"), 1, GL_FALSE, matrix.data());
+  glBindVertexArray(primitive_array_);
+  glBindBuffer(GL_ARRAY_BUFFER, primitive_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, positionBytes + colorBytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, positionBytes, data.Positions);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, data.PositionStride, nullptr);
+  if (diffuse) {
+    glBufferSubData(GL_ARRAY_BUFFER, positionBytes, colorBytes, data.Colors);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, data.ColorStride,
+                          BufferOffset(static_cast<std::size_t>(positionBytes)));
+  } else {
+    glDisableVertexAttribArray(1);
+    glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);  // no diffuse colour: white, as Direct3D draws it
   }
-  glEnd();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, primitive_indices_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices, GL_STREAM_DRAW);
+  glDrawElements(mode, indexCount, GL_UNSIGNED_SHORT, nullptr);
+  glBindVertexArray(0);
+  glUseProgram(0);
 }
 
-void GlDevice::EndFrame() { glFlush(); }
+void GlDevice::EndFrame() {
+  if (!resolved_) {
+    Clear(true);
+    targets_->Resolve();
+  }
+  resolved_ = true;
+  targets_->Present();
+}
 
 RgbaImage GlDevice::ReadPixels() const {
   RgbaImage image;
@@ -378,21 +456,9 @@ RgbaImage GlDevice::ReadPixels() const {
 void GlDevice::ReadPixels(RgbaImage& image) const {
   image.width = width_;
   image.height = height_;
-  const std::size_t row = static_cast<std::size_t>(width_) * 4;
-  image.pixels.resize(row * static_cast<std::size_t>(height_));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!pack_invert_) pack_invert_ = HasExtension("GL_MESA_pack_invert");
-  if (*pack_invert_) {
-    // The driver writes the rows top first: the same pixels, no pass to swap them.
-    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-    return;
-  }
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  // OpenGL reads the bottom row first: swap the rows in place, top row first.
-  std::uint8_t* const pixels = image.pixels.data();
-  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
-    std::swap_ranges(pixels + static_cast<std::size_t>(top) * row, pixels + static_cast<std::size_t>(top + 1) * row,
-                     pixels + static_cast<std::size_t>(bottom) * row);
+  image.pixels.resize(static_cast<std::size_t>(width_) * 4 * static_cast<std::size_t>(height_));
+  // No picture of this size yet (none drawn since a resize): black.
+  if (targets_->Width() != width_ || targets_->Height() != height_)
+    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
+  else targets_->Read(image.pixels.data());
 }

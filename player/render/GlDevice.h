@@ -1,25 +1,33 @@
-// The host's render device drawn with OpenGL (compatibility profile) into the
-// current context's framebuffer.
+// The host's render device drawn with OpenGL ES 3.0 (the same code on EGL, in
+// an SDL window and on WebGL 2), into framebuffers of its own
+// (player/render/FrameTargets): multisampled, resolved before read-back.
 //
 // The scene's 3D entities draw as lit boxes (edge and colour from the entity)
-// and its models as their meshes (player/render/ModelDraw) on a ground grid, through the camera's horizontal field of
-// view, clip planes and projection. Host frames are left-handed (+Z forward); GL's eye space looks down -Z, so the view
-// transform flips Z.
+// and its models as their meshes (player/render/ModelDraw) over the sky and
+// the ground (player/render/GroundDraw), lit by a key light with a shadow map
+// and a hemisphere fill, through the camera's horizontal field of view, clip
+// planes and projection. Host frames are left-handed (+Z forward); GL's eye
+// space looks down -Z, so the view transform flips Z.
 //
 // Render states (Direct3D numbering) are stored as they arrive and applied to
-// GL when DrawPrimitive draws, so the scene pass never disturbs them.
+// GL when DrawPrimitive draws, so the scene pass never disturbs them. Blocks'
+// primitives draw unlit, their colours as given, over the finished scene.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
-
-#include <optional>
+#include <string>
 
 #include "hy2/HyRender.h"
 #include "player/output/Image.h"
+#include "player/render/Ground.h"
 
 class ModelDrawer;
+class GroundDrawer;
+class ShadowMap;
+class FrameTargets;
+class GlProgram;
 struct SceneModels;
 
 class GlDevice final : public HyRenderDevice {
@@ -27,6 +35,11 @@ class GlDevice final : public HyRenderDevice {
   // The size of the framebuffer in pixels; viewports are placed within it.
   GlDevice(int width, int height);
   ~GlDevice() override;
+
+  // Makes the framebuffers and builds the shaders, so that a run finds out
+  // before its first frame; empty, or one line saying what failed. The
+  // context must be current.
+  std::string Open();
 
   // The models the scene passes draw (null: none); an entity with a box of
   // its own (a model's) is drawn by its model, never as a box.
@@ -37,6 +50,8 @@ class GlDevice final : public HyRenderDevice {
     width_ = width;
     height_ = height;
   }
+  // What lies under the scene (a solid floor unless told).
+  void SetGround(Ground ground) { ground_ = ground; }
 
   void BeginFrame(const HyViewRect& viewport) override;
   void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
@@ -45,8 +60,7 @@ class GlDevice final : public HyRenderDevice {
   void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) override;
   void EndFrame() override;
 
-  // The whole framebuffer as it is now, top row first. With a window, call it
-  // before the context presents the frame (a swap leaves the back buffer undefined).
+  // The last frame's picture (as EndFrame resolved it), top row first.
   RgbaImage ReadPixels() const;
   // The same into image, reusing its memory: a run that writes a picture every
   // frame reads into one image and allocates only for the first.
@@ -54,11 +68,14 @@ class GlDevice final : public HyRenderDevice {
   // The current value of a render state (0 for a code out of range).
   std::uint32_t State(int code) const;
 
-  // The colour the frame is cleared to (r, g, b, each 0..1).
+  // The colour the frame is cleared to (r, g, b, each 0..1); a scene pass
+  // draws its sky over its viewport.
   static constexpr std::array<float, 3> kClearColor{0.10f, 0.11f, 0.13f};
 
  private:
   void ApplyStates() const;
+  bool PreparePrimitives();
+  void Clear(bool color);
 
   int width_, height_;
   HyViewRect viewport_{};
@@ -67,8 +84,16 @@ class GlDevice final : public HyRenderDevice {
   // primitives given in world coordinates; valid only after a DrawScene with a camera.
   std::array<float, 16> view_{}, projection_{};
   bool have_camera_ = false;
+  bool resolved_ = false;     // this frame's samples are in the picture, which is drawn into now
+  bool scene_drawn_ = false;  // a scene pass wrote depth this frame
+  bool clear_pending_ =
+      false;  // BeginFrame's clear, left to the first drawing (a full-frame sky needs no colour cleared)
+  bool depth_resolved_ = false;
+  Ground ground_ = Ground::Solid;
+  std::unique_ptr<FrameTargets> targets_;
   std::unique_ptr<ModelDrawer> models_;
-  // Whether the driver reads back top row first (GL_MESA_pack_invert); asked
-  // of the context at the first read-back.
-  mutable std::optional<bool> pack_invert_;
+  std::unique_ptr<GroundDrawer> grounds_;
+  std::unique_ptr<ShadowMap> shadow_;
+  std::unique_ptr<GlProgram> primitives_;
+  unsigned primitive_array_ = 0, primitive_buffer_ = 0, primitive_indices_ = 0;
 };

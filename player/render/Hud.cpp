@@ -1,6 +1,6 @@
 #include "player/render/Hud.h"
 
-#include <GL/gl.h>
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -24,10 +24,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The window asks SDL for a compatibility context without naming a version,
-// which SDL requests as OpenGL 2.1: its shading language is GLSL 1.20, which
-// the newer compatibility contexts drivers hand out still take.
-constexpr char kGlslVersion[] = "#version 120";
+// The window's context is OpenGL ES 3.0, whose shading language is GLSL ES 3.00.
+constexpr char kGlslVersion[] = "#version 300 es";
 
 const ImVec4 kErrorColor{1.0f, 0.35f, 0.3f, 1.0f};
 

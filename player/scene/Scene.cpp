@@ -24,9 +24,9 @@ namespace {
 // camera, the tracks, the behaviours, the links and the events, each able to
 // name those before it.
 void Build(const Json& root, HyContext& context, Scene& scene) {
-  CheckKeys(
-      root, "",
-      {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks", "behaviors", "links", "events"});
+  CheckKeys(root, "",
+            {"frames", "frame_time_ms", "viewport", "ground", "objects", "active_camera", "tracks", "behaviors",
+             "links", "events"});
   if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, kMaxFrames);
   if (const Json* j = Find(root, "frame_time_ms")) {
     scene.frame_time_ms = Float(*j, "frame_time_ms");
@@ -36,6 +36,11 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
     if (!j->is_array() || j->size() != 2) Fail("viewport", "expected [width, height]");
     scene.width = Integer((*j)[0], "viewport[0]", 1, kMaxViewportSide);
     scene.height = Integer((*j)[1], "viewport[1]", 1, kMaxViewportSide);
+  }
+  if (const Json* j = Find(root, "ground")) {
+    const std::optional<Ground> ground = GroundNamed(Text(*j, "ground"));
+    if (!ground) Fail("ground", "expected \"grid\", \"solid\" or \"none\"");
+    scene.ground = *ground;
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");

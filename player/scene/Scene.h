@@ -2,7 +2,7 @@
 // links and timed input, and the runtime form the player builds from it.
 //
 // Shape (every key but "objects" is optional):
-//   {"frames": 200, "frame_time_ms": 20, "viewport": [640, 360],
+//   {"frames": 200, "frame_time_ms": 20, "viewport": [640, 360], "ground": "solid|grid|none",
 //    "objects": [{"name", "class": "camera|target_camera|entity|object", "parent",
 //                 "position", "look_at": [x,y,z] or "Name", "up", "fov", "near", "far",
 //                 "projection", "ortho_zoom", "target", "size", "color": [r,g,b] 0..1,
@@ -35,6 +35,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/model/Model.h"
+#include "player/render/Ground.h"
 #include "player/scene/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
@@ -97,6 +98,7 @@ struct Scene {
   float frame_time_ms = 20.0f;
   int width = 640;
   int height = 360;
+  Ground ground = Ground::Solid;  // what lies under the scene in its pictures
   HyCamera* active_camera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;                              // by frame; file order within a frame

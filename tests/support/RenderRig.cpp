@@ -5,7 +5,7 @@
 std::string RenderRig::Start(int width, int height) {
   if (std::string error = gl.Create(width, height); !error.empty()) return error;
   device = std::make_unique<GlDevice>(width, height);
-  return {};
+  return device->Open();
 }
 
 Rgb PixelAt(const RgbaImage& image, int x, int y) {

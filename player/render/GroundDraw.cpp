@@ -1,0 +1,228 @@
+#include "player/render/GroundDraw.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+std::optional<Ground> GroundNamed(std::string_view name) {
+  if (name == "grid") return Ground::Grid;
+  if (name == "solid") return Ground::Solid;
+  if (name == "none") return Ground::None;
+  return std::nullopt;
+}
+
+namespace {
+
+// The sky's colours, sRGB: the zenith, the horizon and (where the ground is
+// not solid) the depth below it.
+constexpr const char* kSkyGlsl = R"(
+const vec3 kZenith = vec3(0.38, 0.52, 0.70);
+const vec3 kHorizon = vec3(0.80, 0.83, 0.87);
+const vec3 kNadir = vec3(0.20, 0.21, 0.23);
+vec3 Sky(vec3 d, bool solid) {
+  if (d.y >= 0.0) return mix(kHorizon, kZenith, pow(d.y, 0.6));
+  return solid ? kHorizon : mix(kHorizon, kNadir, smoothstep(0.0, 0.25, -d.y));
+}
+)";
+
+constexpr const char* kSkyVertex = R"(
+uniform mat4 u_inverse;  // clip to world
+out vec4 v_near;
+out vec4 v_far;
+void main() {
+  // One triangle over the whole view.
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_near = u_inverse * vec4(p, -1.0, 1.0);
+  v_far = u_inverse * vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+uniform bool u_solid;
+in vec4 v_near;
+in vec4 v_far;
+out vec4 o_color;
+void main() {
+  vec3 d = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
+  o_color = vec4(Sky(d, u_solid), 1.0);
+}
+)";
+
+constexpr const char* kGroundVertex = R"(
+layout(location = 0) in vec2 a_corner;  // -1..1 on each side
+uniform mat4 u_view_projection;
+uniform mat4 u_shadow_matrix;
+uniform vec3 u_eye;
+uniform float u_extent;
+out vec3 v_world;
+out vec4 v_shadow;
+void main() {
+  vec4 world = vec4(u_eye.x + a_corner.x * u_extent, 0.0, u_eye.z + a_corner.y * u_extent, 1.0);
+  v_world = world.xyz;
+  v_shadow = u_shadow_matrix * world;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+// The grid's lines at a point of the plane: x minor, y major, z the X axis, w the Z axis; each 0..1.
+constexpr const char* kGridGlsl = R"(
+uniform vec3 u_eye;
+uniform float u_fade;  // distance at which the grid is gone
+in vec3 v_world;
+in vec4 v_shadow;
+out vec4 o_color;
+
+const vec3 kXAxis = vec3(0.86, 0.20, 0.18);
+const vec3 kZAxis = vec3(0.18, 0.36, 0.92);
+
+// Lines on the integers of c (whose screen-space width is w), about pixels
+// wide; fading where the cells get too small on screen to tell apart.
+float Lines(vec2 c, vec2 w, float pixels) {
+  w = max(w, vec2(1e-6));
+  vec2 g = abs(fract(c - 0.5) - 0.5) / w;
+  float line = 1.0 - min(min(g.x, g.y) / pixels, 1.0);
+  return line * (1.0 - smoothstep(0.08, 0.3, max(w.x, w.y)));
+}
+float Axis(float c, float w, float pixels) { return 1.0 - min(abs(c) / max(w, 1e-6) / pixels, 1.0); }
+
+vec4 Grid() {
+  vec2 p = v_world.xz;
+  float distance = length(v_world - u_eye);
+  float near = 1.0 - smoothstep(0.2 * u_fade, u_fade, distance);
+  float far = 1.0 - smoothstep(0.4 * u_fade, 2.0 * u_fade, distance);
+  vec2 w = fwidth(p);
+  return vec4(Lines(p, w, 1.0) * near, Lines(p * 0.1, w * 0.1, 1.4) * far, Axis(p.y, w.y, 1.6) * far,
+              Axis(p.x, w.x, 1.6) * far);
+}
+)";
+
+constexpr const char* kFloorFragment = R"(
+uniform float u_far;
+uniform vec3 u_lit, u_unlit;  // the floor's colours in and out of the key light, sRGB
+uniform float u_cosine;       // of the key light's angle to the floor's normal
+void main() {
+  vec4 g = Grid();
+  vec3 c = mix(u_unlit, u_lit, Shadowed(v_shadow, u_cosine));
+  c = mix(c, c * 0.78, g.x * 0.6);
+  c = mix(c, c * 0.62, g.y * 0.8);
+  c = mix(c, kXAxis, g.z * 0.9);
+  c = mix(c, kZAxis, g.w * 0.9);
+  // Into the horizon's colour towards the far distance.
+  float distance = length(v_world - u_eye);
+  c = mix(c, kHorizon, smoothstep(0.25 * u_far, u_far, distance));
+  o_color = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kGridFragment = R"(
+const vec3 kLine = vec3(0.30, 0.32, 0.36);
+void main() {
+  vec4 g = Grid();
+  float a = max(g.x * 0.45, g.y * 0.8);
+  vec3 c = kLine;
+  float axes = max(g.z, g.w);
+  if (axes > 0.0) {
+    c = mix(c, g.z >= g.w ? kXAxis : kZAxis, min(1.0, 1.5 * axes));
+    a = max(a, axes * 0.95);
+  }
+  if (a <= 0.0) discard;
+  o_color = vec4(c, a);
+}
+)";
+
+// The floor's colour, linear: a mid grey.
+constexpr std::array<float, 3> kFloor{0.22f, 0.225f, 0.23f};
+
+// Where the grid fades: farther for an eye higher above the ground.
+float FadeDistance(const LuVector& eye) { return 40.0f + 12.0f * std::abs(eye.y); }
+
+// How far the ground reaches from under the eye.
+float Extent(float farClip) { return std::clamp(std::isfinite(farClip) ? farClip : 1e5f, 1.0f, 1e5f); }
+
+}  // namespace
+
+GroundDrawer::~GroundDrawer() {
+  if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
+  if (buffer_) glDeleteBuffers(1, &buffer_);
+}
+
+bool GroundDrawer::Prepare() {
+  const std::string sky = std::string(kSkyGlsl) + kSkyFragment;
+  const std::string ground = std::string(kLightingGlsl) + kSkyGlsl + kGridGlsl;
+  if (!sky_.Make(kSkyVertex, sky) || !floor_.Make(kGroundVertex, ground + kFloorFragment) ||
+      !grid_.Make(kGroundVertex, ground + kGridFragment))
+    return false;
+  if (!vertex_array_) {
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &vertex_array_);
+    glBindVertexArray(vertex_array_);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+  }
+  return true;
+}
+
+std::string GroundDrawer::Check() {
+  if (Prepare()) return {};
+  for (const GlProgram* p : {&sky_, &floor_, &grid_})
+    if (!p->Error().empty()) return p->Error();
+  return "unknown error";
+}
+
+void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground) {
+  if (!Prepare()) return;
+  sky_.Use();
+  glUniformMatrix4fv(sky_.At("u_inverse"), 1, GL_FALSE, inverseViewProjection.data());
+  glUniform1i(sky_.At("u_solid"), ground == Ground::Solid ? 1 : 0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(vertex_array_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void GroundDrawer::DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye,
+                              float farClip) {
+  glUniformMatrix4fv(program.At("u_view_projection"), 1, GL_FALSE, viewProjection.data());
+  glUniform3f(program.At("u_eye"), eye.x, eye.y, eye.z);
+  glUniform1f(program.At("u_extent"), Extent(farClip));
+  glUniform1f(program.At("u_far"), Extent(farClip));
+  glUniform1f(program.At("u_fade"), FadeDistance(eye));
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vertex_array_);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glBindVertexArray(0);
+}
+
+void GroundDrawer::DrawFloor(const GlMatrix& viewProjection, const LuVector& eye, float farClip,
+                             const LightSetup& light) {
+  if (!Prepare()) return;
+  floor_.Use();
+  SetLightUniforms(floor_, light);
+  const bool up = eye.y >= 0.0f;
+  glUniform3fv(floor_.At("u_lit"), 1, MatteUpColor(kFloor, up, true).data());
+  glUniform3fv(floor_.At("u_unlit"), 1, MatteUpColor(kFloor, up, false).data());
+  glUniform1f(floor_.At("u_cosine"), std::abs(KeyLightDirection()[1]));
+  DrawGround(floor_, viewProjection, eye, farClip);
+}
+
+void GroundDrawer::DrawGrid(const GlMatrix& viewProjection, const LuVector& eye, float farClip) {
+  if (!Prepare()) return;
+  grid_.Use();
+  glUniform1i(grid_.At("u_shadowed"), 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawGround(grid_, viewProjection, eye, farClip);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
