@@ -1,7 +1,6 @@
 #include "player/Runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -19,14 +18,15 @@
 #include "player/BlankFrames.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
+#include "player/ProgressLine.h"
 #include "player/RepeatedLines.h"
 #include "player/StopSignals.h"
 #include "player/model/ModelAnimation.h"
 #include "player/output/FdStream.h"
-#include "player/output/GifSchedule.h"
-#include "player/output/ImageOutput.h"
+#include "player/output/GifFrames.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/Plot.h"
+#include "player/output/PngFrames.h"
 #include "player/output/Record.h"
 #include "player/output/Trace.h"
 #include "player/render/GlContext.h"
@@ -42,81 +42,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// A headless run shows its progress once it has taken this long, then updates
-// the line at most this often.
-constexpr auto kProgressAfter = std::chrono::milliseconds(500);
-constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-
-std::string PngName(const std::string& dir, int frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-  return (std::filesystem::path(dir) / name).string();
-}
-
-// The picture at width x height, each pixel the nearest of the source; the
-// picture itself when it has that size already. scaled holds a new one.
-const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaImage& scaled) {
-  if (image.width == width && image.height == height) return image;
-  scaled.width = width;
-  scaled.height = height;
-  scaled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  std::uint8_t* out = scaled.pixels.data();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, out += 4)
-      std::copy_n(image.At(static_cast<int>(static_cast<long long>(x) * image.width / width),
-                           static_cast<int>(static_cast<long long>(y) * image.height / height)),
-                  4, out);
-  return scaled;
-}
-
-// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
-bool IsPngName(const std::string& name) {
-  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
-  const std::string digits = name.substr(6, name.size() - 10);
-  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
-         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The pictures an earlier run left in dir, so they are not mixed with this run's.
-void RemoveOldPictures(const std::string& dir) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
-      std::filesystem::remove(entry.path(), ec);
-}
-
 // "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
-
-// The "frame 12/200 (6%)" line a headless run rewrites in place on a terminal.
-// Clear() removes it, so any other line written to the stream starts clean.
-class ProgressLine {
- public:
-  explicit ProgressLine(std::ostream& err) : err_(err) {}
-
-  void Start(Clock::time_point started) { next_ = started + kProgressAfter; }
-  // Shows that `done` of `total` frames have run, when the line is due.
-  void Update(int done, int total) {
-    const auto now = Clock::now();
-    if (now < next_) return;
-    err_ << "\rhyplay: frame " << done << "/" << total << " (" << (100LL * done) / total << "%)" << std::flush;
-    shown_ = true;
-    next_ = now + kProgressEvery;
-  }
-  void Clear() {
-    if (shown_) err_ << "\r\033[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  std::ostream& err_;
-  bool shown_ = false;
-  Clock::time_point next_;
-};
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
@@ -244,7 +175,7 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pictures_ = !options_.out_dir.empty();
+    pngs_.emplace(options_.out_dir, options_.png_every, frames_ - 1);
     return true;
   }
 
@@ -264,13 +195,8 @@ class SceneRun {
 
   // The picture directory comes first: the other outputs may be written into it.
   bool MakePictureDirectory() {
-    if (!pictures_) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(options_.out_dir, ec);
-    if (ec || !std::filesystem::is_directory(options_.out_dir))
-      return Fail(kExitBadInput, options_.out_dir + ": cannot make the output directory" +
-                                     (ec ? " (" + ec.message() + ")" : std::string()));
-    return true;
+    const std::string error = pngs_->Wanted() ? pngs_->MakeDirectory() : std::string();
+    return error.empty() || Fail(kExitBadInput, error);
   }
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
@@ -285,7 +211,7 @@ class SceneRun {
 
   // OpenGL only when something is to be seen; otherwise the host's recording device.
   bool OpenDevice() {
-    if (!options_.window && !pictures_ && options_.gif.empty()) return true;
+    if (!options_.window && !pngs_->Wanted() && options_.gif.empty()) return true;
     if (options_.window) gl_ = std::make_unique<WindowGlContext>("hyplay - " + options_.scene);
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
@@ -318,13 +244,9 @@ class SceneRun {
 
   bool OpenGif() {
     if (options_.gif.empty()) return true;
-    gif_width_ = gl_->Width();
-    gif_height_ = gl_->Height();
-    gif_schedule_ = options_.gif_every ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
-                                       : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps),
-                                                                scene_.frame_time_ms);
-    gif_schedule_.ShownFor(options_.gif_delay_ms);
-    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
+    const std::string error =
+        gif_.Open(options_.gif, gl_->Width(), gl_->Height(),
+                  {options_.gif_every, options_.gif_fps, options_.gif_delay_ms}, scene_.frame_time_ms);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -465,18 +387,13 @@ class SceneRun {
   // Writes the frame's PNG and GIF frame when they are due (for a frame the
   // scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png =
-        ran && pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = ran && gif_.IsOpen() && gif_schedule_.Due(frame_);
+    const bool png = ran && pngs_->Due(frame_), gif_frame = ran && gif_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
-      if (png && !WritePngFrame()) return false;
-      if (gif_frame) {
-        // A resized window's frames are scaled to the size the GIF started with.
-        const std::string error =
-            gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_), gif_schedule_.DelayMs(frame_));
-        if (!error.empty()) return Fail(kExitBadInput, error);
-      }
+      std::string error;
+      if (png) error = pngs_->Write(frame_, image_, files_);
+      if (error.empty() && gif_frame) error = gif_.Add(frame_, image_);
+      if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
     gl_->Present();
@@ -494,17 +411,6 @@ class SceneRun {
     hud_status_.edits = static_cast<int>(edits_.Applied().size());
     hud_->Draw(context_, scene_, hud_status_, ran);
     hud_->ServeTestCommands(hud_status_);  // after drawing: the state tells of the frame drawn
-  }
-
-  bool WritePngFrame() {
-    const std::string name = PngName(options_.out_dir, frame_);
-    int fd = -1;
-    if (!Reserve(name, fd)) return false;
-    std::string error = WritePng(fd, name, image_);
-    if (error.empty()) files_.Close(fd, error);
-    if (!error.empty()) return Fail(kExitBadInput, error);
-    ++pngs_;
-    return true;
   }
 
   // A window plays in real time, one frame per frame time; a headless run
@@ -530,7 +436,7 @@ class SceneRun {
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
-    if (pngs_) RemoveOldPictures(options_.out_dir);
+    pngs_->Finish();
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }
@@ -557,7 +463,8 @@ class SceneRun {
     if (!options_.trace.empty()) add(options_.trace);
     if (!options_.plot.empty()) add(options_.plot);
     if (!options_.record.empty()) add(options_.record);
-    if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
+    if (const int pngs = pngs_->Written())
+      add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
@@ -587,7 +494,7 @@ class SceneRun {
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed
   int frames_ = 0;
-  bool pictures_ = false;  // PNGs go to options_.out_dir
+  std::optional<PngFrames> pngs_;  // once the frame count is known
   OutputFiles files_;
   FdStream trace_stream_;
   int plot_fd_ = -1, record_fd_ = -1;
@@ -599,10 +506,7 @@ class SceneRun {
   std::optional<SceneWatch> watch_;  // with --watch
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
-  GifWriter gif_;
-  GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
-  int gif_width_ = 0, gif_height_ = 0;
-  RgbaImage gif_image_;  // a frame scaled to the GIF's size
+  GifFrames gif_;
   TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
@@ -610,8 +514,7 @@ class SceneRun {
   Json recorded_ = Json::array();  // the window's input as scene events
   std::vector<InputChange> changes_;
   RgbaImage image_;  // read into again for every picture written
-  int pngs_ = 0;
-  int frame_ = 0;  // frames run so far
+  int frame_ = 0;    // frames run so far
   std::size_t next_event_ = 0;
   Clock::time_point deadline_;  // with a window: when the frame just run should end
 };
