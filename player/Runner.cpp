@@ -89,7 +89,7 @@ class SceneRun {
         ApplySceneTracks(scene_.tracks, context_.FrameNumber());
         context_.RunFrame(scene_.frame_time_ms);
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
-        if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+        if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;
       }
       if (device_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
@@ -126,6 +126,11 @@ class SceneRun {
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
     return false;
+  }
+
+  // An output that could not be written ends the run as bad input, whichever it is.
+  bool CannotWriteTo(const std::string& destination, int error_number) {
+    return Fail(kExitBadInput, CannotWrite(destination, error_number));
   }
 
   // Reserves destination in the outputs; fd is the file to write.
@@ -430,7 +435,7 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+      if (!trace_stream_.Drain()) return CannotWriteTo(options_.trace, trace_stream_.Error());
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
@@ -444,7 +449,7 @@ class SceneRun {
   bool WritePlot() {
     FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
+    return svg.Drain() || CannotWriteTo(options_.plot, svg.Error());
   }
 
   // The scene with the frames played and the window's input as events.
@@ -452,7 +457,7 @@ class SceneRun {
     const Json document = RecordedScene(scene_, context_.FrameNumber(), std::move(recorded_));
     FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
+    return file.Drain() || CannotWriteTo(options_.record, file.Error());
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors

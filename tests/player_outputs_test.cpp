@@ -371,9 +371,13 @@ struct FullCase {
   const char* destination;  // "@" is the test directory
   rlim_t file_size;         // RLIMIT_FSIZE for the run (0: none), which gives EFBIG
   const char* reason;
+  int frames = 0;            // --frames (0: the scene's): a long trace fails while the run goes on
+  bool closed_pipe = false;  // descriptor 3 is a pipe no one reads, as `| head -c 100` leaves
 };
 
 const FullCase kFull[] = {
+    {"LongTraceOnDevFull", "--trace", "/dev/full", 0, "No space left on device", 3000},
+    {"LongTraceIntoAClosedPipe", "--trace", "/dev/fd/3", 0, "Broken pipe", 3000, true},
     {"TraceOnDevFull", "--trace", "/dev/full", 0, "No space left on device"},
     {"PlotOnDevFull", "--plot", "/dev/full", 0, "No space left on device"},
     {"GifOnDevFull", "--gif", "/dev/full", 0, "No space left on device"},
@@ -392,7 +396,16 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   ChildSetup setup;
   setup.openGl = true;
   setup.file_size = GetParam().file_size;
-  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), GetParam().option, destination}, dir, setup);
+  std::vector<std::string> args{"run", ExamplePath("basic.json"), GetParam().option, destination};
+  if (GetParam().frames) args.insert(args.end(), {"--frames", std::to_string(GetParam().frames)});
+  int pipe_ends[2] = {-1, -1};
+  if (GetParam().closed_pipe) {
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    ::close(pipe_ends[0]);
+    setup.fd3 = pipe_ends[1];
+  }
+  const HyplayResult result = RunHyplay(args, dir, setup);
+  if (GetParam().closed_pipe) ::close(pipe_ends[1]);
   EXPECT_EQ(result.status, 2) << result.err;
   // With pictures, the last frame's alone: basic.json runs 80 frames.
   const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;
