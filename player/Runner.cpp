@@ -24,6 +24,7 @@
 #include "player/model/ModelAnimation.h"
 #include "player/output/FdStream.h"
 #include "player/output/GifFrames.h"
+#include "player/output/OutputClaims.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/Plot.h"
 #include "player/output/PngFrames.h"
@@ -69,7 +70,8 @@ class SceneRun {
   int Play() {
     if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
     std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
-    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif())
+    if (!CheckOutputs() || !Load() || !CheckPictures() || !MakePictureDirectory() || !ReserveOutputs() ||
+        !OpenDevice() || !OpenGif())
       return status_;
     StartScene();
     const auto started = Clock::now();
@@ -154,19 +156,16 @@ class SceneRun {
   bool CheckOutputs() {
     const std::pair<const char*, const std::string&> outputs[] = {
         {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
-    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
-    for (const auto& [option, path] : outputs) {
-      if (path.empty()) continue;
-      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
-      for (const auto& [owner, other] : taken) {
-        if (identity != other || identity.character_device) continue;
-        if (other == taken.front().second)
-          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
-        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
-      }
-      taken.emplace_back(option, identity);
-    }
+    std::string error;
+    for (const auto& [option, path] : outputs)
+      if (!path.empty() && !claims_.Claim(option, path, error)) return Fail(kExitBadInput, error);
     return true;
+  }
+
+  // Nor on a picture's name, once the frame count tells which are written.
+  bool CheckPictures() {
+    std::string error;
+    return claims_.ClaimPictures("--out", *pngs_, error) || Fail(kExitBadInput, error);
   }
 
   // The plug-ins, then the scene with the command line's overrides.
@@ -490,6 +489,7 @@ class SceneRun {
   int logged_ = 0;             // lines the host logged
   RepeatedLines host_errors_;  // the host's lines, repeats collapsed
   BlankFrames blank_frames_;
+  OutputClaims claims_{options_.scene, "the scene being played"};
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files

@@ -363,6 +363,23 @@ TEST(PlayerPlatformFailure, NoOpenGlLeavesNothing) {
 
 namespace {
 
+// A loop of links leads to no file: the output is refused and the links stay.
+TEST(PlayerLinkLoop, IsRefusedAndKept) {
+  TempDir dir;
+  fs::create_symlink("l2", dir / "l1");
+  fs::create_symlink("l1", dir / "l2");
+  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "l1"}, dir);
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(result.err, "hyplay: " + (dir / "l1") + ": cannot write (Too many levels of symbolic links)\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"l1", "l2"}));
+  EXPECT_EQ(fs::read_symlink(dir / "l1"), "l2");
+  EXPECT_EQ(fs::read_symlink(dir / "l2"), "l1");
+}
+
+}  // namespace
+
+namespace {
+
 // A full disk: the message names the user's file, never our temporary, and
 // gives the system's reason; nothing is left behind.
 struct FullCase {

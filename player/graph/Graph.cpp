@@ -9,6 +9,7 @@
 #include "player/graph/GraphDot.h"
 #include "player/graph/GraphSvg.h"
 #include "player/output/FdStream.h"
+#include "player/output/OutputClaims.h"
 #include "player/output/OutputFiles.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneGraph.h"
@@ -35,6 +36,9 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   Scene scene;
   std::string error;
+  if (!ToStandardOutput(options.output) &&
+      !OutputClaims(options.scene, "the scene being drawn").Claim("-o", options.output, error))
+    return Fail(err, kExitBadInput, error);
   if (!LoadPlugins(options.plugins, context, plugins, error)) return Fail(err, kExitBadInput, error);
   if (!LoadScene(options.scene, context, scene, error)) return Fail(err, kExitBadInput, error);
   for (const std::string& warning : scene.warnings) err << SceneWarningLine(options.scene, warning);

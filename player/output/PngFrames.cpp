@@ -39,12 +39,11 @@ std::string PngFrames::NameOf(int frame) const {
 bool PngFrames::Due(int frame) const { return Wanted() && (every_ ? frame % *every_ == 0 : frame == last_frame_); }
 
 int PngFrames::FrameNamed(const std::string& path) const {
-  if (!Wanted()) return -1;
-  const std::filesystem::path named(path);
+  if (!Wanted() || path == "-") return -1;
+  const std::filesystem::path named = WhereLinksLead(path);
   const int frame = FrameOfName(named.filename().string());
   if (frame < 0 || !Due(frame)) return -1;
-  const std::string parent = named.parent_path().empty() ? "." : named.parent_path().string();
-  return IdentityOf(parent, -1) == IdentityOf(dir_, -1) ? frame : -1;
+  return named.parent_path() == WhereLinksLead(dir_) ? frame : -1;
 }
 
 std::string PngFrames::MakeDirectory() const {
