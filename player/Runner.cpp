@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "player/render/GlDevice.h"
 #include "player/render/Hud.h"
 #include "player/render/Window.h"
+#include "player/render/XWindowWatch.h"
 #include "player/scene/EditedScene.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneWatch.h"
@@ -68,15 +70,20 @@ class SceneRun {
   }
 
   int Play() {
-    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
-    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
+    // Heard from the start: loading may wait (a FIFO, standard input) or take long (a model).
+    // In a window, SDL leaves them to us, and they close the window.
+    CatchStopSignals();
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
     if (!CheckOutputs() || !Load() || !CheckPictures() || !MakePictureDirectory() || !ReserveOutputs() ||
         !OpenDevice() || !OpenGif())
       return status_;
+    if (StopSignal()) return Stopped();
     StartScene();
-    const auto started = Clock::now();
-    progress_.Start(started);
-    deadline_ = started;
+    started_ = true;
+    started_at_ = Clock::now();
+    progress_.Start(started_at_);
+    deadline_ = started_at_;
+    if (options_.window) OnXConnectionLost([this] { EndWithoutDisplay(); });
     while (unlimited_ || frame_ < frames_) {
       // With the display, a paused scene runs no frame; the window still shows.
       const bool run = !hud_ || Live();
@@ -96,25 +103,48 @@ class SceneRun {
       if (device_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
       KeepPace();
-      if (StopSignal()) return Stopped();
+      if (StopSignal() && !options_.window) return Stopped();
+      if (StopSignal()) break;  // as closing the window
     }
+    const int status = Finish();
+    // The outputs are written: a connection lost while the window goes changes nothing.
+    if (options_.window) OnXConnectionLost([status] { std::_Exit(status); });
+    return status;
+  }
+
+ private:
+  // The outputs and the summary, once the frames are run; the exit status.
+  int Finish() {
     progress_.Clear();
     host_errors_.Flush();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    if (StopSignal()) return Stopped();
+    const double wall = std::chrono::duration<double>(Clock::now() - started_at_).count();
+    if (StopSignal() && !options_.window) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
- private:
+  // The X connection is lost (the window killed, the server gone): the run
+  // ends as a closed window does, from Xlib's handler and without the window,
+  // so nothing is left to unwind but the temporaries.
+  [[noreturn]] void EndWithoutDisplay() {
+    const int status = Finish();
+    files_.Discard();
+    out_ << std::flush;
+    err_ << std::flush;
+    std::_Exit(status);
+  }
+
   // A stop signal ends the run at the end of a frame with nothing written.
   int Stopped() {
     progress_.Clear();
     files_.Discard();
     const int signal_number = StopSignal();
-    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
-         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped "
+         << (started_ ? "after " + std::to_string(frame_) + " of " +
+                            (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) + " frames"
+                      : std::string("before the first frame"))
+         << "; no output written\n";
     return 128 + signal_number;
   }
 
@@ -518,10 +548,12 @@ class SceneRun {
 
   Json recorded_ = Json::array();  // the window's input as scene events
   std::vector<InputChange> changes_;
-  RgbaImage image_;  // read into again for every picture written
-  int frame_ = 0;    // frames run so far
+  RgbaImage image_;       // read into again for every picture written
+  bool started_ = false;  // the frame loop has begun
+  int frame_ = 0;         // frames run so far
   std::size_t next_event_ = 0;
-  Clock::time_point deadline_;  // with a window: when the frame just run should end
+  Clock::time_point started_at_;  // when the first frame began
+  Clock::time_point deadline_;    // with a window: when the frame just run should end
 };
 
 }  // namespace

@@ -14,7 +14,9 @@ extern "C" void RecordStopSignal(int signal_number) { stop_signal = signal_numbe
 void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = RecordStopSignal;
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // Without SA_RESTART: a read or an open that waits (a FIFO with no other end,
+  // standard input from a silent pipe) returns EINTR, so the run hears the signal.
+  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }

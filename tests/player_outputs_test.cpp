@@ -239,6 +239,70 @@ TEST_P(PlayerStopSignal, EndsTheRunAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::ValuesIn(kStops),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Before its first frame a run may wait on a FIFO or a silent pipe: one
+// signal still ends it at once, with nothing written.
+struct WaitCase {
+  const char* name;
+  const char* where;  // "scene": the scene is a FIFO no one writes; "stdin": "-" from one held open; "trace"
+  int signal_number;
+  const char* signal_name;
+};
+
+const WaitCase kWaits[] = {
+    {"SceneFromAFifo", "scene", SIGINT, "SIGINT"},
+    {"SceneFromASilentPipe", "stdin", SIGTERM, "SIGTERM"},
+    {"TraceIntoAFifo", "trace", SIGINT, "SIGINT"},
+};
+
+// Whether the process came to wait in the kernel for the other end of a pipe, within 10 s.
+bool WaitsOnAPipe(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+    if (wchan.find("pipe") != std::string::npos || wchan.find("partner") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class PlayerSignalWhileWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(PlayerSignalWhileWaiting, EndsTheRunAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo", where = GetParam().where;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ChildSetup setup;
+  std::vector<std::string> args{"run", where == "scene" ? fifo : ExamplePath("basic.json")};
+  int writer = -1;  // holds the FIFO open, so standard input opens and then stays silent
+  if (where == "stdin") {
+    writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    setup.stdin_file = fifo;
+    args[1] = "-";
+  }
+  if (where == "trace") args.insert(args.end(), {"--trace", fifo});
+  const pid_t pid = StartHyplay(args, dir, setup);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitsOnAPipe(pid));
+  ::kill(pid, GetParam().signal_number);
+  // One signal is enough: a run still there after 10 s did not hear it.
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) ::kill(pid, SIGKILL);
+  const HyplayResult result = FinishHyplay(pid, dir);
+  if (writer >= 0) ::close(writer);
+  ASSERT_TRUE(ended) << "the run went on after " << GetParam().signal_name;
+  EXPECT_EQ(result.status, 128 + GetParam().signal_number) << result.err;
+  EXPECT_EQ(result.err,
+            std::string("hyplay: ") + GetParam().signal_name + ": stopped before the first frame; no output written\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fifo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerSignalWhileWaiting, ::testing::ValuesIn(kWaits),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 
 namespace {

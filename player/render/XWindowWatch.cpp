@@ -3,10 +3,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <utility>
+
 namespace {
 
 // Xlib takes a plain function as its handler: the watch's state is global.
 XErrorHandler previous_handler = nullptr;
+XIOErrorHandler previous_io_handler = nullptr;
+std::function<void()> connection_lost;
 Display* watched_display = nullptr;  // null: not watching
 XID watched_window = 0;
 bool window_gone = false;
@@ -22,7 +26,17 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+int OnXIOError(Display* display) {
+  if (connection_lost) {
+    const std::function<void()> end = std::move(connection_lost);
+    end();  // does not return
+  }
+  return previous_io_handler ? previous_io_handler(display) : 0;
+}
+
 }  // namespace
+
+void OnXConnectionLost(std::function<void()> end) { connection_lost = std::move(end); }
 
 void WatchXWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -32,6 +46,7 @@ void WatchXWindow(SDL_Window* window) {
   watched_window = info.info.x11.window;
   window_gone = false;
   previous_handler = XSetErrorHandler(OnXError);
+  previous_io_handler = XSetIOErrorHandler(OnXIOError);
 }
 
 void StopWatchingXWindow() {
@@ -39,7 +54,9 @@ void StopWatchingXWindow() {
   // The errors of the requests made so far arrive now, to this handler.
   XSync(watched_display, False);
   XSetErrorHandler(previous_handler);
+  XSetIOErrorHandler(previous_io_handler);
   previous_handler = nullptr;
+  previous_io_handler = nullptr;
   watched_display = nullptr;
   watched_window = 0;
 }

@@ -11,6 +11,7 @@
 
 #include "player/Limits.h"
 #include "player/Messages.h"
+#include "player/StopSignals.h"
 #include "player/scene/SceneBehaviors.h"
 #include "player/scene/SceneErrors.h"
 #include "player/scene/SceneJson.h"
@@ -130,7 +131,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !StopSignal()) continue;  // a stop signal ends the wait
     if (n < 0) return fail("cannot read the scene file");
     if (n == 0) break;
     if (text.size() + static_cast<std::uint64_t>(n) > max_bytes) return fail(too_large);
