@@ -8,7 +8,7 @@ namespace {
 
 struct BadCase {
   const char* name;
-  const char* scene;
+  std::string_view scene;
   const char* message;  // what follows "hyplay: PATH: " on the line
 };
 // gtest shows a case by its name, not its bytes.
@@ -19,6 +19,8 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 const BadCase kBadScenes[] = {
     {"SyntaxErrorGivesLineAndColumn", "{\n  \"objects\": [\n}", "line 3, column 1: syntax error while parsing value"},
+    // The parser would end the text at the NUL and ignore what follows.
+    {"NulByte", std::string_view("{\"frames\": 5,\n \0 \"objects\": []}", 31), "line 2, column 2: a NUL byte"},
     {"EmptyFile", "", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
     {"TopLevelArray", "[1, 2]", "top level: expected an object, found an array"},
     {"NumberBeyondDouble", R"({"objects": [{"name": "A", "position": [0, 1e999, 0]}]})",
@@ -181,7 +183,7 @@ class PlayerBadScene : public ::testing::TestWithParam<BadCase> {};
 TEST_P(PlayerBadScene, OneLineExitTwoNoOutput) {
   TempDir dir;
   const std::string scene = dir / "scene.json";
-  WriteFile(scene, GetParam().scene);
+  WriteFile(scene, std::string(GetParam().scene));
   const HyplayResult result =
       RunHyplay({"run", scene, "--trace", dir / "trace.jsonl", "--plot", dir / "plot.svg"}, dir);
   EXPECT_EQ(result.status, 2);

@@ -54,6 +54,10 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
 bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error) {
   scene.path = path;
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    error = NulByteLine(path, text, nul);
+    return false;
+  }
   try {
     scene.document = Parse(text);
   } catch (const SceneFailure& f) {
