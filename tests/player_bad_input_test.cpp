@@ -388,3 +388,28 @@ TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file a model names that is no file is refused saying what it is, not as
+// memory run out (a directory read as a file) or as an empty file.
+TEST(PlayerModelFiles, ABufferThatIsNoFileIsNamedForWhatItIs) {
+  const struct {
+    const char* uri;
+    const char* problem;
+  } cases[] = {{".", "is a directory, not a file"}, {"/dev/zero", "not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    TempDir dir;
+    WriteFile(dir / "m.gltf", std::string(R"({"asset": {"version": "2.0"}, "buffers": [{"uri": ")") + c.uri +
+                                  R"(", "byteLength": 4}], "scenes": [{"nodes": []}], "scene": 0})");
+    WriteFile(dir / "scene.json",
+              R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "M", "model": "m.gltf"}], "frames": 1})");
+    const HyplayResult result = RunHyplay({"run", dir / "scene.json"}, dir);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find(std::string(" : ") + c.problem + "\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+}  // namespace

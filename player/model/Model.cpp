@@ -19,6 +19,7 @@
 
 #include "player/Messages.h"
 #include "player/model/GltfAccessors.h"
+#include "player/model/GltfFiles.h"
 #include "player/model/ModelAnimation.h"
 #include "player/model/ModelFrames.h"
 
@@ -455,6 +456,8 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   if (!std::filesystem::is_regular_file(status)) return refuse("cannot read the model (not a regular file)");
   tinygltf::Model asset;
   tinygltf::TinyGLTF loader;
+  GltfFiles files(path);
+  loader.SetFsCallbacks(files.Access());
   std::string error, warning;
   const bool read = extension == ".glb" ? loader.LoadBinaryFromFile(&asset, &error, &warning, path)
                                         : loader.LoadASCIIFromFile(&asset, &error, &warning, path);
