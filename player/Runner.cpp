@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/AllocationFaults.h"
 #include "player/BlankFrames.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
@@ -96,6 +97,7 @@ class SceneRun {
       if (run) {
         ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
         ApplySceneTracks(scene_.tracks, context_.FrameNumber());
+        if (frame_ == 0) AllocationFaultPoint("frame");
         context_.RunFrame(scene_.frame_time_ms);
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
         if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;

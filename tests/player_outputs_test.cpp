@@ -444,6 +444,27 @@ TEST(PlayerLinkLoop, IsRefusedAndKept) {
 
 namespace {
 
+// Memory that runs out (made to, from a point of the run on: see
+// player/AllocationFaults.h) ends the run with one line and exit 1, every
+// temporary removed; the scene's document is freed without allocating.
+TEST(PlayerOutOfMemory, EndsWithOneLineAndLeavesNothing) {
+  for (const char* point : {"scene", "frame"}) {
+    SCOPED_TRACE(point);
+    TempDir dir;
+    ::setenv("HYPLAY_TEST_FAIL_ALLOCATIONS", point, 1);
+    const HyplayResult result =
+        RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "t.jsonl", "--plot", dir / "p.svg"}, dir);
+    ::unsetenv("HYPLAY_TEST_FAIL_ALLOCATIONS");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hyplay: out of memory\n");
+    EXPECT_TRUE(dir.Entries().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A full disk: the message names the user's file, never our temporary, and
 // gives the system's reason; nothing is left behind.
 struct FullCase {

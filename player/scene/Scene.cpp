@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "player/AllocationFaults.h"
 #include "player/Limits.h"
 #include "player/Messages.h"
 #include "player/StopSignals.h"
@@ -60,6 +61,7 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
   }
   try {
     scene.document = Parse(text);
+    AllocationFaultPoint("scene");
   } catch (const SceneFailure& f) {
     error = SceneFailureLine(path, f);
     return false;

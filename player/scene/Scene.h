@@ -35,6 +35,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/model/Model.h"
+#include "player/scene/SceneDocument.h"
 #include "player/scene/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
@@ -92,7 +93,7 @@ struct SceneEvent {
 // NOLINTNEXTLINE(bugprone-exception-escape)
 struct Scene {
   std::string path;
-  nlohmann::ordered_json document;  // the file as read, for recording
+  SceneDocument document;  // the file as read, for recording
   int frames = 200;
   float frame_time_ms = 20.0f;
   int width = 640;
