@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "player/Messages.h"
 #include "player/StopSignals.h"
 #include "player/scene/SceneBehaviors.h"
+#include "player/scene/JsonFreeing.h"
 #include "player/scene/SceneErrors.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
@@ -88,6 +90,10 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
 }
 
 }  // namespace
+
+Scene::~Scene() {
+  if (std::uncaught_exceptions() > 0) FreeWithoutAllocating(document);
+}
 
 bool Scene::AddBehavior(const std::string& id, HyBehavior* behavior) {
   if (!by_id_.emplace(id, behavior).second) return false;

@@ -35,7 +35,6 @@
 
 #include "hy2/Hy2.h"
 #include "player/model/Model.h"
-#include "player/scene/SceneDocument.h"
 #include "player/scene/Tracks.h"
 
 // One value a scene gives a block instance's input parameter or setting.
@@ -92,8 +91,14 @@ struct SceneEvent {
 // throws on a corrupt document.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 struct Scene {
+  Scene() = default;
+  Scene(Scene&&) = default;
+  Scene& operator=(Scene&&) = default;
+  // While an exception unwinds (memory run out), the document is freed without allocating.
+  ~Scene();
+
   std::string path;
-  SceneDocument document;  // the file as read, for recording
+  nlohmann::ordered_json document;  // the file as read, for recording
   int frames = 200;
   float frame_time_ms = 20.0f;
   int width = 640;

@@ -1,10 +1,4 @@
-#include "player/scene/SceneDocument.h"
-
-#include <exception>
-
-SceneDocument::~SceneDocument() {
-  if (std::uncaught_exceptions() > 0) FreeWithoutAllocating(*this);
-}
+#include "player/scene/JsonFreeing.h"
 
 void FreeWithoutAllocating(nlohmann::ordered_json& value) noexcept {
   if (value.is_array()) {
