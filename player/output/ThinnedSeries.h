@@ -10,8 +10,8 @@
 template <typename T>
 class ThinnedSeries {
  public:
-  // 4,096 values: a path of a run of 80 s at 50 frames a second is kept whole.
-  static constexpr std::size_t kKept = 4096;
+  // 2,048 values: a path of a run of 40 s at 50 frames a second is kept whole.
+  static constexpr std::size_t kKept = 2048;
 
   void Add(const T& value) {
     if (count_ % stride_ == 0) {
