@@ -461,6 +461,32 @@ TEST(PlayerOutOfMemory, EndsWithOneLineAndLeavesNothing) {
   }
 }
 
+// Under a real limit on the address space, wherever the memory runs out (in
+// the JSON parser, the scene's building or the run), the run ends with the
+// one line or succeeds; never an abort from a destructor that allocates.
+// Sanitizer builds keep a shadow of the address space a limit would cut.
+TEST(PlayerOutOfMemory, UnderALimitOnTheAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs the address space";
+#else
+  TempDir dir;
+  std::string objects = R"({"name": "Cam", "class": "camera"})";
+  for (int i = 0; i < 100000; ++i)
+    objects += R"(, {"name": "O)" + std::to_string(i) + R"(", "comment": [[1, 2, [3, 4]], [1, 2, [3, 4]]]})";
+  WriteFile(dir / "scene.json", R"({"frames": 1, "objects": [)" + objects + "]}");
+  for (rlim_t megabytes = 100; megabytes <= 180; megabytes += 5) {
+    SCOPED_TRACE(megabytes);
+    ChildSetup setup;
+    setup.address_space = megabytes << 20;
+    const HyplayResult result = RunHyplay(
+        {"run", dir / "scene.json", "--max-scene-bytes", "100000000", "--trace", dir / "t.jsonl"}, dir, setup);
+    if (result.status == 0) continue;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hyplay: out of memory\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
+  }
+#endif
+}
 }  // namespace
 
 namespace {

@@ -1,6 +1,12 @@
-// hyplay's operator new: malloc, failing once a test has asked for it (see
-// AllocationFaults.h). Linked into the program only, not into the tests,
-// which have allocators of their own.
+// hyplay's operator new: malloc, with a reserve for the way out of memory
+// run out, and failing once a test has asked for it (see AllocationFaults.h).
+// Linked into the program only, not into the tests, which have allocators of
+// their own.
+//
+// The reserve: the first allocation that fails frees it before std::bad_alloc
+// is thrown, so that what the unwinding run still allocates (a JSON
+// library's document being parsed frees itself through a stack on the heap)
+// finds room, and the run ends with its one line instead of an abort.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -8,6 +14,9 @@
 #include "player/AllocationFaults.h"
 
 namespace {
+
+constexpr std::size_t kReserveBytes = std::size_t{16} << 20;
+void* reserve = std::malloc(kReserveBytes);  // never touched: address space, not memory
 
 void* Allocate(std::size_t size, std::size_t alignment) noexcept {
   if (AllocationsFail()) return nullptr;
@@ -19,6 +28,11 @@ void* Allocate(std::size_t size, std::size_t alignment) noexcept {
 void* AllocateOrThrow(std::size_t size, std::size_t alignment = 0) {
   for (;;) {
     if (void* p = Allocate(size, alignment)) return p;
+    if (reserve) {
+      std::free(reserve);
+      reserve = nullptr;
+      throw std::bad_alloc();
+    }
     // As the standard's operator new: the new-handler may free memory, else bad_alloc.
     const std::new_handler handler = std::get_new_handler();
     if (!handler || AllocationsFail()) throw std::bad_alloc();
