@@ -22,6 +22,7 @@ void BM_PlotMemory(benchmark::State& state) {
     HyLog log;
     HyScene scene{&log};
     std::vector<HyCamera*> cameras;
+    cameras.reserve(kCameras);
     for (int i = 0; i < kCameras; ++i) cameras.push_back(scene.CreateCamera("Cam" + std::to_string(i)));
     const std::size_t before = mallinfo2().uordblks;
     auto plot = std::make_unique<PlotRecorder>(scene);

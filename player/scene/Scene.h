@@ -91,6 +91,7 @@ struct SceneEvent {
 // throws on a corrupt document.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 struct Scene {
+  // NOLINTNEXTLINE(bugprone-exception-escape): as above
   Scene() = default;
   Scene(Scene&&) = default;
   Scene& operator=(Scene&&) = default;
