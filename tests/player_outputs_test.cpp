@@ -541,6 +541,23 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
 }
 
+// hyplay graph writes through the same path: a closed pipe or a full disk is exit 2 with the reason.
+TEST(PlayerGraphOutput, AFailedWriteSaysWhyAndExitsTwo) {
+  TempDir dir;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::close(ends[0]);
+  ChildSetup setup;
+  setup.fd3 = ends[1];
+  const HyplayResult piped = RunHyplay({"graph", ExamplePath("tour.json"), "-o", "/dev/fd/3"}, dir, setup);
+  ::close(ends[1]);
+  EXPECT_EQ(piped.status, 2) << piped.err;
+  EXPECT_EQ(piped.err, "hyplay: /dev/fd/3: cannot write (Broken pipe)\n");
+  const HyplayResult full = RunHyplay({"graph", ExamplePath("tour.json"), "-o", "/dev/full"}, dir);
+  EXPECT_EQ(full.status, 2) << full.err;
+  EXPECT_EQ(full.err, "hyplay: /dev/full: cannot write (No space left on device)\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, PlayerDiskFull, ::testing::ValuesIn(kFull),
                          [](const auto& test) { return std::string(test.param.name); });
 

@@ -1,5 +1,7 @@
 #include "player/graph/Graph.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "hy2/Hy2.h"
@@ -35,6 +37,7 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   HyContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   Scene scene;
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
   std::string error;
   if (!ToStandardOutput(options.output) &&
       !OutputClaims(options.scene, "the scene being drawn").Claim("-o", options.output, error))
@@ -51,8 +54,9 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   }
 
   if (ToStandardOutput(options.output)) {
+    errno = 0;
     out << text << std::flush;
-    return out ? kExitOk : Fail(err, kExitBadInput, "-: cannot write");
+    return out ? kExitOk : Fail(err, kExitBadInput, CannotWrite("-", errno ? errno : EIO));
   }
   const std::string& destination = options.output;
   OutputFiles files;
