@@ -75,9 +75,10 @@ class SceneRun {
     // In a window, SDL leaves them to us, and they close the window.
     CatchStopSignals();
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
-    if (!CheckOutputs() || !Load() || !CheckPictures() || !MakePictureDirectory() || !ReserveOutputs() ||
-        !OpenDevice() || !OpenGif())
-      return status_;
+    StopAtOnce(true);               // until something is made that must be removed
+    const bool loaded = CheckOutputs() && Load() && CheckPictures();
+    StopAtOnce(false);
+    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
     if (StopSignal()) return Stopped();
     StartScene();
     started_ = true;

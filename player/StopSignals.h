@@ -8,6 +8,10 @@
 
 // Installs the handler for the three signals; a run does so before anything else.
 void CatchStopSignals();
+// While yes, a stop signal ends the process at once with its line (exit 128 +
+// the signal): for the loading, which may take long (a model) and has made
+// nothing to remove yet.
+void StopAtOnce(bool yes);
 // The signal that asked the run to stop, or 0.
 int StopSignal();
 // "SIGINT", "SIGTERM" or "SIGHUP".

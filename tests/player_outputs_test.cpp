@@ -303,6 +303,47 @@ TEST_P(PlayerSignalWhileWaiting, EndsTheRunAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerSignalWhileWaiting, ::testing::ValuesIn(kWaits),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A glTF of one triangle at the end of a chain of nodes, slow to load: a
+// signal while it loads ends the run at once (or, once loading is quick, at
+// the end of a frame); never after the whole load.
+std::string ChainedTriangle(int nodes) {
+  std::string chain;
+  for (int i = 0; i + 1 < nodes; ++i)
+    chain += R"({"children": [)" + std::to_string(i + 1) + R"(], "translation": [0, 0.001, 0]}, )";
+  return R"({"asset": {"version": "2.0"},
+    "buffers": [{"uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA",
+                 "byteLength": 36}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+    "nodes": [)" +
+         chain + R"({"mesh": 0}], "scenes": [{"nodes": [0]}], "scene": 0})";
+}
+
+TEST(PlayerSignalWhileLoading, ASlowModelStopsAtOnce) {
+  TempDir dir;
+  WriteFile(dir / "chain.gltf", ChainedTriangle(1500));
+  WriteFile(dir / "scene.json", R"({"frames": 100000000, "objects": [{"name": "Cam", "class": "camera"},
+                                     {"name": "Chain", "model": "chain.gltf"}]})");
+  const pid_t pid = StartHyplay({"run", dir / "scene.json"}, dir);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(pid, SIGINT);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) ::kill(pid, SIGKILL);
+  const HyplayResult result = FinishHyplay(pid, dir);
+  ASSERT_TRUE(ended) << "the run went on loading after SIGINT";
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(result.err.rfind("hyplay: SIGINT: stopped ", 0), 0u) << result.err;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"chain.gltf", "scene.json"}));
+}
+
 }  // namespace
 
 namespace {
