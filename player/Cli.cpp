@@ -52,19 +52,36 @@ CLI::Validator WholeNumber(long long low, long long high) {
       "");
 }
 
-// The option's text must be a number of milliseconds a float holds, 0 or more.
-CLI::Validator Milliseconds() {
+// The option's text must be a number from low to high (NaN is none); the message says what is expected.
+CLI::Validator Number(double low, double high, bool above_low, const std::string& expected) {
   return CLI::Validator(
-      [](std::string& text) {
+      [=](std::string& text) {
         double value = 0.0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && value >= 0.0 &&
-            value <= std::numeric_limits<float>::max())
+        if (ec == std::errc() && end == text.data() + text.size() && (above_low ? value > low : value >= low) &&
+            value <= high)
           return std::string();
-        return "expected milliseconds from 0 to 3.4e38, found " + OneLine(text);
+        return "expected " + expected + ", found " + OneLine(text);
       },
       "");
 }
+
+// A number of milliseconds a float holds, 0 or more.
+CLI::Validator Milliseconds() {
+  return Number(0.0, std::numeric_limits<float>::max(), false, "milliseconds from 0 to 3.4e38");
+}
+
+// A GIF keeps a frame's delay in hundredths of a second, at most 65535.
+constexpr double kLongestGifDelayMs = 655350.0;
+
+// A directory name; "-" (the standard output elsewhere) cannot hold files.
+const CLI::Validator kDirectoryName(
+    [](std::string& name) {
+      if (name.empty()) return std::string("expected a file name, found an empty text");
+      if (name == "-") return std::string("expected a directory name, found \"-\" (pictures cannot go to a stream)");
+      return std::string();
+    },
+    "");
 
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
   HyContext context;
@@ -113,7 +130,7 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
   command->add_option("--size", arguments.size, "Viewport WxH in pixels (default: the scene's)");
   CLI::Option* out =
       command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)")
-          ->check(kFileName);
+          ->check(kDirectoryName);
   command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
       ->check(WholeNumber(1, kMaxFrames))
       ->needs(out);
@@ -122,11 +139,12 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
                                ->check(CLI::PositiveNumber)
                                ->needs(gif);
   command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
-      ->check(CLI::PositiveNumber)
+      ->check(Number(0.0, std::numeric_limits<double>::max(), true, "GIF frames a second, a number above 0"))
       ->needs(gif)
       ->excludes(gif_every);
   command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
-      ->check(CLI::NonNegativeNumber)
+      ->check(Number(0.0, kLongestGifDelayMs, false,
+                     "milliseconds from 0 to 655350 (a GIF shows a frame 655.35 s at most)"))
       ->needs(gif);
   CLI::Option* trace = command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
   command

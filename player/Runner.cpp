@@ -1,11 +1,11 @@
 #include "player/Runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,23 +16,27 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/AllocationFaults.h"
 #include "player/BlankFrames.h"
 #include "player/Messages.h"
 #include "player/Plugins.h"
+#include "player/ProgressLine.h"
 #include "player/RepeatedLines.h"
 #include "player/StopSignals.h"
 #include "player/model/ModelAnimation.h"
 #include "player/output/FdStream.h"
-#include "player/output/GifSchedule.h"
-#include "player/output/ImageOutput.h"
+#include "player/output/GifFrames.h"
+#include "player/output/OutputClaims.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/Plot.h"
+#include "player/output/PngFrames.h"
 #include "player/output/Record.h"
 #include "player/output/Trace.h"
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
 #include "player/render/Hud.h"
 #include "player/render/Window.h"
+#include "player/render/XWindowWatch.h"
 #include "player/scene/EditedScene.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneWatch.h"
@@ -42,81 +46,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
-// A headless run shows its progress once it has taken this long, then updates
-// the line at most this often.
-constexpr auto kProgressAfter = std::chrono::milliseconds(500);
-constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-
-std::string PngName(const std::string& dir, int frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-  return (std::filesystem::path(dir) / name).string();
-}
-
-// The picture at width x height, each pixel the nearest of the source; the
-// picture itself when it has that size already. scaled holds a new one.
-const RgbaImage& ScaledTo(const RgbaImage& image, int width, int height, RgbaImage& scaled) {
-  if (image.width == width && image.height == height) return image;
-  scaled.width = width;
-  scaled.height = height;
-  scaled.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  std::uint8_t* out = scaled.pixels.data();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, out += 4)
-      std::copy_n(image.At(static_cast<int>(static_cast<long long>(x) * image.width / width),
-                           static_cast<int>(static_cast<long long>(y) * image.height / height)),
-                  4, out);
-  return scaled;
-}
-
-// A name PngName gives: "frame_", six digits (more only without a leading zero), ".png".
-bool IsPngName(const std::string& name) {
-  if (!name.starts_with("frame_") || !name.ends_with(".png")) return false;
-  const std::string digits = name.substr(6, name.size() - 10);
-  return digits.size() >= 6 && (digits.size() == 6 || digits[0] != '0') &&
-         std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The pictures an earlier run left in dir, so they are not mixed with this run's.
-void RemoveOldPictures(const std::string& dir) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
-      std::filesystem::remove(entry.path(), ec);
-}
-
 // "1.25 s"; a time too long for two decimals in three figures ("3e+27 s").
 std::string Seconds(double seconds) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, seconds < 1e6 ? "%.2f s" : "%.3g s", seconds);
   return buffer;
 }
-
-// The "frame 12/200 (6%)" line a headless run rewrites in place on a terminal.
-// Clear() removes it, so any other line written to the stream starts clean.
-class ProgressLine {
- public:
-  explicit ProgressLine(std::ostream& err) : err_(err) {}
-
-  void Start(Clock::time_point started) { next_ = started + kProgressAfter; }
-  // Shows that `done` of `total` frames have run, when the line is due.
-  void Update(int done, int total) {
-    const auto now = Clock::now();
-    if (now < next_) return;
-    err_ << "\rhyplay: frame " << done << "/" << total << " (" << (100LL * done) / total << "%)" << std::flush;
-    shown_ = true;
-    next_ = now + kProgressEvery;
-  }
-  void Clear() {
-    if (shown_) err_ << "\r\033[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  std::ostream& err_;
-  bool shown_ = false;
-  Clock::time_point next_;
-};
 
 // One run of a scene, in the order Play() takes it: load the plug-ins and the
 // scene, reserve the outputs, open the device, start the scene; then, every
@@ -136,14 +71,21 @@ class SceneRun {
   }
 
   int Play() {
-    if (!options_.window) CatchStopSignals();  // a window's SDL turns them into a closed window
-    std::signal(SIGPIPE, SIG_IGN);             // a closed pipe is a failed write, reported as any other
-    if (!CheckOutputs() || !Load() || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif())
-      return status_;
+    // Heard from the start: loading may wait (a FIFO, standard input) or take long (a model).
+    // In a window, SDL leaves them to us, and they close the window.
+    CatchStopSignals();
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
+    StopAtOnce(true);               // until something is made that must be removed
+    const bool loaded = CheckOutputs() && Load() && CheckPictures();
+    StopAtOnce(false);
+    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (StopSignal()) return Stopped();
     StartScene();
-    const auto started = Clock::now();
-    progress_.Start(started);
-    deadline_ = started;
+    started_ = true;
+    started_at_ = Clock::now();
+    progress_.Start(started_at_);
+    deadline_ = started_at_;
+    if (options_.window) OnXConnectionLost([this] { EndWithoutDisplay(); });
     while (unlimited_ || frame_ < frames_) {
       // With the display, a paused scene runs no frame; the window still shows.
       const bool run = !hud_ || Live();
@@ -156,32 +98,56 @@ class SceneRun {
       if (run) {
         ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
         ApplySceneTracks(scene_.tracks, context_.FrameNumber());
+        if (frame_ == 0) AllocationFaultPoint("frame");
         context_.RunFrame(scene_.frame_time_ms);
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
-        if (trace_stream_.Error()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+        if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;
       }
       if (device_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
       KeepPace();
-      if (StopSignal()) return Stopped();
+      if (StopSignal() && !options_.window) return Stopped();
+      if (StopSignal()) break;  // as closing the window
     }
+    const int status = Finish();
+    // The outputs are written: a connection lost while the window goes changes nothing.
+    if (options_.window) OnXConnectionLost([status] { std::_Exit(status); });
+    return status;
+  }
+
+ private:
+  // The outputs and the summary, once the frames are run; the exit status.
+  int Finish() {
     progress_.Clear();
     host_errors_.Flush();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    if (StopSignal()) return Stopped();
+    const double wall = std::chrono::duration<double>(Clock::now() - started_at_).count();
+    if (StopSignal() && !options_.window) return Stopped();
     if (!WriteOutputs()) return status_;
     WriteSummary(wall);
     return kExitOk;
   }
 
- private:
+  // The X connection is lost (the window killed, the server gone): the run
+  // ends as a closed window does, from Xlib's handler and without the window,
+  // so nothing is left to unwind but the temporaries.
+  [[noreturn]] void EndWithoutDisplay() {
+    const int status = Finish();
+    files_.Discard();
+    out_ << std::flush;
+    err_ << std::flush;
+    std::_Exit(status);
+  }
+
   // A stop signal ends the run at the end of a frame with nothing written.
   int Stopped() {
     progress_.Clear();
     files_.Discard();
     const int signal_number = StopSignal();
-    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped after " << frame_ << " of "
-         << (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) << " frames; no output written\n";
+    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped "
+         << (started_ ? "after " + std::to_string(frame_) + " of " +
+                            (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) + " frames"
+                      : std::string("before the first frame"))
+         << "; no output written\n";
     return 128 + signal_number;
   }
 
@@ -195,6 +161,11 @@ class SceneRun {
     err_ << "hyplay: " << OneLine(message) << "\n";
     status_ = status;
     return false;
+  }
+
+  // An output that could not be written ends the run as bad input, whichever it is.
+  bool CannotWriteTo(const std::string& destination, int error_number) {
+    return Fail(kExitBadInput, CannotWrite(destination, error_number));
   }
 
   // Reserves destination in the outputs; fd is the file to write.
@@ -218,19 +189,16 @@ class SceneRun {
   bool CheckOutputs() {
     const std::pair<const char*, const std::string&> outputs[] = {
         {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
-    std::vector<std::pair<const char*, FileIdentity>> taken{{"the scene", IdentityOf(options_.scene, STDIN_FILENO)}};
-    for (const auto& [option, path] : outputs) {
-      if (path.empty()) continue;
-      const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
-      for (const auto& [owner, other] : taken) {
-        if (identity != other || identity.character_device) continue;
-        if (other == taken.front().second)
-          return Fail(kExitBadInput, path + ": " + option + " would overwrite the scene being played");
-        return Fail(kExitBadInput, path + ": given to both " + owner + " and " + option);
-      }
-      taken.emplace_back(option, identity);
-    }
+    std::string error;
+    for (const auto& [option, path] : outputs)
+      if (!path.empty() && !claims_.Claim(option, path, error)) return Fail(kExitBadInput, error);
     return true;
+  }
+
+  // Nor on a picture's name, once the frame count tells which are written.
+  bool CheckPictures() {
+    std::string error;
+    return claims_.ClaimPictures("--out", *pngs_, error) || Fail(kExitBadInput, error);
   }
 
   // The plug-ins, then the scene with the command line's overrides.
@@ -244,7 +212,7 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pictures_ = !options_.out_dir.empty();
+    pngs_.emplace(options_.out_dir, options_.png_every, frames_ - 1);
     return true;
   }
 
@@ -264,13 +232,8 @@ class SceneRun {
 
   // The picture directory comes first: the other outputs may be written into it.
   bool MakePictureDirectory() {
-    if (!pictures_) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(options_.out_dir, ec);
-    if (ec || !std::filesystem::is_directory(options_.out_dir))
-      return Fail(kExitBadInput, options_.out_dir + ": cannot make the output directory" +
-                                     (ec ? " (" + ec.message() + ")" : std::string()));
-    return true;
+    const std::string error = pngs_->Wanted() ? pngs_->MakeDirectory() : std::string();
+    return error.empty() || Fail(kExitBadInput, error);
   }
 
   // Every output is reserved before the run, so an unwritable one costs nothing.
@@ -285,7 +248,7 @@ class SceneRun {
 
   // OpenGL only when something is to be seen; otherwise the host's recording device.
   bool OpenDevice() {
-    if (!options_.window && !pictures_ && options_.gif.empty()) return true;
+    if (!options_.window && !pngs_->Wanted() && options_.gif.empty()) return true;
     if (options_.window) gl_ = std::make_unique<WindowGlContext>("hyplay - " + options_.scene);
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
@@ -320,13 +283,9 @@ class SceneRun {
 
   bool OpenGif() {
     if (options_.gif.empty()) return true;
-    gif_width_ = gl_->Width();
-    gif_height_ = gl_->Height();
-    gif_schedule_ = options_.gif_every ? GifSchedule::Every(*options_.gif_every, scene_.frame_time_ms)
-                                       : GifSchedule::PerSecond(options_.gif_fps.value_or(GifSchedule::kDefaultFps),
-                                                                scene_.frame_time_ms);
-    gif_schedule_.ShownFor(options_.gif_delay_ms);
-    const std::string error = gif_.Open(options_.gif, gif_width_, gif_height_);
+    const std::string error =
+        gif_.Open(options_.gif, gl_->Width(), gl_->Height(),
+                  {options_.gif_every, options_.gif_fps, options_.gif_delay_ms}, scene_.frame_time_ms);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -544,18 +503,13 @@ class SceneRun {
   // Writes the frame's PNG and GIF frame when they are due (for a frame the
   // scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png =
-        ran && pictures_ && (options_.png_every ? frame_ % *options_.png_every == 0 : frame_ == frames_ - 1);
-    const bool gif_frame = ran && gif_.IsOpen() && gif_schedule_.Due(frame_);
+    const bool png = ran && pngs_->Due(frame_), gif_frame = ran && gif_.Due(frame_);
     if (png || gif_frame) {
       device_->ReadPixels(image_);
-      if (png && !WritePngFrame()) return false;
-      if (gif_frame) {
-        // A resized window's frames are scaled to the size the GIF started with.
-        const std::string error =
-            gif_.AddFrame(ScaledTo(image_, gif_width_, gif_height_, gif_image_), gif_schedule_.DelayMs(frame_));
-        if (!error.empty()) return Fail(kExitBadInput, error);
-      }
+      std::string error;
+      if (png) error = pngs_->Write(frame_, image_, files_);
+      if (error.empty() && gif_frame) error = gif_.Add(frame_, image_);
+      if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
     gl_->Present();
@@ -576,17 +530,6 @@ class SceneRun {
     hud_->ServeTestCommands(hud_status_);  // after drawing: the state tells of the frame drawn
   }
 
-  bool WritePngFrame() {
-    const std::string name = PngName(options_.out_dir, frame_);
-    int fd = -1;
-    if (!Reserve(name, fd)) return false;
-    std::string error = WritePng(fd, name, image_);
-    if (error.empty()) files_.Close(fd, error);
-    if (!error.empty()) return Fail(kExitBadInput, error);
-    ++pngs_;
-    return true;
-  }
-
   // A window plays in real time, one frame per frame time; a headless run
   // goes as fast as it can and shows its progress on a terminal.
   void KeepPace() {
@@ -604,13 +547,13 @@ class SceneRun {
   // Finishes every output, then renames them all into place.
   bool WriteOutputs() {
     if (!options_.trace.empty()) {
-      if (!trace_stream_.Drain()) return Fail(kExitBadInput, CannotWrite(options_.trace, trace_stream_.Error()));
+      if (!trace_stream_.Drain()) return CannotWriteTo(options_.trace, trace_stream_.Error());
     }
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
-    if (pngs_) RemoveOldPictures(options_.out_dir);
+    pngs_->Finish();
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
   }
@@ -618,7 +561,7 @@ class SceneRun {
   bool WritePlot() {
     FdStream svg(plot_fd_);
     plot_.WriteSvg(svg, std::filesystem::path(options_.scene).filename().string());
-    return svg.Drain() || Fail(kExitBadInput, CannotWrite(options_.plot, svg.Error()));
+    return svg.Drain() || CannotWriteTo(options_.plot, svg.Error());
   }
 
   // The scene with the frames played and the window's input as events.
@@ -626,7 +569,7 @@ class SceneRun {
     const Json document = RecordedScene(scene_, context_.FrameNumber(), std::move(recorded_));
     FdStream file(record_fd_);
     file << document.dump(2) << "\n";
-    return file.Drain() || Fail(kExitBadInput, CannotWrite(options_.record, file.Error()));
+    return file.Drain() || CannotWriteTo(options_.record, file.Error());
   }
 
   // One line: frames, scene time and wall time, the scene's size, host errors
@@ -637,7 +580,8 @@ class SceneRun {
     if (!options_.trace.empty()) add(options_.trace);
     if (!options_.plot.empty()) add(options_.plot);
     if (!options_.record.empty()) add(options_.record);
-    if (pngs_) add(std::to_string(pngs_) + (pngs_ == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
+    if (const int pngs = pngs_->Written())
+      add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
     if (!options_.gif.empty()) add(options_.gif);
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
@@ -658,6 +602,7 @@ class SceneRun {
   int logged_ = 0;             // lines the host logged
   RepeatedLines host_errors_;  // the host's lines, repeats collapsed
   BlankFrames blank_frames_;
+  OutputClaims claims_{options_.scene, "the scene being played"};
 
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
@@ -667,7 +612,7 @@ class SceneRun {
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed
   int frames_ = 0;
-  bool pictures_ = false;  // PNGs go to options_.out_dir
+  std::optional<PngFrames> pngs_;  // once the frame count is known
   OutputFiles files_;
   FdStream trace_stream_;
   int plot_fd_ = -1, record_fd_ = -1;
@@ -679,10 +624,7 @@ class SceneRun {
   std::optional<SceneWatch> watch_;  // with --watch
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
-  GifWriter gif_;
-  GifSchedule gif_schedule_ = GifSchedule::Every(1, 0.0f);
-  int gif_width_ = 0, gif_height_ = 0;
-  RgbaImage gif_image_;  // a frame scaled to the GIF's size
+  GifFrames gif_;
   TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
@@ -697,11 +639,12 @@ class SceneRun {
   std::optional<Timeline> timeline_;
   bool release_keys_ = false;  // the run goes on after the slider was used
   std::vector<InputChange> changes_;
-  RgbaImage image_;  // read into again for every picture written
-  int pngs_ = 0;
-  int frame_ = 0;  // frames run so far
+  RgbaImage image_;       // read into again for every picture written
+  bool started_ = false;  // the frame loop has begun
+  int frame_ = 0;         // frames run so far
   std::size_t next_event_ = 0;
-  Clock::time_point deadline_;  // with a window: when the frame just run should end
+  Clock::time_point started_at_;  // when the first frame began
+  Clock::time_point deadline_;    // with a window: when the frame just run should end
 };
 
 }  // namespace

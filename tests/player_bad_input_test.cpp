@@ -8,7 +8,7 @@ namespace {
 
 struct BadCase {
   const char* name;
-  const char* scene;
+  std::string_view scene;
   const char* message;  // what follows "hyplay: PATH: " on the line
 };
 // gtest shows a case by its name, not its bytes.
@@ -19,6 +19,8 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 const BadCase kBadScenes[] = {
     {"SyntaxErrorGivesLineAndColumn", "{\n  \"objects\": [\n}", "line 3, column 1: syntax error while parsing value"},
+    // The parser would end the text at the NUL and ignore what follows.
+    {"NulByte", std::string_view("{\"frames\": 5,\n \0 \"objects\": []}", 31), "line 2, column 2: a NUL byte"},
     {"EmptyFile", "", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
     {"TopLevelArray", "[1, 2]", "top level: expected an object, found an array"},
     {"NumberBeyondDouble", R"({"objects": [{"name": "A", "position": [0, 1e999, 0]}]})",
@@ -182,7 +184,7 @@ class PlayerBadScene : public ::testing::TestWithParam<BadCase> {};
 TEST_P(PlayerBadScene, OneLineExitTwoNoOutput) {
   TempDir dir;
   const std::string scene = dir / "scene.json";
-  WriteFile(scene, GetParam().scene);
+  WriteFile(scene, std::string(GetParam().scene));
   const HyplayResult result =
       RunHyplay({"run", scene, "--trace", dir / "trace.jsonl", "--plot", dir / "plot.svg"}, dir);
   EXPECT_EQ(result.status, 2);
@@ -249,6 +251,16 @@ const BadRun kBadRuns[] = {
     {"TraceOntoTheScene",
      {"run", "@/scene.json", "--trace", "@//scene.json"},
      "@//scene.json: --trace would overwrite the scene being played"},
+    {"GraphOntoTheScene",
+     {"graph", "@/scene.json", "-o", "@/./scene.json"},
+     "@/./scene.json: -o would overwrite the scene being drawn"},
+    // A picture's name is an output too: every PNG, or without --png-every the last frame's.
+    {"TraceOnAPicture",
+     {"run", "@/scene.json", "--out", "@/o", "--png-every", "2", "--trace", "@/o/frame_000004.png"},
+     "@/o/frame_000004.png: given to both --trace and --out's pictures"},
+    {"PlotOnTheLastPicture",
+     {"run", "@/scene.json", "--out", "@/o", "--plot", "@/o/../o/frame_000004.png"},
+     "@/o/../o/frame_000004.png: given to both --plot and --out's pictures"},
     {"RecordOntoTheScene",
      {"run", "@/scene.json", "--window", "--record", "@/./scene.json"},
      "@/./scene.json: --record would overwrite the scene being played"},
@@ -284,6 +296,18 @@ const BadRun kBadRuns[] = {
     {"FrameTimeBeyondAFloat",
      {"run", "@/scene.json", "--frame-time", "1e400"},
      "--frame-time: expected milliseconds from 0 to 3.4e38, found 1e400"},
+    {"FrameTimeNotANumber",
+     {"run", "@/scene.json", "--frame-time", "NaN"},
+     "--frame-time: expected milliseconds from 0 to 3.4e38, found NaN"},
+    {"GifRateNotANumber",
+     {"run", "@/scene.json", "--gif", "@/run.gif", "--gif-fps", "NaN"},
+     "--gif-fps: expected GIF frames a second, a number above 0, found NaN"},
+    {"GifDelayBeyondAGif",
+     {"run", "@/scene.json", "--gif", "@/run.gif", "--gif-delay", "1e12"},
+     "--gif-delay: expected milliseconds from 0 to 655350 (a GIF shows a frame 655.35 s at most), found 1e12"},
+    {"PicturesToADash",
+     {"run", "@/scene.json", "--out", "-"},
+     "--out: expected a directory name, found \"-\" (pictures cannot go to a stream)"},
     {"PngEveryZero",
      {"run", "@/scene.json", "--out", "@/pictures", "--png-every", "0"},
      "--png-every: expected a whole number from 1 to 100000000, found 0"},
@@ -362,6 +386,31 @@ TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
   }
   EXPECT_EQ(ReadFile(dir / "scene.json"), scene_text);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.json", "scene.json", "soft.json"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A file a model names that is no file is refused saying what it is, not as
+// memory run out (a directory read as a file) or as an empty file.
+TEST(PlayerModelFiles, ABufferThatIsNoFileIsNamedForWhatItIs) {
+  const struct {
+    const char* uri;
+    const char* problem;
+  } cases[] = {{".", "is a directory, not a file"}, {"/dev/zero", "not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    TempDir dir;
+    WriteFile(dir / "m.gltf", std::string(R"({"asset": {"version": "2.0"}, "buffers": [{"uri": ")") + c.uri +
+                                  R"(", "byteLength": 4}], "scenes": [{"nodes": []}], "scene": 0})");
+    WriteFile(dir / "scene.json",
+              R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "M", "model": "m.gltf"}], "frames": 1})");
+    const HyplayResult result = RunHyplay({"run", dir / "scene.json"}, dir);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find(std::string(" : ") + c.problem + "\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
 }
 
 }  // namespace

@@ -239,6 +239,111 @@ TEST_P(PlayerStopSignal, EndsTheRunAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::ValuesIn(kStops),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Before its first frame a run may wait on a FIFO or a silent pipe: one
+// signal still ends it at once, with nothing written.
+struct WaitCase {
+  const char* name;
+  const char* where;  // "scene": the scene is a FIFO no one writes; "stdin": "-" from one held open; "trace"
+  int signal_number;
+  const char* signal_name;
+};
+
+const WaitCase kWaits[] = {
+    {"SceneFromAFifo", "scene", SIGINT, "SIGINT"},
+    {"SceneFromASilentPipe", "stdin", SIGTERM, "SIGTERM"},
+    {"TraceIntoAFifo", "trace", SIGINT, "SIGINT"},
+};
+
+// Whether the process came to wait in the kernel for the other end of a pipe, within 10 s.
+bool WaitsOnAPipe(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+    if (wchan.find("pipe") != std::string::npos || wchan.find("partner") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class PlayerSignalWhileWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(PlayerSignalWhileWaiting, EndsTheRunAtOnce) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo", where = GetParam().where;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ChildSetup setup;
+  std::vector<std::string> args{"run", where == "scene" ? fifo : ExamplePath("basic.json")};
+  int writer = -1;  // holds the FIFO open, so standard input opens and then stays silent
+  if (where == "stdin") {
+    writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    setup.stdin_file = fifo;
+    args[1] = "-";
+  }
+  if (where == "trace") args.insert(args.end(), {"--trace", fifo});
+  const pid_t pid = StartHyplay(args, dir, setup);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitsOnAPipe(pid));
+  ::kill(pid, GetParam().signal_number);
+  // One signal is enough: a run still there after 10 s did not hear it.
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) ::kill(pid, SIGKILL);
+  const HyplayResult result = FinishHyplay(pid, dir);
+  if (writer >= 0) ::close(writer);
+  ASSERT_TRUE(ended) << "the run went on after " << GetParam().signal_name;
+  EXPECT_EQ(result.status, 128 + GetParam().signal_number) << result.err;
+  EXPECT_EQ(result.err,
+            std::string("hyplay: ") + GetParam().signal_name + ": stopped before the first frame; no output written\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fifo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerSignalWhileWaiting, ::testing::ValuesIn(kWaits),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A glTF of one triangle at the end of a chain of nodes, slow to load: a
+// signal while it loads ends the run at once (or, once loading is quick, at
+// the end of a frame); never after the whole load.
+std::string ChainedTriangle(int nodes) {
+  std::string chain;
+  for (int i = 0; i + 1 < nodes; ++i)
+    chain += R"({"children": [)" + std::to_string(i + 1) + R"(], "translation": [0, 0.001, 0]}, )";
+  return R"({"asset": {"version": "2.0"},
+    "buffers": [{"uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA",
+                 "byteLength": 36}],
+    "bufferViews": [{"buffer": 0, "byteLength": 36}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                   "min": [0, 0, 0], "max": [1, 1, 0]}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+    "nodes": [)" +
+         chain + R"({"mesh": 0}], "scenes": [{"nodes": [0]}], "scene": 0})";
+}
+
+TEST(PlayerSignalWhileLoading, ASlowModelStopsAtOnce) {
+  TempDir dir;
+  WriteFile(dir / "chain.gltf", ChainedTriangle(1500));
+  WriteFile(dir / "scene.json", R"({"frames": 100000000, "objects": [{"name": "Cam", "class": "camera"},
+                                     {"name": "Chain", "model": "chain.gltf"}]})");
+  const pid_t pid = StartHyplay({"run", dir / "scene.json"}, dir);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(pid, SIGINT);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) ::kill(pid, SIGKILL);
+  const HyplayResult result = FinishHyplay(pid, dir);
+  ASSERT_TRUE(ended) << "the run went on loading after SIGINT";
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(result.err.rfind("hyplay: SIGINT: stopped ", 0), 0u) << result.err;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"chain.gltf", "scene.json"}));
+}
+
 }  // namespace
 
 namespace {
@@ -363,6 +468,70 @@ TEST(PlayerPlatformFailure, NoOpenGlLeavesNothing) {
 
 namespace {
 
+// A loop of links leads to no file: the output is refused and the links stay.
+TEST(PlayerLinkLoop, IsRefusedAndKept) {
+  TempDir dir;
+  fs::create_symlink("l2", dir / "l1");
+  fs::create_symlink("l1", dir / "l2");
+  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "l1"}, dir);
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(result.err, "hyplay: " + (dir / "l1") + ": cannot write (Too many levels of symbolic links)\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"l1", "l2"}));
+  EXPECT_EQ(fs::read_symlink(dir / "l1"), "l2");
+  EXPECT_EQ(fs::read_symlink(dir / "l2"), "l1");
+}
+
+}  // namespace
+
+namespace {
+
+// Memory that runs out (made to, from a point of the run on: see
+// player/AllocationFaults.h) ends the run with one line and exit 1, every
+// temporary removed; the scene's document is freed without allocating.
+TEST(PlayerOutOfMemory, EndsWithOneLineAndLeavesNothing) {
+  for (const char* point : {"scene", "frame"}) {
+    SCOPED_TRACE(point);
+    TempDir dir;
+    ::setenv("HYPLAY_TEST_FAIL_ALLOCATIONS", point, 1);
+    const HyplayResult result =
+        RunHyplay({"run", ExamplePath("basic.json"), "--trace", dir / "t.jsonl", "--plot", dir / "p.svg"}, dir);
+    ::unsetenv("HYPLAY_TEST_FAIL_ALLOCATIONS");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hyplay: out of memory\n");
+    EXPECT_TRUE(dir.Entries().empty());
+  }
+}
+
+// Under a real limit on the address space, wherever the memory runs out (in
+// the JSON parser, the scene's building or the run), the run ends with the
+// one line or succeeds; never an abort from a destructor that allocates.
+// Sanitizer builds keep a shadow of the address space a limit would cut.
+TEST(PlayerOutOfMemory, UnderALimitOnTheAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory needs the address space";
+#else
+  TempDir dir;
+  std::string objects = R"({"name": "Cam", "class": "camera"})";
+  for (int i = 0; i < 100000; ++i)
+    objects += R"(, {"name": "O)" + std::to_string(i) + R"(", "comment": [[1, 2, [3, 4]], [1, 2, [3, 4]]]})";
+  WriteFile(dir / "scene.json", R"({"frames": 1, "objects": [)" + objects + "]}");
+  for (rlim_t megabytes = 100; megabytes <= 180; megabytes += 5) {
+    SCOPED_TRACE(megabytes);
+    ChildSetup setup;
+    setup.address_space = megabytes << 20;
+    const HyplayResult result = RunHyplay(
+        {"run", dir / "scene.json", "--max-scene-bytes", "100000000", "--trace", dir / "t.jsonl"}, dir, setup);
+    if (result.status == 0) continue;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "hyplay: out of memory\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"scene.json"});
+  }
+#endif
+}
+}  // namespace
+
+namespace {
+
 // A full disk: the message names the user's file, never our temporary, and
 // gives the system's reason; nothing is left behind.
 struct FullCase {
@@ -371,9 +540,13 @@ struct FullCase {
   const char* destination;  // "@" is the test directory
   rlim_t file_size;         // RLIMIT_FSIZE for the run (0: none), which gives EFBIG
   const char* reason;
+  int frames = 0;            // --frames (0: the scene's): a long trace fails while the run goes on
+  bool closed_pipe = false;  // descriptor 3 is a pipe no one reads, as `| head -c 100` leaves
 };
 
 const FullCase kFull[] = {
+    {"LongTraceOnDevFull", "--trace", "/dev/full", 0, "No space left on device", 3000},
+    {"LongTraceIntoAClosedPipe", "--trace", "/dev/fd/3", 0, "Broken pipe", 3000, true},
     {"TraceOnDevFull", "--trace", "/dev/full", 0, "No space left on device"},
     {"PlotOnDevFull", "--plot", "/dev/full", 0, "No space left on device"},
     {"GifOnDevFull", "--gif", "/dev/full", 0, "No space left on device"},
@@ -392,12 +565,38 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   ChildSetup setup;
   setup.openGl = true;
   setup.file_size = GetParam().file_size;
-  const HyplayResult result = RunHyplay({"run", ExamplePath("basic.json"), GetParam().option, destination}, dir, setup);
+  std::vector<std::string> args{"run", ExamplePath("basic.json"), GetParam().option, destination};
+  if (GetParam().frames) args.insert(args.end(), {"--frames", std::to_string(GetParam().frames)});
+  int pipe_ends[2] = {-1, -1};
+  if (GetParam().closed_pipe) {
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    ::close(pipe_ends[0]);
+    setup.fd3 = pipe_ends[1];
+  }
+  const HyplayResult result = RunHyplay(args, dir, setup);
+  if (GetParam().closed_pipe) ::close(pipe_ends[1]);
   EXPECT_EQ(result.status, 2) << result.err;
   // With pictures, the last frame's alone: basic.json runs 80 frames.
   const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;
   EXPECT_EQ(result.err, "hyplay: " + file + ": cannot write (" + GetParam().reason + ")\n");
   EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
+}
+
+// hyplay graph writes through the same path: a closed pipe or a full disk is exit 2 with the reason.
+TEST(PlayerGraphOutput, AFailedWriteSaysWhyAndExitsTwo) {
+  TempDir dir;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::close(ends[0]);
+  ChildSetup setup;
+  setup.fd3 = ends[1];
+  const HyplayResult piped = RunHyplay({"graph", ExamplePath("tour.json"), "-o", "/dev/fd/3"}, dir, setup);
+  ::close(ends[1]);
+  EXPECT_EQ(piped.status, 2) << piped.err;
+  EXPECT_EQ(piped.err, "hyplay: /dev/fd/3: cannot write (Broken pipe)\n");
+  const HyplayResult full = RunHyplay({"graph", ExamplePath("tour.json"), "-o", "/dev/full"}, dir);
+  EXPECT_EQ(full.status, 2) << full.err;
+  EXPECT_EQ(full.err, "hyplay: /dev/full: cannot write (No space left on device)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PlayerDiskFull, ::testing::ValuesIn(kFull),

@@ -8,6 +8,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/output/Plot.h"
+#include "player/output/ThinnedSeries.h"
 #include "tests/player_support.h"
 
 namespace {
@@ -271,6 +272,44 @@ TEST_F(PlayerPlot, TenThousandCamerasStayAPicture) {
   }
   EXPECT_LE(most, 5u + 1u);  // 5, and the end
   EXPECT_LE(Texts(svg, "label").size(), 2u * 40u);
+}
+
+// However long the run, a path keeps at most kKept samples, every
+// Stride()-th frame from the first, and its last value exact; a run within
+// kKept frames keeps them all.
+TEST(PlotThinnedSeries, StaysWithinItsSizeAndKeepsEveryStridethFrame) {
+  for (const std::size_t frames : {ThinnedSeries<int>::kKept, 3 * ThinnedSeries<int>::kKept + 5, std::size_t{100000}}) {
+    SCOPED_TRACE(frames);
+    ThinnedSeries<std::size_t> series;
+    for (std::size_t frame = 0; frame < frames; ++frame) series.Add(frame);
+    const std::vector<std::size_t>& kept = series.Kept();
+    EXPECT_LE(kept.size(), ThinnedSeries<int>::kKept);
+    EXPECT_LE(kept.capacity(), ThinnedSeries<int>::kKept);
+    EXPECT_GT(kept.size(), ThinnedSeries<int>::kKept / 2);
+    for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k], k * series.Stride());
+    EXPECT_EQ(series.Last(), frames - 1);
+    EXPECT_EQ(series.Stride() == 1, frames == ThinnedSeries<int>::kKept);
+  }
+}
+
+// A camera walking for longer than a path keeps: the path still starts and
+// ends where the camera did, within the points a path is drawn with.
+TEST_F(PlayerPlot, ALongRunsPathKeepsItsEnds) {
+  constexpr int kFrames = 3 * static_cast<int>(ThinnedSeries<int>::kKept) + 7;
+  Camera("Walker", [](int frame) { return LuVector{static_cast<float>(frame) / kFrames, 0.0f, 0.0f}; });
+  const std::string svg = Plot(kFrames);
+  const std::vector<Element> lines = Elements(svg, "polyline");
+  ASSERT_EQ(lines.size(), 2u);  // one a view
+  const std::vector<Element> circles = Elements(svg, "circle");
+  std::istringstream points(lines[0].attributes.at("points"));
+  std::vector<std::string> all;
+  for (std::string point; points >> point;) all.push_back(point);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_LE(all.size(), 1501u);
+  // The start's ring and the end's dot are where the path begins and ends.
+  const auto at = [](const Element& c) { return c.attributes.at("cx") + "," + c.attributes.at("cy"); };
+  EXPECT_EQ(all.front(), at(circles[0]));
+  EXPECT_EQ(all.back(), at(circles[1]));
 }
 
 }  // namespace

@@ -15,14 +15,18 @@
 
 namespace {
 
-// An X display for the test: the one in DISPLAY, or a private Xvfb.
+// An X display for the test: the one in DISPLAY, or a private Xvfb (always
+// with own, so that the test may end the server).
 class XDisplay {
  public:
-  XDisplay() {
+  explicit XDisplay(bool own = false) {
     const char* current = std::getenv("DISPLAY");
     if (current && *current) {
-      display_ = current;
-      return;
+      if (own) previous_ = current;
+      else {
+        display_ = current;
+        return;
+      }
     }
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
     int fds[2];
@@ -42,11 +46,17 @@ class XDisplay {
     set_ = true;
   }
   ~XDisplay() {
-    if (set_) unsetenv("DISPLAY");
+    if (set_ && previous_.empty()) unsetenv("DISPLAY");
+    if (set_ && !previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
+    EndServer();
+  }
+  // Ends the private server, as a crashed or stopped X server ends.
+  void EndServer() {
     if (xvfb_) {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
+    xvfb_ = 0;
   }
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -55,6 +65,7 @@ class XDisplay {
 
  private:
   std::string display_;
+  std::string previous_;  // DISPLAY before a private server took its place
   pid_t xvfb_ = 0;
   bool set_ = false;
 };
@@ -114,6 +125,9 @@ class Player {
     return pid_ != 0;
   }
   std::string Log() const { return ReadFile(log_); }
+  void Signal(int signal_number) const {
+    if (pid_) kill(pid_, signal_number);
+  }
 
  private:
   std::string log_;
@@ -337,6 +351,62 @@ TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {
   EXPECT_EQ(recorded["frames"], lines.back()["frame"].get<int>() + 1);
   EXPECT_FALSE(std::filesystem::is_empty(dir / "png"));
 }
+
+// However a window run ends (the window killed, the X server gone, a hang-up
+// or an interrupt) it ends as closing the window does: exit 0, every output
+// written whole, and no temporary left.
+struct WindowEnd {
+  const char* name;
+  const char* how;  // "xkill", "server", or a signal's name
+};
+
+const WindowEnd kWindowEnds[] = {
+    {"KilledWithXkill", "xkill"},
+    {"ServerGone", "server"},
+    {"HangUp", "SIGHUP"},
+    {"Interrupt", "SIGINT"},
+};
+
+class PlayerWindowEnd : public ::testing::TestWithParam<WindowEnd> {};
+
+TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
+  XDisplay display(true);
+  if (display.Name().empty()) GTEST_SKIP() << "no Xvfb";
+  if (!Shell("command -v xdotool > /dev/null 2>&1 && command -v xkill > /dev/null 2>&1"))
+    GTEST_SKIP() << "no xdotool or xkill";
+  TempDir dir;
+  WriteFile(dir / "scene.json", R"({"frame_time_ms": 20, "viewport": [160, 90],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
+                {"name": "Box", "size": 2, "color": [1, 0, 0]}]})");
+  Player player({"run", dir / "scene.json", "--window", "--trace", dir / "t.jsonl", "--plot", dir / "plot.svg", "--gif",
+                 dir / "run.gif", "--record", dir / "recording.json", "--out", dir / "png", "--png-every", "5"},
+                dir / "log", ChildEnvironment(true));
+  const std::string window = ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
+  ASSERT_FALSE(window.empty()) << player.Log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some frames run
+  const std::string how = GetParam().how;
+  if (how == "xkill") ASSERT_TRUE(Shell("xkill -id " + window + " > /dev/null"));
+  else if (how == "server") display.EndServer();
+  else player.Signal(how == "SIGHUP" ? SIGHUP : SIGINT);
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  const TraceLines lines = ReadTrace(dir / "t.jsonl");
+  ASSERT_FALSE(lines.empty()) << player.Log();
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(dir / "recording.json"));
+  EXPECT_EQ(recorded["frames"], lines.back()["frame"].get<int>() + 1);
+  EXPECT_NE(ReadFile(dir / "plot.svg").find("</svg>"), std::string::npos);
+  const std::string gif = ReadFile(dir / "run.gif");
+  ASSERT_GT(gif.size(), 10u);
+  EXPECT_EQ(gif.back(), ';') << "the GIF has no trailer";
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "scene.json", "t.jsonl"}));
+  ASSERT_FALSE(std::filesystem::is_empty(dir / "png"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "png"))
+    EXPECT_EQ(entry.path().filename().string().rfind("frame_", 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayerWindowEnd, ::testing::ValuesIn(kWindowEnds),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 

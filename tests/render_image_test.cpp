@@ -10,7 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "player/output/ImageOutput.h"
+#include "player/output/GifWriter.h"
+#include "player/output/PngWriter.h"
 
 namespace {
 

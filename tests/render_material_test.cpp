@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hy2/Hy2.h"
-#include "player/output/ImageOutput.h"
+#include "player/output/PngWriter.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"

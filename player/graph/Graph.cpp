@@ -1,5 +1,7 @@
 #include "player/graph/Graph.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "hy2/Hy2.h"
@@ -9,6 +11,7 @@
 #include "player/graph/GraphDot.h"
 #include "player/graph/GraphSvg.h"
 #include "player/output/FdStream.h"
+#include "player/output/OutputClaims.h"
 #include "player/output/OutputFiles.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneGraph.h"
@@ -34,7 +37,11 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   HyContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   Scene scene;
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
   std::string error;
+  if (!ToStandardOutput(options.output) &&
+      !OutputClaims(options.scene, "the scene being drawn").Claim("-o", options.output, error))
+    return Fail(err, kExitBadInput, error);
   if (!LoadPlugins(options.plugins, context, plugins, error)) return Fail(err, kExitBadInput, error);
   if (!LoadScene(options.scene, context, scene, error)) return Fail(err, kExitBadInput, error);
   for (const std::string& warning : scene.warnings) err << SceneWarningLine(options.scene, warning);
@@ -47,8 +54,9 @@ int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err)
   }
 
   if (ToStandardOutput(options.output)) {
+    errno = 0;
     out << text << std::flush;
-    return out ? kExitOk : Fail(err, kExitBadInput, "-: cannot write");
+    return out ? kExitOk : Fail(err, kExitBadInput, CannotWrite("-", errno ? errno : EIO));
   }
   const std::string& destination = options.output;
   OutputFiles files;

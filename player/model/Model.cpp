@@ -21,6 +21,7 @@
 #include "player/Messages.h"
 #include "player/model/GltfAccessors.h"
 #include "player/model/GltfDocument.h"
+#include "player/model/GltfFiles.h"
 #include "player/model/ModelAnimation.h"
 #include "player/model/ModelFrames.h"
 
@@ -577,6 +578,8 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   if (const std::string problem = GltfDocumentProblem(json); !problem.empty()) return refuse(problem);
   tinygltf::Model asset;
   tinygltf::TinyGLTF loader;
+  GltfFiles files(path);
+  loader.SetFsCallbacks(files.Access());
   std::string error, warning;
   const std::string base = std::filesystem::path(path).parent_path().string();
   const auto length = static_cast<unsigned int>(file.size());

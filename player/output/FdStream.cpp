@@ -4,13 +4,15 @@
 
 #include <cerrno>
 
+#include "player/StopSignals.h"
+
 FdStream::Buffer::Buffer() : data(std::size_t{64} * 1024) { setp(data.data(), data.data() + data.size()); }
 
 bool FdStream::Buffer::Drain() {
   for (const char* p = pbase(); p < pptr() && error == 0;) {
     const ssize_t n = fd < 0 ? (errno = EBADF, -1) : ::write(fd, p, static_cast<std::size_t>(pptr() - p));
     if (n >= 0) p += n;
-    else if (errno != EINTR) error = errno;
+    else if (errno != EINTR || StopSignal()) error = errno;  // a stop signal ends a write that waits
   }
   setp(data.data(), data.data() + data.size());
   return error == 0;

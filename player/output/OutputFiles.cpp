@@ -48,8 +48,12 @@ FileIdentity IdentityOf(const std::string& path, int standard_fd) {
   struct stat info {};
   if (path == "-" ? ::fstat(standard_fd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
     return {info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
+  return {0, 0, WhereLinksLead(path).string(), false};
+}
+
+fs::path WhereLinksLead(const std::string& path) {
   std::error_code ec;
-  return {0, 0, fs::weakly_canonical(fs::absolute(FollowLinks(path), ec), ec).string(), false};
+  return fs::weakly_canonical(fs::absolute(FollowLinks(path), ec), ec);
 }
 
 OutputFile::~OutputFile() { Discard(); }
@@ -57,8 +61,14 @@ OutputFile::~OutputFile() { Discard(); }
 int OutputFile::Open(const std::string& destination, std::string& error) {
   destination_ = destination;
   struct stat info {};
-  if (::stat(destination.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool found = ::stat(destination.c_str(), &info) == 0;
+  if (found && S_ISDIR(info.st_mode)) {
     error = destination + ": is a directory";
+    return -1;
+  }
+  // A loop of links leads nowhere: refused, the links left as they are.
+  if (!found && errno == ELOOP) {
+    error = CannotWrite(destination, ELOOP);
     return -1;
   }
   // Standard output, even a regular file (/dev/stdout redirected), is written as it stands.

@@ -6,6 +6,7 @@
 // only when the whole run has succeeded; whatever is not committed is removed.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity IdentityOf(const std::string& path, int standard_fd);
+// The absolute path a name leads to, its links followed as far as they go.
+std::filesystem::path WhereLinksLead(const std::string& path);
 
 class OutputFile {
  public:

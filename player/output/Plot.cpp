@@ -302,245 +302,284 @@ void WriteMarksKey(std::ostream& out, double y, bool view) {
         "the picture's view (a blend)");
 }
 
-}  // namespace
+// --- The picture's plan: what is drawn, where, and the notes and legend ---
 
-void PlotRecorder::OnFrameEnd(int) {
-  ++frames_;
-  if (HyViewPose view; render_ && render_->GetView(&view)) {
-    views_.push_back(view.position);
-    view_held_ = view_held_ || render_->ViewClaimed();
-  }
-  std::size_t index = 0;
-  for (const auto& object : scene_.Objects()) {
-    if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
-    const auto* entity = static_cast<const Hy3dEntity*>(object.get());
-    if (index == tracks_.size()) tracks_.push_back({entity, {}, {}});
-    Track& track = tracks_[index++];
-    LuVector forward;
-    entity->GetAxes(&forward, nullptr, nullptr, nullptr);
-    track.positions.push_back(entity->GetWorldPosition());
-    track.forwards.push_back(forward);
-    if (HyIsChildClassOf(entity, HYCID_TARGETCAMERA))
-      if (const Hy3dEntity* target = static_cast<const HyTargetCamera*>(entity)->GetCameraTarget())
-        targeted_.insert(target);
-  }
+// A legend entry: a swatch (none for the "and N more" line) and its text.
+struct LegendEntry {
+  std::string swatch, text;
+  std::size_t chars;
+};
+
+struct Picture {
+  std::vector<std::string> colours;  // per track
+  std::vector<std::size_t> cameras;  // the tracks that are cameras, in the scene's order
+  std::size_t moving = 0;            // tracks drawn as paths
+  bool detailed = true;
+  std::size_t path_points = kMaxPathPoints;
+  std::size_t aim_marks = kAimMarks;
+  Range ranges[2][2];  // per view: right, up
+  std::vector<std::string> notes;
+  std::vector<LegendEntry> legend_cameras;
+  int camera_rows = 0;
+  double top = kTop, legend_top = 0, height = 0;
+};
+
+const View kViews[2] = {{"top-view", "Top view", &LuVector::x, &LuVector::z, "X", "Z"},
+                        {"side-view", "Side view", &LuVector::z, &LuVector::y, "Z", "Y"}};
+
+// Calls visit with each position of the track kept, and the last one when it was thinned away.
+template <typename Visit>
+void ForEachPosition(const PlotTrack& t, Visit visit) {
+  const std::vector<PlotPose>& kept = t.poses.Kept();
+  for (const PlotPose& pose : kept) visit(pose.position);
+  if (!kept.empty() && !(kept.back().position == t.poses.Last().position)) visit(t.poses.Last().position);
 }
 
-void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
-  const View views[2] = {{"top-view", "Top view", &LuVector::x, &LuVector::z, "X", "Z"},
-                         {"side-view", "Side view", &LuVector::z, &LuVector::y, "Z", "Y"}};
-
-  // Cameras get colours in the scene's order; the legend lists them.
-  std::vector<std::string> colours(tracks_.size());
-  std::vector<std::size_t> cameras;
-  std::vector<bool> moved(tracks_.size());  // drawn as paths
-  std::size_t moving = 0;
-  for (std::size_t i = 0; i < tracks_.size(); ++i) {
-    const Track& t = tracks_[i];
+// Cameras get colours in the scene's order, the legend lists them; past
+// kDetailedPaths moving tracks the paths are thinned harder.
+void ChooseColours(const std::vector<PlotTrack>& tracks, Picture& p) {
+  p.colours.resize(tracks.size());
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const PlotTrack& t = tracks[i];
     if (HyIsChildClassOf(t.entity, HYCID_CAMERA)) {
-      colours[i] = kPalette[cameras.size() % std::size(kPalette)];
-      cameras.push_back(i);
+      p.colours[i] = kPalette[p.cameras.size() % std::size(kPalette)];
+      p.cameras.push_back(i);
     } else {
-      colours[i] = Hex(t.entity->GetColor());
+      p.colours[i] = Hex(t.entity->GetColor());
     }
-    moved[i] = std::any_of(t.positions.begin(), t.positions.end(),
-                           [&](const LuVector& p) { return !(p == t.positions.front()); });
-    moving += moved[i];
+    p.moving += t.moved;
   }
-  const bool detailed = moving <= kDetailedPaths;
-  const std::size_t path_points = detailed ? kMaxPathPoints : std::max<std::size_t>(2, kPointBudget / moving);
-  const std::size_t aim_marks = detailed ? kAimMarks : 0;
+  p.detailed = p.moving <= kDetailedPaths;
+  p.path_points = p.detailed ? kMaxPathPoints : std::max<std::size_t>(2, kPointBudget / p.moving);
+  p.aim_marks = p.detailed ? kAimMarks : 0;
+}
 
-  // The ranges of both views, from each track's positions where they change
-  // (an entity's with its box).
-  Range ranges[2][2];
+// The ranges of both views, from each track's positions where they change
+// (an entity's with its box).
+void FindRanges(const std::vector<PlotTrack>& tracks, Picture& p) {
   for (int v = 0; v < 2; ++v)
     for (int a = 0; a < 2; ++a) {
-      const float LuVector::*axis = a == 0 ? views[v].right : views[v].up;
+      const float LuVector::*axis = a == 0 ? kViews[v].right : kViews[v].up;
       std::vector<double> values;
-      for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        const Track& t = tracks_[i];
+      for (const PlotTrack& t : tracks) {
         const float size = t.entity->GetSize();
         const double half = HyIsChildClassOf(t.entity, HYCID_CAMERA) || !std::isfinite(size) ? 0.0 : size / 2.0;
-        for (std::size_t k = 0; k < t.positions.size(); ++k) {
-          if (!Finite(t.positions[k]) || (k > 0 && t.positions[k] == t.positions[k - 1])) continue;
-          values.push_back(t.positions[k].*axis - half);
-          if (half > 0) values.push_back(t.positions[k].*axis + half);
-        }
+        const LuVector* previous = nullptr;
+        ForEachPosition(t, [&](const LuVector& position) {
+          const bool same = previous && position == *previous;
+          previous = &position;
+          if (!Finite(position) || same) return;
+          values.push_back(position.*axis - half);
+          if (half > 0) values.push_back(position.*axis + half);
+        });
       }
-      ranges[v][a] = ViewRange(std::move(values));
+      p.ranges[v][a] = ViewRange(std::move(values));
     }
-  // Objects some of whose positions lie outside a view.
+}
+
+// A note naming the objects some of whose positions lie outside a view, and
+// one on the thinning of many paths.
+void WriteNotes(const std::vector<PlotTrack>& tracks, Picture& p) {
   std::vector<std::size_t> outside;
-  for (std::size_t i = 0; i < tracks_.size(); ++i) {
-    const Track& t = tracks_[i];
-    const bool out_of_view = std::any_of(t.positions.begin(), t.positions.end(), [&](const LuVector& p) {
-      if (!Finite(p)) return true;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    bool out_of_view = tracks[i].non_finite;
+    ForEachPosition(tracks[i], [&](const LuVector& position) {
       for (int v = 0; v < 2; ++v)
-        if (!ranges[v][0].Contains(p.*views[v].right) || !ranges[v][1].Contains(p.*views[v].up)) return true;
-      return false;
+        out_of_view = out_of_view || !p.ranges[v][0].Contains(position.*kViews[v].right) ||
+                      !p.ranges[v][1].Contains(position.*kViews[v].up);
     });
     if (out_of_view) outside.push_back(i);
   }
-
-  std::vector<std::string> notes;
   if (!outside.empty()) {
     std::string note = "Cut off at the panel edge, far from the rest:";
     for (std::size_t k = 0; k < std::min(outside.size(), kNamedOutliers); ++k) {
-      const Track& t = tracks_[outside[k]];
-      const LuVector& p = t.positions.back();
-      note += std::string(k ? "; " : " ") + Display(t.entity->GetName(), kLabelChars).xml + " at (" + Short(p.x) +
-              ", " + Short(p.y) + ", " + Short(p.z) + ")";
+      const PlotTrack& t = tracks[outside[k]];
+      const LuVector& at = t.poses.Last().position;
+      note += std::string(k ? "; " : " ") + Display(t.entity->GetName(), kLabelChars).xml + " at (" + Short(at.x) +
+              ", " + Short(at.y) + ", " + Short(at.z) + ")";
     }
     if (outside.size() > kNamedOutliers) note += "; and " + std::to_string(outside.size() - kNamedOutliers) + " more";
-    notes.push_back(note);
+    p.notes.push_back(note);
   }
-  if (!detailed)
-    notes.push_back(std::to_string(moving) + " paths: each drawn with at most " + std::to_string(path_points) +
-                    " points, with its end and final aim only");
+  if (!p.detailed)
+    p.notes.push_back(std::to_string(p.moving) + " paths: each drawn with at most " + std::to_string(p.path_points) +
+                      " points, with its end and final aim only");
+}
 
-  // Legend rows: the marks, then the cameras' colours, wrapped.
-  struct Entry {
-    std::string swatch, text;
-    std::size_t chars;
-  };
-  std::vector<Entry> legend_cameras;
-  for (std::size_t k = 0; k < std::min(cameras.size(), kLegendCameras); ++k) {
-    const Shown name = Display(tracks_[cameras[k]].entity->GetName(), kLabelChars);
-    legend_cameras.push_back({colours[cameras[k]], name.xml, name.chars});
+// The legend's camera rows (the marks' row comes first), wrapped, and so the page's height.
+void PlanLegend(const std::vector<PlotTrack>& tracks, Picture& p) {
+  for (std::size_t k = 0; k < std::min(p.cameras.size(), kLegendCameras); ++k) {
+    const Shown name = Display(tracks[p.cameras[k]].entity->GetName(), kLabelChars);
+    p.legend_cameras.push_back({p.colours[p.cameras[k]], name.xml, name.chars});
   }
-  if (cameras.size() > kLegendCameras) {
-    const std::string more = "and " + std::to_string(cameras.size() - kLegendCameras) + " more cameras";
-    legend_cameras.push_back({"", more, more.size()});
+  if (p.cameras.size() > kLegendCameras) {
+    const std::string more = "and " + std::to_string(p.cameras.size() - kLegendCameras) + " more cameras";
+    p.legend_cameras.push_back({"", more, more.size()});
   }
-  int camera_rows = legend_cameras.empty() ? 0 : 1;
-  {
-    double x = kLeft;
-    for (const Entry& e : legend_cameras) {
-      const double w = 26 + kCharWidth * static_cast<double>(e.chars);
-      if (x + w > kPageWidth - kRight && x > kLeft) ++camera_rows, x = kLeft;
-      x += w;
-    }
+  p.camera_rows = p.legend_cameras.empty() ? 0 : 1;
+  double x = kLeft;
+  for (const LegendEntry& e : p.legend_cameras) {
+    const double w = 26 + kCharWidth * static_cast<double>(e.chars);
+    if (x + w > kPageWidth - kRight && x > kLeft) ++p.camera_rows, x = kLeft;
+    x += w;
   }
+  p.top = kTop + 16.0 * static_cast<double>(p.notes.size());
+  p.legend_top = p.top + kPanel + kBelow;
+  p.height = p.legend_top + kLegendRow * (1 + p.camera_rows) + 8;
+}
 
-  const double top = kTop + 16.0 * static_cast<double>(notes.size());
-  const double legend_top = top + kPanel + kBelow;
-  const double height = legend_top + kLegendRow * (1 + camera_rows) + 8;
-  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kPageWidth) << "\" height=\"" << Num(height)
-      << "\" viewBox=\"0 0 " << Num(kPageWidth) << " " << Num(height)
+// --- Writing it ---
+
+void WriteHeading(std::ostream& out, const std::string& title, int frames, const Picture& p) {
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kPageWidth) << "\" height=\"" << Num(p.height)
+      << "\" viewBox=\"0 0 " << Num(kPageWidth) << " " << Num(p.height)
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out << "<text x=\"" << Num(kLeft) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" << Display(title).xml
       << "</text>\n";
-  out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << frames_
+  out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << frames
       << " frames; camera paths with their aim, targets ringed, entities as boxes; world units</text>\n";
-  for (std::size_t k = 0; k < notes.size(); ++k)
+  for (std::size_t k = 0; k < p.notes.size(); ++k)
     out << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(60 + 16.0 * static_cast<double>(k))
-        << "\" class=\"note\" fill=\"#a03000\">" << notes[k] << "</text>\n";
+        << "\" class=\"note\" fill=\"#a03000\">" << p.notes[k] << "</text>\n";
+}
 
-  for (int v = 0; v < 2; ++v) {
-    const View& view = views[v];
-    const Range& r = ranges[v][0];
-    const Range& u = ranges[v][1];
-    const double span = std::max({r.hi - r.lo, u.hi - u.lo, 1.0}) * 1.15;
-    const double scale = kPanel / span;
-    const Frame f{kLeft + v * (kPanel + kGap),         top, r.lo, u.lo, scale, (kPanel - (r.hi - r.lo) * scale) / 2,
-                  (kPanel - (u.hi - u.lo) * scale) / 2};
-    const double aim = span * 0.06;
-    const auto px = [&](const LuVector& p) { return Num(f.X(p.*view.right)); };
-    const auto py = [&](const LuVector& p) { return Num(f.Y(p.*view.up)); };
+// A panel's frame: one scale for both axes, the ranges centred.
+Frame PanelFrame(const Picture& p, int v, double& span) {
+  const Range& r = p.ranges[v][0];
+  const Range& u = p.ranges[v][1];
+  span = std::max({r.hi - r.lo, u.hi - u.lo, 1.0}) * 1.15;
+  const double scale = kPanel / span;
+  return {kLeft + v * (kPanel + kGap),         p.top, r.lo, u.lo, scale, (kPanel - (r.hi - r.lo) * scale) / 2,
+          (kPanel - (u.hi - u.lo) * scale) / 2};
+}
 
-    out << "<clipPath id=\"" << view.id << "\"><rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\""
-        << Num(kPanel) << "\" height=\"" << Num(kPanel) << "\"/></clipPath>\n";
-    out << "<rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\"" << Num(kPanel) << "\" height=\""
-        << Num(kPanel) << "\" fill=\"#fafafa\" stroke=\"#cccccc\"/>\n";
-    out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title
-        << " (" << view.right_name << " right, " << view.up_name << " up)</text>\n";
+// One view's drawing of the paths and marks; names go to `names`, written over them.
+class PanelWriter {
+ public:
+  PanelWriter(std::ostream& out, const Picture& p, const Frame& f, const View& view, double span)
+      : out_(out), p_(p), f_(f), view_(view), aim_(span * 0.06), labels_(f) {}
 
-    WriteAxes(out, f, view);
-
-    // Everything in the world stays inside the panel.
-    out << "<g clip-path=\"url(#" << view.id << ")\">\n";
-    LabelPlacer labels(f);
-    std::string names;  // written last, over the drawing
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-      const Track& t = tracks_[i];
-      const std::size_t n = t.positions.size();
-      if (n == 0 || InsideAModel(*t.entity)) continue;
-      const bool camera = HyIsChildClassOf(t.entity, HYCID_CAMERA);
-      const std::string& colour = colours[i];
-      const LuVector& last = t.positions.back();
-      // The path, thinned evenly to at most path_points vertices.
-      if (moved[i]) {
-        const std::size_t stride = std::max<std::size_t>(1, (n + path_points - 2) / (path_points - 1));
-        out << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (camera ? "2" : "1") << "\""
-            << (camera ? "" : " stroke-dasharray=\"4 3\"") << " points=\"";
-        for (std::size_t k = 0; k < n; k += stride)
-          if (Finite(t.positions[k])) out << px(t.positions[k]) << "," << py(t.positions[k]) << " ";
-        if (Finite(last)) out << px(last) << "," << py(last);
-        out << "\"/>\n";
-      }
-      if (!Finite(last)) continue;
-      if (camera) {
-        // Aim marks along the path, then the final aim, longer and darker.
-        const std::size_t marks = std::min(n, aim_marks);
-        for (std::size_t m = 0; m < marks; ++m) {
-          const std::size_t k = marks == 1 ? 0 : m * (n - 1) / (marks - 1);
-          const LuVector& p = t.positions[k];
-          const LuVector tip = p + t.forwards[k] * static_cast<float>(aim);
-          if (Finite(p) && Finite(tip))
-            out << "<line x1=\"" << px(p) << "\" y1=\"" << py(p) << "\" x2=\"" << px(tip) << "\" y2=\"" << py(tip)
-                << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.5\"/>\n";
-        }
-        const LuVector tip = last + t.forwards.back() * static_cast<float>(2 * aim);
-        if (Finite(tip))
-          out << "<line x1=\"" << px(last) << "\" y1=\"" << py(last) << "\" x2=\"" << px(tip) << "\" y2=\"" << py(tip)
-              << "\" stroke=\"" << colour << "\" stroke-width=\"2.5\"/>\n";
-        const LuVector& first = t.positions.front();
-        if (detailed && Finite(first))
-          out << "<circle cx=\"" << px(first) << "\" cy=\"" << py(first) << "\" r=\"3\" fill=\"none\" stroke=\""
-              << colour << "\"/>\n";
-        out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"4\" fill=\"" << colour << "\"/>\n";
-      } else if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
-        // A model: its world box as it ends; its parts are within it.
-        const double x = f.X(lo.*view.right), y = f.Y(hi.*view.up);
-        out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
-            << Num(std::max(1.0, f.X(hi.*view.right) - x)) << "\" height=\"" << Num(std::max(1.0, f.Y(lo.*view.up) - y))
-            << "\" fill=\"" << colour << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
-      } else {
-        const double size = std::isfinite(t.entity->GetSize()) ? t.entity->GetSize() : 0.0;
-        const double half = std::clamp(size * scale / 2, 3.0, kPanel);
-        out << "<rect x=\"" << Num(f.X(last.*view.right) - half) << "\" y=\"" << Num(f.Y(last.*view.up) - half)
-            << "\" width=\"" << Num(2 * half) << "\" height=\"" << Num(2 * half) << "\" fill=\"" << colour
-            << "\" fill-opacity=\"0.6\" stroke=\"#333333\"/>\n";
-      }
-      if (targeted_.count(t.entity))
-        out << "<circle cx=\"" << px(last) << "\" cy=\"" << py(last) << "\" r=\"9\" fill=\"none\" stroke=\"#000000\""
-            << " stroke-dasharray=\"2 2\"/>\n";
-      const Shown name = Display(t.entity->GetName(), kLabelChars);
-      double tx = 0, ty = 0;
-      if (labels.Place(f.X(last.*view.right), f.Y(last.*view.up), name.chars, tx, ty))
-        names += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
-                 "</text>\n";
-    }
-    // The picture's own path, where a block held the view (a blend): over the cameras'.
-    if (view_held_ && !views_.empty()) {
-      const std::size_t stride = std::max<std::size_t>(1, (views_.size() + path_points - 2) / (path_points - 1));
-      out << "<polyline class=\"view\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" "
-             "stroke-dasharray=\"1 3\" points=\"";
-      for (std::size_t k = 0; k < views_.size(); k += stride)
-        if (Finite(views_[k])) out << px(views_[k]) << "," << py(views_[k]) << " ";
-      if (Finite(views_.back())) out << px(views_.back()) << "," << py(views_.back());
-      out << "\"/>\n";
-    }
-    out << names << "</g>\n";
+  void Track(const PlotTrack& t, const std::string& colour, const std::unordered_set<const Hy3dEntity*>& targeted) {
+    if (t.poses.Empty() || InsideAModel(*t.entity)) return;
+    const bool camera = HyIsChildClassOf(t.entity, HYCID_CAMERA);
+    const LuVector& last = t.poses.Last().position;
+    if (t.moved) Path(t, colour, camera);
+    if (!Finite(last)) return;
+    if (camera) CameraMarks(t, colour);
+    else EntityBox(t, colour);
+    if (targeted.count(t.entity))
+      out_ << "<circle cx=\"" << X(last) << "\" cy=\"" << Y(last) << "\" r=\"9\" fill=\"none\" stroke=\"#000000\""
+           << " stroke-dasharray=\"2 2\"/>\n";
+    const Shown name = Display(t.entity->GetName(), kLabelChars);
+    double tx = 0, ty = 0;
+    if (labels_.Place(f_.X(last.*view_.right), f_.Y(last.*view_.up), name.chars, tx, ty))
+      names_ += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
+                "</text>\n";
   }
 
-  // Legend: what the marks mean, then one swatch per camera.
-  WriteMarksKey(out, legend_top + 14, view_held_ && !views_.empty());
-  double x = kLeft, y = legend_top + 14;
-  y += kLegendRow;
-  for (const Entry& e : legend_cameras) {
+  // The picture's own path, where a block held the view (a blend): over the cameras'.
+  void ViewPath(const ThinnedSeries<LuVector>& views) {
+    const std::vector<LuVector>& kept = views.Kept();
+    const std::size_t stride = Stride(kept.size());
+    out_ << "<polyline class=\"view\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" "
+            "stroke-dasharray=\"1 3\" points=\"";
+    for (std::size_t k = 0; k < kept.size(); k += stride)
+      if (Finite(kept[k])) out_ << X(kept[k]) << "," << Y(kept[k]) << " ";
+    if (Finite(views.Last())) out_ << X(views.Last()) << "," << Y(views.Last());
+    out_ << "\"/>\n";
+  }
+
+  const std::string& Names() const { return names_; }
+
+ private:
+  std::string X(const LuVector& at) const { return Num(f_.X(at.*view_.right)); }
+  std::string Y(const LuVector& at) const { return Num(f_.Y(at.*view_.up)); }
+  // Every how many points a path of n is drawn, for at most path_points vertices.
+  std::size_t Stride(std::size_t n) const {
+    return std::max<std::size_t>(1, (n + p_.path_points - 2) / (p_.path_points - 1));
+  }
+
+  // The path, thinned evenly; its last point exact.
+  void Path(const PlotTrack& t, const std::string& colour, bool camera) {
+    const std::vector<PlotPose>& kept = t.poses.Kept();
+    const std::size_t stride = Stride(kept.size());
+    out_ << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << (camera ? "2" : "1") << "\""
+         << (camera ? "" : " stroke-dasharray=\"4 3\"") << " points=\"";
+    for (std::size_t k = 0; k < kept.size(); k += stride)
+      if (Finite(kept[k].position)) out_ << X(kept[k].position) << "," << Y(kept[k].position) << " ";
+    const LuVector& last = t.poses.Last().position;
+    if (Finite(last)) out_ << X(last) << "," << Y(last);
+    out_ << "\"/>\n";
+  }
+
+  // Aim marks along the path, then the final aim, longer and darker; the start and the end.
+  void CameraMarks(const PlotTrack& t, const std::string& colour) {
+    const std::vector<PlotPose>& kept = t.poses.Kept();
+    const std::size_t n = kept.size(), marks = std::min(n, p_.aim_marks);
+    for (std::size_t m = 0; m < marks; ++m) {
+      const PlotPose& pose = kept[marks == 1 ? 0 : m * (n - 1) / (marks - 1)];
+      const LuVector tip = pose.position + pose.forward * static_cast<float>(aim_);
+      if (Finite(pose.position) && Finite(tip))
+        out_ << "<line x1=\"" << X(pose.position) << "\" y1=\"" << Y(pose.position) << "\" x2=\"" << X(tip)
+             << "\" y2=\"" << Y(tip) << "\" stroke=\"" << colour << "\" stroke-opacity=\"0.5\"/>\n";
+    }
+    const PlotPose& last = t.poses.Last();
+    const LuVector tip = last.position + last.forward * static_cast<float>(2 * aim_);
+    if (Finite(tip))
+      out_ << "<line x1=\"" << X(last.position) << "\" y1=\"" << Y(last.position) << "\" x2=\"" << X(tip) << "\" y2=\""
+           << Y(tip) << "\" stroke=\"" << colour << "\" stroke-width=\"2.5\"/>\n";
+    const LuVector& first = kept.front().position;
+    if (p_.detailed && Finite(first))
+      out_ << "<circle cx=\"" << X(first) << "\" cy=\"" << Y(first) << "\" r=\"3\" fill=\"none\" stroke=\"" << colour
+           << "\"/>\n";
+    out_ << "<circle cx=\"" << X(last.position) << "\" cy=\"" << Y(last.position) << "\" r=\"4\" fill=\"" << colour
+         << "\"/>\n";
+  }
+
+  // An entity as a box where it ends: a model's world box (its parts are within it), or its size.
+  void EntityBox(const PlotTrack& t, const std::string& colour) {
+    const LuVector& last = t.poses.Last().position;
+    if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
+      const double x = f_.X(lo.*view_.right), y = f_.Y(hi.*view_.up);
+      out_ << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
+           << Num(std::max(1.0, f_.X(hi.*view_.right) - x)) << "\" height=\""
+           << Num(std::max(1.0, f_.Y(lo.*view_.up) - y)) << "\" fill=\"" << colour
+           << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
+      return;
+    }
+    const double size = std::isfinite(t.entity->GetSize()) ? t.entity->GetSize() : 0.0;
+    const double half = std::clamp(size * f_.scale / 2, 3.0, kPanel);
+    out_ << "<rect x=\"" << Num(f_.X(last.*view_.right) - half) << "\" y=\"" << Num(f_.Y(last.*view_.up) - half)
+         << "\" width=\"" << Num(2 * half) << "\" height=\"" << Num(2 * half) << "\" fill=\"" << colour
+         << "\" fill-opacity=\"0.6\" stroke=\"#333333\"/>\n";
+  }
+
+  std::ostream& out_;
+  const Picture& p_;
+  const Frame& f_;
+  const View& view_;
+  double aim_;  // an aim mark's length in world units
+  LabelPlacer labels_;
+  std::string names_;
+};
+
+// The panel's box, heading and axes; then everything in the world, clipped to it.
+void WritePanelFrame(std::ostream& out, const Frame& f, const View& view) {
+  out << "<clipPath id=\"" << view.id << "\"><rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\""
+      << Num(kPanel) << "\" height=\"" << Num(kPanel) << "\"/></clipPath>\n";
+  out << "<rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\"" << Num(kPanel) << "\" height=\""
+      << Num(kPanel) << "\" fill=\"#fafafa\" stroke=\"#cccccc\"/>\n";
+  out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title << " ("
+      << view.right_name << " right, " << view.up_name << " up)</text>\n";
+  WriteAxes(out, f, view);
+}
+
+// The legend: what the marks mean, then one swatch per camera.
+void WriteLegend(std::ostream& out, const Picture& p, bool view) {
+  WriteMarksKey(out, p.legend_top + 14, view);
+  double x = kLeft, y = p.legend_top + 14 + kLegendRow;
+  for (const LegendEntry& e : p.legend_cameras) {
     const double w = 26 + kCharWidth * static_cast<double>(e.chars);
     if (x + w > kPageWidth - kRight && x > kLeft) x = kLeft, y += kLegendRow;
     if (!e.swatch.empty())
@@ -550,5 +589,51 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
         << e.text << "</text>\n";
     x += w;
   }
+}
+
+}  // namespace
+
+void PlotRecorder::OnFrameEnd(int) {
+  ++frames_;
+  if (HyViewPose view; render_ && render_->GetView(&view)) {
+    views_.Add(view.position);
+    view_held_ = view_held_ || render_->ViewClaimed();
+  }
+  std::size_t index = 0;
+  for (const auto& object : scene_.Objects()) {
+    if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
+    const auto* entity = static_cast<const Hy3dEntity*>(object.get());
+    if (index == tracks_.size()) tracks_.push_back({entity, {}});
+    PlotTrack& track = tracks_[index++];
+    PlotPose pose{entity->GetWorldPosition(), {}};
+    entity->GetAxes(&pose.forward, nullptr, nullptr, nullptr);
+    if (!track.poses.Empty()) track.moved = track.moved || !(pose.position == track.poses.Kept().front().position);
+    track.non_finite = track.non_finite || !Finite(pose.position);
+    track.poses.Add(pose);
+    if (HyIsChildClassOf(entity, HYCID_TARGETCAMERA))
+      if (const Hy3dEntity* target = static_cast<const HyTargetCamera*>(entity)->GetCameraTarget())
+        targeted_.insert(target);
+  }
+}
+
+void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
+  Picture p;
+  ChooseColours(tracks_, p);
+  FindRanges(tracks_, p);
+  WriteNotes(tracks_, p);
+  PlanLegend(tracks_, p);
+  WriteHeading(out, title, frames_, p);
+  const bool view_path = view_held_ && !views_.Empty();
+  for (int v = 0; v < 2; ++v) {
+    double span = 1.0;
+    const Frame f = PanelFrame(p, v, span);
+    WritePanelFrame(out, f, kViews[v]);
+    out << "<g clip-path=\"url(#" << kViews[v].id << ")\">\n";
+    PanelWriter panel(out, p, f, kViews[v], span);
+    for (std::size_t i = 0; i < tracks_.size(); ++i) panel.Track(tracks_[i], p.colours[i], targeted_);
+    if (view_path) panel.ViewPath(views_);
+    out << panel.Names() << "</g>\n";
+  }
+  WriteLegend(out, p, view_path);
   out << "</svg>\n";
 }

@@ -3,7 +3,9 @@
 // the other entities, so an orbit or a dolly shows at a glance. Both views have
 // axes in world units; a position far from all the others is cut off at the
 // panel's edge with a note, and a run of more than 1,000 paths is drawn
-// thinned, with a legend of the first 12 cameras.
+// thinned, with a legend of the first 12 cameras. However long the run, each
+// path is kept in at most ThinnedSeries::kKept samples: a longer one is drawn
+// from every second, fourth... frame, its first and last frames exact.
 #pragma once
 
 #include <ostream>
@@ -12,7 +14,22 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "player/output/ThinnedSeries.h"
 #include "HyFrameObserver.h"
+
+// Where an entity is and where it looks, in one frame.
+struct PlotPose {
+  LuVector position;
+  LuVector forward;
+};
+
+// An entity's poses over the run.
+struct PlotTrack {
+  const Hy3dEntity* entity = nullptr;
+  ThinnedSeries<PlotPose> poses;
+  bool moved = false;       // some position differs from the first
+  bool non_finite = false;  // some position is not finite
+};
 
 class PlotRecorder final : public HyFrameObserver {
  public:
@@ -33,17 +50,11 @@ class PlotRecorder final : public HyFrameObserver {
   void WriteSvg(std::ostream& out, const std::string& title) const;
 
  private:
-  struct Track {
-    const Hy3dEntity* entity = nullptr;
-    std::vector<LuVector> positions;  // one per sampled frame
-    std::vector<LuVector> forwards;
-  };
-
   const HyScene& scene_;
   const HyRenderContext* render_ = nullptr;
-  std::vector<LuVector> views_;  // the drawn pose's position, one per frame that had one
-  bool view_held_ = false;       // a block held the view in some frame: the view's path is drawn
-  std::vector<Track> tracks_;
+  ThinnedSeries<LuVector> views_;  // the drawn pose's position, each frame that had one
+  bool view_held_ = false;         // a block held the view in some frame: the view's path is drawn
+  std::vector<PlotTrack> tracks_;
   std::unordered_set<const Hy3dEntity*> targeted_;  // some target camera was aimed at them
   int frames_ = 0;
 };

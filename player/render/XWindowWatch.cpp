@@ -3,10 +3,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <utility>
+
 namespace {
 
 // Xlib takes a plain function as its handler: the watch's state is global.
 XErrorHandler previousHandler = nullptr;
+XIOErrorHandler previousIoHandler = nullptr;
+std::function<void()> connectionLost;
 Display* watchedDisplay = nullptr;  // null: not watching
 XID watchedWindow = 0;
 bool windowGone = false;
@@ -22,7 +26,17 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+int OnXIOError(Display* display) {
+  if (connectionLost) {
+    const std::function<void()> end = std::move(connectionLost);
+    end();  // does not return
+  }
+  return previousIoHandler ? previousIoHandler(display) : 0;
+}
+
 }  // namespace
+
+void OnXConnectionLost(std::function<void()> end) { connectionLost = std::move(end); }
 
 void WatchXWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -32,6 +46,7 @@ void WatchXWindow(SDL_Window* window) {
   watchedWindow = info.info.x11.window;
   windowGone = false;
   previousHandler = XSetErrorHandler(OnXError);
+  previousIoHandler = XSetIOErrorHandler(OnXIOError);
 }
 
 void StopWatchingXWindow() {
@@ -39,7 +54,9 @@ void StopWatchingXWindow() {
   // The errors of the requests made so far arrive now, to this handler.
   XSync(watchedDisplay, False);
   XSetErrorHandler(previousHandler);
+  XSetIOErrorHandler(previousIoHandler);
   previousHandler = nullptr;
+  previousIoHandler = nullptr;
   watchedDisplay = nullptr;
   watchedWindow = 0;
 }

@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <sstream>
 
+#include "player/AllocationFaults.h"
 #include "player/Limits.h"
 #include "player/Messages.h"
+#include "player/StopSignals.h"
 #include "player/scene/SceneBehaviors.h"
+#include "player/scene/JsonFreeing.h"
 #include "player/scene/SceneErrors.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
@@ -58,8 +62,13 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
 bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
                    std::string& error) {
   scene.path = path;
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    error = NulByteLine(path, text, nul);
+    return false;
+  }
   try {
     scene.document = Parse(text);
+    AllocationFaultPoint("scene");
   } catch (const SceneFailure& f) {
     error = SceneFailureLine(path, f);
     return false;
@@ -86,6 +95,10 @@ bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& co
 }
 
 }  // namespace
+
+Scene::~Scene() {
+  if (std::uncaught_exceptions() > 0) FreeWithoutAllocating(document);
+}
 
 bool Scene::AddBehavior(const std::string& id, HyBehavior* behavior) {
   if (!by_id_.emplace(id, behavior).second) return false;
@@ -135,7 +148,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !StopSignal()) continue;  // a stop signal ends the wait
     if (n < 0) return fail("cannot read the scene file");
     if (n == 0) break;
     if (text.size() + static_cast<std::uint64_t>(n) > max_bytes) return fail(too_large);

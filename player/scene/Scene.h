@@ -92,6 +92,13 @@ struct SceneEvent {
 // throws on a corrupt document.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 struct Scene {
+  // NOLINTNEXTLINE(bugprone-exception-escape): as above
+  Scene() = default;
+  Scene(Scene&&) = default;
+  Scene& operator=(Scene&&) = default;
+  // While an exception unwinds (memory run out), the document is freed without allocating.
+  ~Scene();
+
   std::string path;
   nlohmann::ordered_json document;  // the file as read, for recording
   int frames = 200;

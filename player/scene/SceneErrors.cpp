@@ -38,6 +38,10 @@ std::string SyntaxErrorLine(const std::string& path, std::string_view text,
   return path + ": " + LineAndColumn(text, e.byte) + ": " + ParseProblem(e.what());
 }
 
+std::string NulByteLine(const std::string& path, std::string_view text, std::size_t offset) {
+  return path + ": " + LineAndColumn(text, offset + 1) + ": a NUL byte, which a JSON text may not hold";
+}
+
 std::string ParserErrorLine(const std::string& path, std::string_view text,
                             const nlohmann::ordered_json::exception& e) {
   // The parser names the number but gives no position, so find where it first stands.

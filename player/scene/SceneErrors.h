@@ -14,6 +14,9 @@
 // Text the JSON parser refused with a syntax error at e.byte.
 std::string SyntaxErrorLine(const std::string& path, std::string_view text,
                             const nlohmann::ordered_json::parse_error& e);
+// Text holding a NUL byte at offset, which the JSON parser would take for the
+// end of the text: the bytes after it would be ignored.
+std::string NulByteLine(const std::string& path, std::string_view text, std::size_t offset);
 // Text the JSON parser refused otherwise (a number too large for a double):
 // placed where the number it names first stands, when it names one.
 std::string ParserErrorLine(const std::string& path, std::string_view text, const nlohmann::ordered_json::exception& e);

@@ -1,21 +1,11 @@
-// Writing pictures: PNG through libpng, animated GIF through giflib. Every
-// file goes through OutputFile: streamed when its destination is a pipe or a
-// device, otherwise written under a temporary name beside its destination and
-// renamed when complete, so a failed write leaves no partial file behind.
+// Writing an animated GIF through giflib, under a temporary name beside its
+// destination (see OutputFile), renamed onto it when finished.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "player/output/Image.h"
-
-// Writes the image as an 8-bit RGB PNG (alpha dropped: frames are opaque).
-// Returns an empty string on success, otherwise one line naming the path and
-// the problem.
-std::string WritePng(const std::string& path, const RgbaImage& image);
-// The same into an open file (the descriptor stays open); name is the file's
-// name for messages.
-std::string WritePng(int fd, const std::string& name, const RgbaImage& image);
 
 // An animated GIF built frame by frame, looping forever. Each frame gets the
 // 256 colours that suit it best (libimagequant), dithered, in a palette of its

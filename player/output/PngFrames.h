@@ -1,0 +1,43 @@
+// A run's PNG frames in a directory of their own, "frame_NNNNNN.png": which
+// frames are written (every K frames, or only the last), each reserved among
+// the run's outputs as it is written, and, once the run has succeeded, the
+// pictures an earlier run left there removed so the two are not mixed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "player/output/Image.h"
+
+class OutputFiles;
+
+class PngFrames {
+ public:
+  // Pictures go to dir (none when it is empty): one every `every` frames, or
+  // without it only frame last_frame.
+  PngFrames(std::string dir, std::optional<int> every, int last_frame)
+      : dir_(std::move(dir)), every_(every), last_frame_(last_frame) {}
+
+  bool Wanted() const { return !dir_.empty(); }
+  const std::string& Directory() const { return dir_; }
+  // The file the picture of a frame goes to.
+  std::string NameOf(int frame) const;
+  bool Due(int frame) const;
+  // The frame whose picture would be written to path, or -1: an output of
+  // another option must not be given that name.
+  int FrameNamed(const std::string& path) const;
+
+  // Makes the directory; returns an empty string or the error line.
+  std::string MakeDirectory() const;
+  // Writes the frame's picture among the outputs; an empty string or the error line.
+  std::string Write(int frame, const RgbaImage& image, OutputFiles& files);
+  // Before the outputs are committed: the earlier run's pictures go.
+  void Finish() const;
+  int Written() const { return written_; }
+
+ private:
+  std::string dir_;
+  std::optional<int> every_;
+  int last_frame_;
+  int written_ = 0;
+};
