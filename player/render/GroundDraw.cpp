@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 std::optional<Ground> GroundNamed(std::string_view name) {
@@ -51,16 +52,19 @@ void main() {
 }
 )";
 
+// The ground is drawn as rectangles on y = 0: the whole of it, or the part
+// where shadows can fall and the ring around it, each with its own program,
+// so that only the pixels that may be in shadow look up the shadow map.
 constexpr const char* kGroundVertex = R"(
-layout(location = 0) in vec2 a_corner;  // -1..1 on each side
+layout(location = 0) in vec3 a_corner;  // x and z of a corner (0 or 1 each); 1 in z: the shadows' area
 uniform mat4 u_view_projection;
 uniform mat4 u_shadow_matrix;
-uniform vec3 u_eye;
-uniform float u_extent;
+uniform vec4 u_ground, u_shadow_area;  // x and z from, x and z to
 out vec3 v_world;
 out vec4 v_shadow;
 void main() {
-  vec4 world = vec4(u_eye.x + a_corner.x * u_extent, 0.0, u_eye.z + a_corner.y * u_extent, 1.0);
+  vec4 r = a_corner.z > 0.5 ? u_shadow_area : u_ground;
+  vec4 world = vec4(mix(r.x, r.z, a_corner.x), 0.0, mix(r.y, r.w, a_corner.y), 1.0);
   v_world = world.xyz;
   v_shadow = u_shadow_matrix * world;
   gl_Position = u_view_projection * world;
@@ -105,7 +109,11 @@ uniform vec3 u_lit, u_unlit;  // the floor's colours in and out of the key light
 uniform float u_cosine;       // of the key light's angle to the floor's normal
 void main() {
   vec4 g = Grid();
+#ifdef SHADOWED
   vec3 c = mix(u_unlit, u_lit, Shadowed(v_shadow, u_cosine));
+#else
+  vec3 c = u_lit;
+#endif
   c = mix(c, c * 0.78, g.x * 0.6);
   c = mix(c, c * 0.62, g.y * 0.8);
   c = mix(c, kXAxis, g.z * 0.9);
@@ -136,6 +144,15 @@ void main() {
 // The floor's colour, linear: a mid grey.
 constexpr std::array<float, 3> kFloor{0.22f, 0.225f, 0.23f};
 
+// The ground's corners (see kGroundVertex), and its triangles by index: the
+// whole ground; the shadows' area; the ring between the two, a quad a side.
+constexpr float kCorners[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+constexpr std::uint8_t kIndices[] = {0, 1, 2, 0, 2, 3,                                      // whole
+                                     4, 5, 6, 4, 6, 7,                                      // shadows' area
+                                     0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6,  // ring
+                                     3, 0, 4, 3, 4, 7};
+constexpr int kWholeFirst = 0, kWholeCount = 6, kAreaFirst = 6, kAreaCount = 6, kRingFirst = 12, kRingCount = 24;
+
 // Where the grid fades: farther for an eye higher above the ground.
 float FadeDistance(const LuVector& eye) { return 40.0f + 12.0f * std::abs(eye.y); }
 
@@ -147,23 +164,27 @@ float Extent(float farClip) { return std::clamp(std::isfinite(farClip) ? farClip
 GroundDrawer::~GroundDrawer() {
   if (vertex_array_) glDeleteVertexArrays(1, &vertex_array_);
   if (buffer_) glDeleteBuffers(1, &buffer_);
+  if (indices_) glDeleteBuffers(1, &indices_);
 }
 
 bool GroundDrawer::Prepare() {
   const std::string sky = std::string(kSkyGlsl) + kSkyFragment;
   const std::string ground = std::string(kLightingGlsl) + kSkyGlsl + kGridGlsl;
   if (!sky_.Make(kSkyVertex, sky) || !floor_.Make(kGroundVertex, ground + kFloorFragment) ||
+      !shadowed_floor_.Make(kGroundVertex, ground + "#define SHADOWED\n" + kFloorFragment) ||
       !grid_.Make(kGroundVertex, ground + kGridFragment))
     return false;
   if (!vertex_array_) {
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &vertex_array_);
     glBindVertexArray(vertex_array_);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kIndices, kIndices, GL_STATIC_DRAW);
     glBindVertexArray(0);
   }
   return true;
@@ -171,7 +192,7 @@ bool GroundDrawer::Prepare() {
 
 std::string GroundDrawer::Check() {
   if (Prepare()) return {};
-  for (const GlProgram* p : {&sky_, &floor_, &grid_})
+  for (const GlProgram* p : {&sky_, &floor_, &shadowed_floor_, &grid_})
     if (!p->Error().empty()) return p->Error();
   return "unknown error";
 }
@@ -191,38 +212,51 @@ void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground)
 }
 
 void GroundDrawer::DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye,
-                              float farClip) {
+                              float farClip, const std::array<float, 4>& shadowArea, int first, int count) {
+  const float extent = Extent(farClip);
   glUniformMatrix4fv(program.At("u_view_projection"), 1, GL_FALSE, viewProjection.data());
+  glUniform4f(program.At("u_ground"), eye.x - extent, eye.z - extent, eye.x + extent, eye.z + extent);
+  glUniform4fv(program.At("u_shadow_area"), 1, shadowArea.data());
   glUniform3f(program.At("u_eye"), eye.x, eye.y, eye.z);
-  glUniform1f(program.At("u_extent"), Extent(farClip));
-  glUniform1f(program.At("u_far"), Extent(farClip));
+  glUniform1f(program.At("u_far"), extent);
   glUniform1f(program.At("u_fade"), FadeDistance(eye));
   glDisable(GL_CULL_FACE);
   glBindVertexArray(vertex_array_);
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_BYTE, BufferOffset(static_cast<std::size_t>(first)));
   glBindVertexArray(0);
 }
 
 void GroundDrawer::DrawFloor(const GlMatrix& viewProjection, const LuVector& eye, float farClip,
                              const LightSetup& light) {
   if (!Prepare()) return;
-  floor_.Use();
-  SetLightUniforms(floor_, light);
+  // The shadows' area within the ground's square; none without a shadow map.
+  const float extent = Extent(farClip);
+  const std::array<float, 4>& s = light.ground_shadow;
+  const std::array<float, 4> area{std::max(s[0], eye.x - extent), std::max(s[1], eye.z - extent),
+                                  std::min(s[2], eye.x + extent), std::min(s[3], eye.z + extent)};
+  const bool shadows = light.shadow_map && area[0] < area[2] && area[1] < area[3];
   const bool up = eye.y >= 0.0f;
-  glUniform3fv(floor_.At("u_lit"), 1, MatteUpColor(kFloor, up, true).data());
-  glUniform3fv(floor_.At("u_unlit"), 1, MatteUpColor(kFloor, up, false).data());
-  glUniform1f(floor_.At("u_cosine"), std::abs(KeyLightDirection()[1]));
-  DrawGround(floor_, viewProjection, eye, farClip);
+  for (const GlProgram* program : {&shadowed_floor_, &floor_}) {
+    const bool shadowed = program == &shadowed_floor_;
+    if (shadowed && !shadows) continue;
+    program->Use();
+    SetLightUniforms(*program, light);
+    glUniform3fv(program->At("u_lit"), 1, MatteUpColor(kFloor, up, true).data());
+    glUniform3fv(program->At("u_unlit"), 1, MatteUpColor(kFloor, up, false).data());
+    glUniform1f(program->At("u_cosine"), std::abs(KeyLightDirection()[1]));
+    if (shadowed) DrawGround(*program, viewProjection, eye, farClip, area, kAreaFirst, kAreaCount);
+    else if (shadows) DrawGround(*program, viewProjection, eye, farClip, area, kRingFirst, kRingCount);
+    else DrawGround(*program, viewProjection, eye, farClip, area, kWholeFirst, kWholeCount);
+  }
 }
 
 void GroundDrawer::DrawGrid(const GlMatrix& viewProjection, const LuVector& eye, float farClip) {
   if (!Prepare()) return;
   grid_.Use();
-  glUniform1i(grid_.At("u_shadowed"), 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawGround(grid_, viewProjection, eye, farClip);
+  DrawGround(grid_, viewProjection, eye, farClip, {}, kWholeFirst, kWholeCount);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

@@ -35,8 +35,10 @@ class GroundDrawer {
 
  private:
   bool Prepare();
-  void DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye, float farClip);
+  // The triangles count from first in the ground's indices.
+  void DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye, float farClip,
+                  const std::array<float, 4>& shadowArea, int first, int count);
 
-  GlProgram sky_, floor_, grid_;
-  unsigned vertex_array_ = 0, buffer_ = 0;
+  GlProgram sky_, floor_, shadowed_floor_, grid_;  // the floor out of the shadows' area, and in it
+  unsigned vertex_array_ = 0, buffer_ = 0, indices_ = 0;
 };
