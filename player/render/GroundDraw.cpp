@@ -28,28 +28,28 @@ vec3 Sky(vec3 d, bool solid) {
 }
 )";
 
+// The view's ray through each corner, from the near plane to the far one: in
+// view space its depth is the same for every pixel, so it varies linearly
+// across the picture and is interpolated as it stands (for a perspective view
+// and an orthographic one alike); only its length is left to each pixel.
 constexpr const char* kSkyVertex = R"(
 uniform mat4 u_inverse;  // clip to world
-out vec4 v_near;
-out vec4 v_far;
+out vec3 v_ray;
 void main() {
   // One triangle over the whole view.
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_near = u_inverse * vec4(p, -1.0, 1.0);
-  v_far = u_inverse * vec4(p, 1.0, 1.0);
+  vec4 near = u_inverse * vec4(p, -1.0, 1.0);
+  vec4 far = u_inverse * vec4(p, 1.0, 1.0);
+  v_ray = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
 constexpr const char* kSkyFragment = R"(
 uniform bool u_solid;
-in vec4 v_near;
-in vec4 v_far;
+in vec3 v_ray;
 out vec4 o_color;
-void main() {
-  vec3 d = normalize(v_far.xyz / v_far.w - v_near.xyz / v_near.w);
-  o_color = vec4(Sky(d, u_solid), 1.0);
-}
+void main() { o_color = vec4(Sky(v_ray * inversesqrt(dot(v_ray, v_ray)), u_solid), 1.0); }
 )";
 
 // The ground is drawn as rectangles on y = 0: the whole of it, or the part
