@@ -317,7 +317,8 @@ void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyV
   const float farClip = camera->GetFarClip();
   models_->DrawOpaque(viewProjection, eye, light, boxes);
   if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
-  grounds_->DrawSky(Inverse(viewProjection), ground_);
+  grounds_->DrawSky(Inverse(viewProjection), ground_, eye, farClip,
+                    camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC);
   if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, eye, farClip);
   models_->DrawBlended(viewProjection, eye, light);
   glUseProgram(0);

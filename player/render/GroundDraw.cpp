@@ -33,11 +33,11 @@ vec3 Sky(vec3 d, bool solid) {
 // across the picture and is interpolated as it stands (for a perspective view
 // and an orthographic one alike); only its length is left to each pixel.
 constexpr const char* kSkyVertex = R"(
-uniform mat4 u_inverse;  // clip to world
+uniform mat4 u_inverse;    // clip to world
+uniform vec2 u_corners[5];  // the part of the view covered (see SkyArea)
 out vec3 v_ray;
 void main() {
-  // One triangle over the whole view.
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec2 p = u_corners[gl_VertexID];
   vec4 near = u_inverse * vec4(p, -1.0, 1.0);
   vec4 far = u_inverse * vec4(p, 1.0, 1.0);
   v_ray = far.xyz / far.w - near.xyz / near.w;
@@ -153,6 +153,69 @@ constexpr std::uint8_t kIndices[] = {0, 1, 2, 0, 2, 3,                          
                                      3, 0, 4, 3, 4, 7};
 constexpr int kWholeFirst = 0, kWholeCount = 6, kAreaFirst = 6, kAreaCount = 6, kRingFirst = 12, kRingCount = 24;
 
+// The part of the view the sky is drawn over: a convex polygon of up to five
+// corners in normalized device coordinates. llvmpipe shades every pixel a
+// multisampled draw covers, also those its depth test then rejects, so over
+// a solid floor seen from above (through a perspective view) the sky covers
+// only what the floor may leave uncovered: above the horizon, and a band
+// below it where the floor's far edge can be seen. Every ray below the band
+// meets the floor nearer than half the floor's reach and beyond the near plane.
+struct SkyPolygon {
+  std::array<float, 10> corners{-1, -1, 1, -1, 1, 1, -1, 1};
+  int count = 4;
+};
+
+std::array<float, 3> Unproject(const GlMatrix& m, float x, float y, float z) {
+  float p[4];
+  for (int row = 0; row < 4; ++row) p[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+  return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+}
+
+SkyPolygon SkyArea(const GlMatrix& inverse, const LuVector& eye, float reach) {
+  const SkyPolygon whole;
+  if (!(eye.y > 0.0f)) return whole;
+  const float xs[4] = {-1, 1, 1, -1}, ys[4] = {-1, -1, 1, 1};
+  // The rays through the centre and the corners, scaled to a depth of 1 along the view.
+  const auto ray = [&](float x, float y) {
+    const auto n = Unproject(inverse, x, y, -1.0f), f = Unproject(inverse, x, y, 1.0f);
+    return LuVector{f[0] - n[0], f[1] - n[1], f[2] - n[2]};
+  };
+  LuVector forward = ray(0.0f, 0.0f);
+  forward = forward * (1.0f / std::sqrt(Dot(forward, forward)));
+  const auto nearCentre = Unproject(inverse, 0.0f, 0.0f, -1.0f), farCentre = Unproject(inverse, 0.0f, 0.0f, 1.0f);
+  const float nearClip = Dot(LuVector{nearCentre[0], nearCentre[1], nearCentre[2]} - eye, forward);
+  const float farClip = Dot(LuVector{farCentre[0], farCentre[1], farCentre[2]} - eye, forward);
+  LuVector rays[4];
+  float longest = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const LuVector r = ray(xs[i], ys[i]);
+    rays[i] = r * (1.0f / Dot(r, forward));
+    longest = std::max(longest, std::sqrt(Dot(rays[i], rays[i])));
+  }
+  // Too near the floor for the near plane to leave it whole: the sky everywhere.
+  if (!std::isfinite(longest) || !std::isfinite(nearClip) || eye.y < 1.01f * nearClip * longest) return whole;
+  const float band = longest * (2.0f * eye.y / std::min(reach, farClip) + 1e-3f);
+  // What lies above the band, clipped from the view's square (the height is linear across it).
+  SkyPolygon area;
+  area.count = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    const float a = rays[i].y + band, b = rays[j].y + band;
+    if (!std::isfinite(a) || !std::isfinite(b)) return whole;
+    const auto add = [&](float x, float y) {
+      area.corners[static_cast<std::size_t>(2 * area.count)] = x;
+      area.corners[static_cast<std::size_t>(2 * area.count + 1)] = y;
+      ++area.count;
+    };
+    if (a >= 0.0f) add(xs[i], ys[i]);
+    if ((a >= 0.0f) != (b >= 0.0f)) {
+      const float t = a / (a - b);
+      add(xs[i] + (xs[j] - xs[i]) * t, ys[i] + (ys[j] - ys[i]) * t);
+    }
+  }
+  return area;
+}
+
 // Where the grid fades: farther for an eye higher above the ground.
 float FadeDistance(const LuVector& eye) { return 40.0f + 12.0f * std::abs(eye.y); }
 
@@ -197,16 +260,21 @@ std::string GroundDrawer::Check() {
   return "unknown error";
 }
 
-void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground) {
+void GroundDrawer::DrawSky(const GlMatrix& inverseViewProjection, Ground ground, const LuVector& eye, float farClip,
+                           bool perspective) {
   if (!Prepare()) return;
+  const SkyPolygon area =
+      ground == Ground::Solid && perspective ? SkyArea(inverseViewProjection, eye, Extent(farClip)) : SkyPolygon{};
+  if (area.count < 3) return;  // the floor covers the whole view
   sky_.Use();
+  glUniform2fv(sky_.At("u_corners"), area.count, area.corners.data());
   glUniformMatrix4fv(sky_.At("u_inverse"), 1, GL_FALSE, inverseViewProjection.data());
   glUniform1i(sky_.At("u_solid"), ground == Ground::Solid ? 1 : 0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(vertex_array_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_FAN, 0, area.count);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }
