@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 #include "hy2/Hy2.h"
@@ -418,6 +420,55 @@ TEST(LuMath, PackingNormalisingAndFilling) {
   EXPECT_EQ(out[0], color);
   EXPECT_EQ(out[1], 0u);
   EXPECT_EQ(out[4], color);
+}
+
+void ExpectNear(const LuVector& got, const LuVector& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-6f);
+  EXPECT_NEAR(got.y, want.y, 1e-6f);
+  EXPECT_NEAR(got.z, want.z, 1e-6f);
+}
+
+// Rotations in the host's left-handed frames: each row turns a vector about an
+// axis, and the entity turned by the same quaternion looks the same way.
+TEST(LuMath, AxisAngleRotationsTurnAsTheFrameIs) {
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  struct Case {
+    LuVector axis;
+    float angle;
+    LuVector from, to;
+  } const cases[] = {
+      {axisY, kQuarter, axisZ, axisX},           // a turn to the right
+      {axisY * 5.0f, -kQuarter, axisZ, -axisX},  // any axis length; a turn to the left
+      {axisX, kQuarter, axisZ, -axisY},          // a nod down
+      {axisZ, kQuarter, axisX, axisY},           // a roll
+      {axis0, kQuarter, axisZ, axisZ},           // no axis: no rotation
+      {axisY, std::numeric_limits<float>::quiet_NaN(), axisZ, axisZ},
+  };
+  HyLog log;
+  for (const Case& c : cases) {
+    const HyQuat q = LuQuatFromAxisAngle(c.axis, c.angle);
+    ExpectNear(LuRotate(q, c.from), c.to);
+    if (c.from == axisZ) {
+      Hy3dEntity entity("e", &log);
+      ASSERT_EQ(entity.SetRotation(q), HY_OK);
+      LuVector direction;
+      entity.GetAxes(&direction, nullptr, nullptr);
+      ExpectNear(direction, c.to);
+    }
+  }
+}
+
+// The product turns by the right factor first, then the left one.
+TEST(LuMath, QuaternionProductComposesRightToLeft) {
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  const HyQuat yaw = LuQuatFromAxisAngle(axisY, kQuarter);   // +Z to +X
+  const HyQuat roll = LuQuatFromAxisAngle(axisZ, kQuarter);  // +X to +Y
+  ExpectNear(LuRotate(roll * yaw, axisZ), axisY);            // yaw, then roll
+  ExpectNear(LuRotate(yaw * roll, axisZ), axisX);            // roll leaves +Z, then yaw
+  const HyQuat identity;
+  ExpectNear(LuRotate(identity * yaw, axisX), LuRotate(yaw, axisX));
+  const HyQuat half = LuQuatFromAxisAngle(axisY, kQuarter / 2.0f);
+  ExpectNear(LuRotate(half * half, axisZ), axisX);  // two eighths make a quarter
 }
 
 }  // namespace

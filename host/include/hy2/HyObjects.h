@@ -43,11 +43,6 @@ class HY_API HyBeObject {
   int class_id_;
 };
 
-// A unit quaternion (x, y, z, w), as stored by entities.
-struct HyQuat {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
-};
-
 class HY_API Hy3dEntity : public HyBeObject {
  public:
   Hy3dEntity(std::string name, HyLog* log) : HyBeObject(std::move(name), log, HYCID_3DENTITY) {}
