@@ -4,6 +4,7 @@
 
 #include "Blocks.h"
 #include "hy2/Hy2.h"
+#include "hy2/HyPluginInfo.h"  // the three exports this file defines
 #include "CatalogueTable.h"
 #include "ModuleRecord.h"
 
@@ -45,10 +46,10 @@ __attribute__((constructor)) void OnLoad() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   return FillRecord(g_info, {kPluginGuid, "Camera building blocks", kAuthorName, "Cameras", kPluginVersion,
                              InitInstance, ExitInstance});
 }
@@ -57,7 +58,7 @@ __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index
 // every call. A row whose declaration the host cannot create is left out and
 // the rest are still appended, so one failed allocation costs one block, not
 // the catalogue.
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
   RegisterCatalogue(kCatalogue, {kAuthorGuid, kAuthorName}, declarations);
 }
 

@@ -6,6 +6,7 @@
 #include "CatalogueRow.h"
 #include "ModuleRecord.h"
 #include "hy2/Hy2.h"
+#include "hy2/HyPluginInfo.h"  // the three exports this file defines
 #include "rigs/CatalogueTable.h"
 
 namespace {
@@ -22,15 +23,15 @@ HyPluginInfo g_info;
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, nullptr, nullptr});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
   RegisterCatalogue(kRigsCatalogue, {kAuthorGuid, kAuthorName}, declarations);
 }
 
