@@ -8,6 +8,8 @@
 
 #include "bench/BenchHost.h"
 #include "movement/OrbitAim.h"
+#include "HyKeys.h"
+#include "HyHostRender.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ BENCHMARK(BM_VertigoLoopStep);
 void BM_ColorFilterFrame(benchmark::State& state) {
   BenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -10.0f});
-  HyRenderContext& render = b.host.RenderContext();
+  HyHostRenderContext& render = b.host.RenderContext();
   render.SetDevice(&b.host.RecordingDevice());
   render.SetActiveCamera(camera);
   HyBehavior& filter = b.Make("Camera Color Filter", camera);

@@ -15,6 +15,7 @@
 #include "player/Plugins.h"
 #include "player/Runner.h"
 #include "player/graph/Graph.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ CLI::Validator Milliseconds() {
 }
 
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
-  HyContext context;
+  HyHostContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   std::string error;
   if (!LoadPlugins(paths, context, plugins, error)) {

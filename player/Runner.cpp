@@ -36,6 +36,7 @@
 #include "player/scene/EditedScene.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneWatch.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -417,7 +418,7 @@ class SceneRun {
 
   // Whether the scene text loads, in a context of its own.
   bool TryLoad(const std::string& text, std::string& error) const {
-    HyContext context;
+    HyHostContext context;
     std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
     Scene scene;
     return LoadPlugins(options_.plugins, context, plugins, error) &&
@@ -582,7 +583,7 @@ class SceneRun {
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
   // are removed after the streams writing them are closed.
-  HyContext context_;
+  HyHostContext context_;
   std::vector<LoadedPlugin> plugins_;
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed

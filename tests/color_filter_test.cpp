@@ -7,6 +7,7 @@
 
 #include "tests/support/HostFixture.h"
 #include "HyTestSwitches.h"
+#include "HyHostRender.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
+#include "HyKeys.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr int kIntExtremes[] = {std::numeric_limits<int>::min(), -1, 0, 2, 255, 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Every entity of the scene placed and turned finitely; every camera's values finite.
-void ExpectSceneFinite(const HyScene& scene, int frame) {
+void ExpectSceneFinite(const HyHostScene& scene, int frame) {
   for (const auto& object : scene.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     const auto& entity = static_cast<const Hy3dEntity&>(*object);
@@ -79,7 +81,7 @@ TEST(ExtremeValues, HostRefusesNonFiniteTransformsAndCameraValuesAndKeepsTheLast
   // clang-format on
   for (const RefusedOperation& c : cases) {
     SCOPED_TRACE(c.name);
-    HyContext host;
+    HyHostContext host;
     HyTargetCamera& camera = *host.Scene().CreateTargetCamera("Cam");
     ASSERT_EQ(camera.SetPosition({1, 2, 3}), HY_OK);
     ASSERT_EQ(camera.LookAt({0, 0, 10}), HY_OK);
@@ -142,7 +144,7 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyContext host;
+    HyHostContext host;
     Hy3dEntity& parent = *host.Scene().CreateEntity("Parent");
     HyCamera& camera = *host.Scene().CreateCamera("Cam");
     ASSERT_EQ(camera.SetParent(&parent), HY_OK);
@@ -210,7 +212,7 @@ class Rig {
     std::string error;
     loaded_ = plugin_.Load(PluginPath(), host, error);
     EXPECT_TRUE(loaded_) << error;
-    HyScene& scene = host.Scene();
+    HyHostScene& scene = host.Scene();
     subject = scene.CreateEntity("Subject");
     subject->SetPosition({0, 0, 5});
     camera = scene.CreateTargetCamera("Cam");
@@ -234,7 +236,7 @@ class Rig {
 
   void SetText(std::string_view name, std::string_view text) {
     HyParameterSlot* slot = Slot(name);
-    HyScene& scene = host.Scene();
+    HyHostScene& scene = host.Scene();
     std::string error;
     ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
       return scene.Find(object);
@@ -260,7 +262,7 @@ class Rig {
     }
   }
 
-  HyContext host;
+  HyHostContext host;
   Hy3dEntity* subject = nullptr;
   HyTargetCamera* camera = nullptr;
   HyBehavior* behavior = nullptr;

@@ -7,6 +7,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyFrameObserver.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class FrameLoop : public ::testing::Test {
     b.GetLocalParameterValue(0, &calls);
     return calls;
   }
-  HyContext host;
+  HyHostContext host;
   const HyObjectDeclaration* declaration = nullptr;
 };
 
@@ -159,7 +160,7 @@ TEST_F(FrameLoop, ZeroDelayLoopIsCutWithALoggedError) {
   ASSERT_TRUE(host.Link(b, 0, a, 0, 0, nullptr));
   a->ActivateInput(0);
   host.RunFrame(20);  // returns: the loop does not hang
-  EXPECT_EQ(Calls(*a), HyContext::kMaxCallsPerFrame);
+  EXPECT_EQ(Calls(*a), HyHostContext::kMaxCallsPerFrame);
   ASSERT_FALSE(host.Log().Lines().empty());
   EXPECT_NE(host.Log().Lines()[0].find("loop"), std::string::npos);
 }
@@ -255,7 +256,7 @@ TEST_F(FrameLoop, TemporaryPostRenderCallbacksRunOnce) {
 
 TEST(RenderContext, DrawStorageAndIndexChecks) {
   HyRecordingDevice device;
-  HyRenderContext context(&device);
+  HyHostRenderContext context(&device);
   EXPECT_EQ(context.GetDrawPrimitiveData(0x210, 0), nullptr);
   EXPECT_EQ(context.GetDrawPrimitiveIndices(HY_MAX_DRAW_VERTICES + 1), nullptr);
   HyDrawPrimitiveData* data = context.GetDrawPrimitiveData(0x210, 3);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyLog.h"
+#include "HyHostScene.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ TEST(ParameterText, BadTextsAreErrorsNamingTypeAndText) {
 
 TEST(ParameterText, ObjectsByNameWithTheirClass) {
   HyLog log;
-  HyScene scene(&log);
+  HyHostScene scene(&log);
   Hy3dEntity* box = scene.CreateEntity("Box");
   HyCamera* camera = scene.CreateCamera("Cam");
   HyParameterManager types;

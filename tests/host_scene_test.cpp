@@ -7,6 +7,8 @@
 #include <string>
 
 #include "hy2/Hy2.h"
+#include "HyLog.h"
+#include "HyHostScene.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ void ExpectNear(const LuVector& expected, const LuVector& got, float tolerance =
 class SceneFrames : public ::testing::Test {
  protected:
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
 };
 
 TEST_F(SceneFrames, PositionsInAReferentialsFrame) {
@@ -221,7 +223,7 @@ TEST_F(SceneFrames, ClassChainAndTargetAiming) {
 // world box over a turned parent and its children; cameras add none.
 TEST(EntityBoxes, LocalAndWorldBoxes) {
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   LuVector lo, hi;
   Hy3dEntity* plain = scene.CreateEntity("Plain");
   plain->SetSize(2.0f);
@@ -278,7 +280,7 @@ class RayCasts : public ::testing::Test {
   }
 
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   HyRayHit hit;
 };
 

@@ -9,6 +9,9 @@
 #include "hy2/Hy2.h"
 #include "player/output/Plot.h"
 #include "tests/player_support.h"
+#include "HyLog.h"
+#include "HyHostScene.h"
+#include "HyHostRender.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ class PlayerPlot : public ::testing::Test {
 
   TempDir dir;
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   PlotRecorder plot{scene};
   std::vector<std::pair<Hy3dEntity*, Path>> paths;
 };
@@ -124,7 +127,7 @@ TEST_F(PlayerPlot, LegendExplainsTheMarksAndNamesTheCameras) {
 TEST_F(PlayerPlot, AHeldViewIsDrawnAsThePicturesPath) {
   HyCamera* walker = Camera("Walker", Walk);
   Camera("Still", [](int) { return LuVector{0, 4, -5}; });
-  HyRenderContext render(nullptr);
+  HyHostRenderContext render(nullptr);
   render.SetActiveCamera(walker);
   plot.SetViewSource(&render);
   const std::string plain = Plot(5);

@@ -13,6 +13,7 @@
 #include "player/output/Record.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(PlayerRecord, RecordedEventsReplayTheWindowsInput) {
   // The replay goes through the scene loader, as a recorded file would.
   const std::string text =
       nlohmann::ordered_json{{"objects", nlohmann::ordered_json::array()}, {"events", events}}.dump();
-  HyContext host;
+  HyHostContext host;
   Scene scene;
   std::string error;
   ASSERT_TRUE(LoadSceneText("recorded.json", text, host, scene, error)) << error << "\n" << text;

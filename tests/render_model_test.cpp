@@ -13,6 +13,7 @@
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class RenderModels : public ::testing::Test {
   void Fresh() {
     rig.device->SetModels(nullptr);
     scene = Scene();
-    context = std::make_unique<HyContext>();
+    context = std::make_unique<HyHostContext>();
     context->RenderContext().SetDevice(rig.device.get());
     context->RenderContext().SetViewRect({0.0f, 0.0f, kSize, kSize});
   }
@@ -127,9 +128,9 @@ class RenderModels : public ::testing::Test {
   }
 
   RenderRig rig;
-  std::unique_ptr<HyContext> context;
+  std::unique_ptr<HyHostContext> context;
   Scene scene;
-  HyContext& host() { return *context; }
+  HyHostContext& host() { return *context; }
 };
 
 TEST_F(RenderModels, EveryTestAssetDrawsOrIsRefusedInOneLine) {

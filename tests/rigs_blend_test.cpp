@@ -2,6 +2,7 @@
 // is drawn from during a blend, the pace of the declared curve, its end on
 // the owner, a cut, and a blend that takes over from another one.
 #include "tests/support/HostFixture.h"
+#include "HyHostRender.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class Blend : public RigsFixture {
     return pose;
   }
 
-  HyRenderContext& render() { return host.RenderContext(); }
+  HyHostRenderContext& render() { return host.RenderContext(); }
   HyCamera* a = nullptr;
   HyCamera* b = nullptr;
 };

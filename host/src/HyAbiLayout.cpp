@@ -11,7 +11,6 @@
 
 #include "hy2/Hy2.h"
 #include "hy2/HyContext.h"
-#include "hy2/HyLog.h"
 #include "hy2/HyScene.h"
 #include "hy2/HyVersion.h"
 
@@ -189,9 +188,6 @@ struct HyAbiLayout {
   HY_PIN(HyInputManager, mouse_, 272);
   HY_PIN(HyInputManager, axes_, 284);
   HY_PIN(HyInputManager, buttons_, 332);
-  // HyLog
-  HY_PIN_SIZE(HyLog, 56, 8);
-  HY_PIN(HyLog, lines_, 0);
   // HyBeObject
   HY_PIN_SIZE(HyBeObject, 56, 8);
   HY_PIN(HyBeObject, name_, 8);
@@ -233,37 +229,15 @@ struct HyAbiLayout {
   HY_PIN(HyDrawPrimitiveData, PositionStride, 16);
   HY_PIN(HyDrawPrimitiveData, Colors, 24);
   HY_PIN(HyDrawPrimitiveData, ColorStride, 32);
-  // HyRecordingDevice
-  HY_PIN_SIZE(HyRecordingDevice, 112, 8);
-  HY_PIN(HyRecordingDevice, states_, 8);
-  HY_PIN(HyRecordingDevice, changes_, 32);
-  HY_PIN(HyRecordingDevice, primitives_, 56);
-  HY_PIN(HyRecordingDevice, primitive_count_, 80);
-  HY_PIN(HyRecordingDevice, texture_calls_, 88);
-  HY_PIN(HyRecordingDevice, scene_camera_, 96);
-  HY_PIN(HyRecordingDevice, frames_, 104);
-  // HyRenderContext
-  HY_PIN_SIZE(HyRenderContext, 256, 8);
-  HY_PIN(HyRenderContext, device_, 0);
-  HY_PIN(HyRenderContext, active_camera_, 8);
-  HY_PIN(HyRenderContext, view_rect_, 16);
-  HY_PIN(HyRenderContext, callbacks_, 32);
-  HY_PIN(HyRenderContext, running_, 56);
-  HY_PIN(HyRenderContext, positions_, 80);
-  HY_PIN(HyRenderContext, colors_, 104);
-  HY_PIN(HyRenderContext, indices_, 128);
-  HY_PIN(HyRenderContext, data_, 152);
-  HY_PIN(HyRenderContext, view_camera_, 192);
-  HY_PIN(HyRenderContext, view_owner_, 200);
-  HY_PIN(HyRenderContext, frame_view_, 208);
-  HY_PIN(HyRenderContext, drawn_view_, 209);
-  HY_PIN(HyRenderContext, last_view_, 212);
-  // HyScene
-  HY_PIN_SIZE(HyScene, 112, 8);
-  HY_PIN(HyScene, log_, 0);
-  HY_PIN(HyScene, objects_, 8);
-  HY_PIN(HyScene, by_name_, 32);
-  HY_PIN(HyScene, target_cameras_, 88);
+  // HyRenderContext: what blocks read inline, the host's own members behind it
+  HY_PIN_SIZE(HyRenderContext, 80, 8);
+  HY_PIN(HyRenderContext, active_camera_, 0);
+  HY_PIN(HyRenderContext, view_rect_, 8);
+  HY_PIN(HyRenderContext, view_owner_, 24);
+  HY_PIN(HyRenderContext, drawn_view_, 32);
+  HY_PIN(HyRenderContext, last_view_, 36);
+  // HyScene: its queries only, the objects behind it
+  HY_PIN_SIZE(HyScene, 1, 1);
   // HyRayFilter
   HY_PIN_SIZE(HyRayFilter, 16, 8);
   HY_PIN(HyRayFilter, skip, 0);
@@ -272,21 +246,11 @@ struct HyAbiLayout {
   HY_PIN(HyRayHit, entity, 0);
   HY_PIN(HyRayHit, distance, 8);
   HY_PIN(HyRayHit, point, 12);
-  // HyContext
-  HY_PIN_SIZE(HyContext, 1072, 8);
-  HY_PIN(HyContext, log_, 0);
-  HY_PIN(HyContext, parameters_, 56);
-  HY_PIN(HyContext, input_, 80);
-  HY_PIN(HyContext, scene_, 432);
-  HY_PIN(HyContext, recording_, 544);
-  HY_PIN(HyContext, render_, 656);
-  HY_PIN(HyContext, declarations_, 912);
-  HY_PIN(HyContext, prototypes_, 936);
-  HY_PIN(HyContext, behaviors_, 984);
-  HY_PIN(HyContext, pending_, 1008);
-  HY_PIN(HyContext, queue_, 1032);
-  HY_PIN(HyContext, frame_, 1056);
-  HY_PIN(HyContext, observer_, 1064);
+  // HyContext: what blocks read inline, the host's own members behind it
+  HY_PIN_SIZE(HyContext, 24, 8);
+  HY_PIN(HyContext, parameters_, 0);
+  HY_PIN(HyContext, input_, 8);
+  HY_PIN(HyContext, scene_, 16);
   // HyViewPose
   HY_PIN_SIZE(HyViewPose, 40, 4);
   HY_PIN(HyViewPose, position, 0);

@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "hy2/HyLog.h"
+#include "HyLog.h"
 
 namespace {
 

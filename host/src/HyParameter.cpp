@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hy2/HyObjects.h"
+#include "HyKeys.h"
 #include "HyText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "HyModuleAbi.h"
 #include "HyModuleCall.h"
-#include "hy2/HyContext.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string FirstClash(const HyDeclarationArray& loaded, const HyDeclarationArra
 
 HyPlugin::~HyPlugin() { Unload(); }
 
-bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& error) {
+bool HyPlugin::Load(const std::string& path, HyHostContext& context, std::string& error) {
   Unload();
   // Refused before dlopen: loading it would bring in a second host library,
   // or fail on objects laid out for another host.

@@ -12,6 +12,7 @@
 #include "player/output/OutputFiles.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneGraph.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int Fail(std::ostream& err, int status, const std::string& message) {
 }  // namespace
 
 int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err) {
-  HyContext context;
+  HyHostContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   Scene scene;
   std::string error;

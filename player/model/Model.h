@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyHostScene.h"
 
 // A base colour texture, decoded: 4 bytes a texel (sRGB colour, linear alpha),
 // top row first, with its sampler's wrap modes and filters as GL values.
@@ -91,5 +92,5 @@ struct ModelRefusal {
 // part's entity is given the part's triangles, so models must outlive the ray
 // casts of scene. Returns an empty message, or why the asset is refused
 // (nothing then draws; entities made before the refusal stay in the scene).
-ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyHostScene& scene,
                        SceneModels& models);

@@ -13,10 +13,11 @@
 
 #include "hy2/Hy2.h"
 #include "HyFrameObserver.h"
+#include "HyHostScene.h"
 
 class PlotRecorder final : public HyFrameObserver {
  public:
-  explicit PlotRecorder(const HyScene& scene) : scene_(scene) {}
+  explicit PlotRecorder(const HyHostScene& scene) : scene_(scene) {}
   // Also samples the pose each frame is drawn from (null: none), so that a
   // view a block holds, such as a blend between cameras, is drawn as a path.
   void SetViewSource(const HyRenderContext* render) { render_ = render; }
@@ -39,7 +40,7 @@ class PlotRecorder final : public HyFrameObserver {
     std::vector<LuVector> forwards;
   };
 
-  const HyScene& scene_;
+  const HyHostScene& scene_;
   const HyRenderContext* render_ = nullptr;
   std::vector<LuVector> views_;  // the drawn pose's position, one per frame that had one
   bool view_held_ = false;       // a block held the view in some frame: the view's path is drawn

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "hy2/HyObjects.h"
-#include "hy2/HyScene.h"
+#include "HyHostScene.h"
 #include "player/render/ModelDraw.h"
 
 namespace {
@@ -236,7 +236,7 @@ void GlDevice::BeginFrame(const HyViewRect& viewport) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
+void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
   have_camera_ = false;
   if (!camera || !Usable(viewport)) return;
   LuVector forward, up, right;

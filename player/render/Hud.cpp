@@ -18,6 +18,7 @@
 
 #include "player/output/FdStream.h"
 #include "player/output/OutputFiles.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void Hud::SetBackdrop(const RgbaImage& picture) {
   have_backdrop_ = true;
 }
 
-void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, bool ran) {
+void Hud::Draw(HyHostContext& context, const Scene& scene, const HudStatus& status, bool ran) {
   const bool backdrop = !ran && have_backdrop_;
   drawn_ = 0;
   if (open_ && (shown_ || backdrop)) DrawFrame(context, scene, status, backdrop);
@@ -184,7 +185,7 @@ void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, 
   for (const SDL_Event& release : std::exchange(released_, {})) PassKey(release);
 }
 
-void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop) {
+void Hud::DrawFrame(HyHostContext& context, const Scene& scene, const HudStatus& status, bool backdrop) {
   places_.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -204,7 +205,7 @@ void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& sta
   ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
-void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status) {
+void Hud::DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus& status) {
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowSize(ImVec2(std::min(380.0f, display.x - 16), std::min(440.0f, display.y - 16)),
@@ -229,7 +230,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   if (!status.note.empty()) ImGui::TextWrapped("%s", status.note.c_str());
   if (status.edits > 0) ImGui::Text("%d edit%s since the start", status.edits, status.edits == 1 ? "" : "s");
 
-  HyRenderContext& render = context.RenderContext();
+  HyHostRenderContext& render = context.RenderContext();
   const HyCamera* active = render.GetActiveCamera();
   if (ImGui::BeginCombo("camera", active ? active->GetName().c_str() : "(none)")) {
     for (const auto& object : context.Scene().Objects()) {
@@ -243,7 +244,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   ImGui::End();
 }
 
-void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior) {
+void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBehavior& behavior) {
   const std::string header = id + "  (" + behavior.Prototype().GetName() + ")###" + id;
   const bool open = ImGui::CollapsingHeader(header.c_str());
   KeepPlace(id);

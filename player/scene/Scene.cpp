@@ -15,6 +15,7 @@
 #include "player/scene/SceneErrors.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
+#include "HyHostContext.h"
 
 using namespace scene_json;
 
@@ -23,7 +24,7 @@ namespace {
 // The top level: the run's length and viewport, then the objects, the active
 // camera, the tracks, the behaviours, the links and the events, each able to
 // name those before it.
-void Build(const Json& root, HyContext& context, Scene& scene) {
+void Build(const Json& root, HyHostContext& context, Scene& scene) {
   CheckKeys(
       root, "",
       {"frames", "frame_time_ms", "viewport", "objects", "active_camera", "tracks", "behaviors", "links", "events"});
@@ -50,7 +51,7 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
 }
 
 // Parses the text and builds the scene; the error may quote the author's text as it stands.
-bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+bool ParseAndBuild(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error) {
   scene.path = path;
   try {
@@ -99,7 +100,7 @@ std::string_view Scene::IdOf(const HyBehavior& behavior) const {
   return it == id_of_.end() ? std::string_view() : it->second;
 }
 
-bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+bool LoadSceneText(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error) {
   const bool loaded = ParseAndBuild(path, text, context, scene, error);
   if (!loaded) error = OneLine(error);
@@ -140,7 +141,8 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error, std::uint64_t max_bytes) {
+bool LoadScene(const std::string& path, HyHostContext& context, Scene& scene, std::string& error,
+               std::uint64_t max_bytes) {
   std::string text;
   return ReadSceneFile(path, text, error, max_bytes) && LoadSceneText(path, text, context, scene, error);
 }

@@ -12,6 +12,7 @@
 #include "player/Limits.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
+#include "HyHostContext.h"
 
 using namespace scene_json;
 
@@ -23,7 +24,7 @@ constexpr std::string_view kCameraCollision = "Camera Collision";
 // Builds into the scene given, looking instances up by their id in scene.behaviors.
 class BehaviorLoader {
  public:
-  BehaviorLoader(HyContext& context, Scene& scene) : context_(context), scene_(scene) {}
+  BehaviorLoader(HyHostContext& context, Scene& scene) : context_(context), scene_(scene) {}
 
   void LoadBehaviors(const Json& behaviors) {
     if (!behaviors.is_array()) Fail("behaviors", std::string("expected an array, found ") + TypeName(behaviors));
@@ -355,17 +356,17 @@ class BehaviorLoader {
     return joystick;
   }
 
-  HyContext& context_;
+  HyHostContext& context_;
   Scene& scene_;
 };
 
 }  // namespace
 
-void LoadSceneBehaviors(const Json& behaviors, HyContext& context, Scene& scene) {
+void LoadSceneBehaviors(const Json& behaviors, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadBehaviors(behaviors);
 }
 
-void LoadSceneLinks(const Json& links, HyContext& context, Scene& scene) {
+void LoadSceneLinks(const Json& links, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadLinks(links);
 }
 
@@ -385,6 +386,6 @@ std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& sc
   return warnings;
 }
 
-void LoadSceneEvents(const Json& events, HyContext& context, Scene& scene) {
+void LoadSceneEvents(const Json& events, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadEvents(events);
 }

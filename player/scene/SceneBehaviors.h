@@ -11,6 +11,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
+#include "HyHostContext.h"
 
 // Creates the "behaviors" in the context, in file order, into scene.behaviors;
 // then gives each its values, so "from" may name a later one, and sends
@@ -18,12 +19,12 @@
 // another instance on its camera adds a warning: the host calls instances in
 // the order they were created, so the collision would not see where the
 // later one moves the camera.
-void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyContext& context, Scene& scene);
+void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyHostContext& context, Scene& scene);
 // Links the outputs and inputs the "links" name.
-void LoadSceneLinks(const nlohmann::ordered_json& links, HyContext& context, Scene& scene);
+void LoadSceneLinks(const nlohmann::ordered_json& links, HyHostContext& context, Scene& scene);
 // The warnings for blocks that run on only when an output of theirs is linked
 // back to an input (Vertigo's "Loop Out" to "Loop In", Camera Orbit's "Out" to
 // "In") and whose output no link starts from: without it they stop after one step.
 std::vector<std::string> UnlinkedLoopWarnings(const nlohmann::ordered_json* links, const Scene& scene);
 // Reads the "events" into scene.events, sorted by frame; file order within a frame.
-void LoadSceneEvents(const nlohmann::ordered_json& events, HyContext& context, Scene& scene);
+void LoadSceneEvents(const nlohmann::ordered_json& events, HyHostContext& context, Scene& scene);

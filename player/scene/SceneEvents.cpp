@@ -1,5 +1,6 @@
 // Applying a scene's values and events to the context while it runs.
 #include "player/scene/Scene.h"
+#include "HyHostContext.h"
 
 void ApplySceneValue(const SceneValue& value) {
   HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]
@@ -23,7 +24,7 @@ void ApplySceneValue(const SceneValue& value) {
   }
 }
 
-void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& context) {
+void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext& context) {
   const auto triggers = [&](const std::vector<SceneTrigger>& list, bool on) {
     for (const SceneTrigger& t : list) {
       const int index = t.behavior->FindInput(t.name);

@@ -1,4 +1,5 @@
 #include "tests/support/HostFixture.h"
+#include "HyHostContext.h"
 
 #include <stdexcept>
 
@@ -43,9 +44,9 @@ HyBehavior& HostFixture::Make(std::string_view block, HyBeObject* owner, int ver
 }
 
 namespace {
-void Assign(HyContext& host, HyParameterSlot& slot, std::string_view text) {
+void Assign(HyHostContext& host, HyParameterSlot& slot, std::string_view text) {
   std::string error;
-  HyScene& scene = host.Scene();
+  HyHostScene& scene = host.Scene();
   if (!slot.AssignText(*host.GetParameterManager(), text, error,
                        [&scene](std::string_view name) { return scene.Find(name); }))
     Fail(error);

@@ -21,11 +21,11 @@
 #include "hy2/HyTypes.h"
 
 class HyBeObject;
-class HyContext;
+class HyHostContext;  // the host's side of the engine context, which runs the instance
 
 class HY_API HyBehavior {
  public:
-  // The host's (HyContext::CreateBehavior): builds an instance of the
+  // The host's (its context's CreateBehavior): builds an instance of the
   // prototype, which must outlive it. Default texts are parsed with the
   // manager; error is set and the instance has no value for a default that
   // does not parse. Locals declared without a default start at the type's
@@ -197,8 +197,8 @@ class HY_API HyBehavior {
   }
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyContext;     // keeps the frame loop's state of the instance in it
+  friend struct HyAbiLayout;   // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyHostContext;  // keeps the frame loop's state of the instance in it
 
   // The slot a valid input reads: its own, or the linked output.
   const HyParameterSlot& ReadSlot(int index) const {
@@ -228,7 +228,7 @@ class HY_API HyBehavior {
   std::span<HyParameterSlot> in_params_, locals_;
   HyTriggerStates input_states_;
   std::uint32_t input_count_ = 0;  // input_names_.size(), kept beside the states
-  // The frame loop's state (HyContext).
+  // The frame loop's state (the host's context).
   int start_frame_ = -1;       // the frame whose start state was taken
   int calls_ = 0;              // in the current frame
   int last_result_ = 0;        // of the last call
@@ -246,7 +246,7 @@ class HY_API HyBehavior {
   std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;           // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
-  HyContext* context_ = nullptr;                 // the context that made it and calls it
+  HyHostContext* context_ = nullptr;             // the context that made it and calls it
   std::vector<HyLink> out_links_;                // from this instance's outputs
   std::vector<int> reported_;                    // error codes the context has logged
 };

@@ -5,7 +5,7 @@
 // frame (the world's when it has none). A referential argument names the
 // entity in whose frame a vector is given; null means the world.
 //
-// The scene (HyScene) creates and owns every object; blocks only refer to them.
+// The host's scene creates and owns every object; blocks only refer to them.
 #pragma once
 
 #include <span>

@@ -98,9 +98,3 @@ class HY_API HyParameterManager {
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<HyParameterType> types_;
 };
-
-// What the host and its tools use: the DirectInput scan code of a key name
-// ("Left Arrow", "A", "F1"), or -1.
-HY_API int HyKeyCodeFromName(std::string_view name);
-// The host's name of a scan code (a static string), or empty when it has none.
-HY_API std::string_view HyKeyNameFromCode(int code);

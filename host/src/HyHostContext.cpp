@@ -1,4 +1,4 @@
-#include "hy2/HyContext.h"
+#include "HyHostContext.h"
 #include "HyFrameObserver.h"
 #include "HyModuleCall.h"
 
@@ -44,21 +44,23 @@ void DeleteEndsOn(Ends& ends, const HyBehavior& to, int input) {
 
 }  // namespace
 
-HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
+HyHostContext::HyHostContext() : HyContext(parameters_, input_, scene_), scene_(&log_), render_(&recording_) {}
 
-HyContext::~HyContext() {
+HyBaseManager* HyContext::OtherManager(HyGUID /*guid*/) { return nullptr; }
+
+HyHostContext::~HyHostContext() {
   behaviors_.clear();
   prototypes_.clear();
   HyFreeDeclarations(&declarations_);
 }
 
-const HyObjectDeclaration* HyContext::FindDeclaration(std::string_view name) const {
+const HyObjectDeclaration* HyHostContext::FindDeclaration(std::string_view name) const {
   for (const HyObjectDeclaration* d : declarations_)
     if (d->GetName() == name) return d;
   return nullptr;
 }
 
-const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
+const HyBehaviorPrototype* HyHostContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
   if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
   HyBehaviorPrototype* prototype = nullptr;
   const HyCreationFunction create = declaration.GetCreationFunction();
@@ -78,8 +80,8 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
   return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();
 }
 
-HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
-                                      std::string* error) {
+HyBehavior* HyHostContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
+                                          std::string* error) {
   if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
     if (error)
       *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) + ") cannot own block \"" +
@@ -102,7 +104,7 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
   return behaviors_.back().get();
 }
 
-bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
+bool HyHostContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
   const auto refuse = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -115,7 +117,7 @@ bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, in
   return true;
 }
 
-int HyContext::SendMessage(HyBehavior& behavior, int message) {
+int HyHostContext::SendMessage(HyBehavior& behavior, int message) {
   const HyBehaviorPrototype& prototype = behavior.Prototype();
   if (!prototype.GetCallback() || !(prototype.GetCallbackMask() & HyMessageMask(message))) return 0;
   HyBehaviorContext context;
@@ -128,11 +130,11 @@ int HyContext::SendMessage(HyBehavior& behavior, int message) {
                  [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
-void HyContext::SendMessageToAll(int message) {
+void HyHostContext::SendMessageToAll(int message) {
   for (auto& behavior : behaviors_) SendMessage(*behavior, message);
 }
 
-int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
+int HyHostContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   const HyBehaviorFunction function = behavior.Prototype().GetFunction();
   if (!function) return HYBR_OK;
   HyBehaviorContext context;
@@ -143,15 +145,15 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   return Guarded([&] { return function(context); }, [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
-int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
+int HyHostContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
 
-void HyContext::Schedule(HyBehavior& behavior) {
+void HyHostContext::Schedule(HyBehavior& behavior) {
   if (behavior.queued_) return;
   behavior.queued_ = true;
   queue_.push_back(&behavior);
 }
 
-void HyContext::Report(HyBehavior& b, int result, const char* thrown) {
+void HyHostContext::Report(HyBehavior& b, int result, const char* thrown) {
   if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
   b.reported_.push_back(result);
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
@@ -161,7 +163,7 @@ void HyContext::Report(HyBehavior& b, int result, const char* thrown) {
              std::to_string(frame_));
 }
 
-void HyContext::PassOutputs(HyBehavior& behavior) {
+void HyHostContext::PassOutputs(HyBehavior& behavior) {
   // Most calls fire nothing and write nothing: then nothing of the instance is touched.
   if (!behavior.AnyOutputFired() && !behavior.AnyOutParameterWritten()) return;
   const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
@@ -185,12 +187,12 @@ void HyContext::PassOutputs(HyBehavior& behavior) {
   behavior.ClearWrittenOutParameters();
 }
 
-void HyContext::DeleteInputLinks(const HyBehavior& to, int input) {
+void HyHostContext::DeleteInputLinks(const HyBehavior& to, int input) {
   for (auto& behavior : behaviors_) DeleteEndsOn(behavior->out_links_, to, input);
   DeleteEndsOn(pending_, to, input);
 }
 
-void HyContext::TakeStartState(HyBehavior& behavior) {
+void HyHostContext::TakeStartState(HyBehavior& behavior) {
   if (behavior.start_frame_ == frame_) return;
   behavior.start_frame_ = frame_;
   behavior.calls_ = 0;
@@ -198,7 +200,7 @@ void HyContext::TakeStartState(HyBehavior& behavior) {
   behavior.queued_ = behavior.start_active_;  // waits for the sweep: a link adds it to no queue
 }
 
-void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
+void HyHostContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   if (++behavior.calls_ > kMaxCallsPerFrame) {
     // A cycle of zero-delay links: stop calling it this frame.
     if (!behavior.loop_reported_) {
@@ -223,7 +225,7 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   PassOutputs(behavior);
 }
 
-void HyContext::RunFrame(float deltaMs) {
+void HyHostContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
     if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
