@@ -10,6 +10,7 @@
 #include "movement/OrbitAim.h"
 #include "HyKeys.h"
 #include "HyHostRender.h"
+#include "HyHostInput.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void BM_OrbitFrame(benchmark::State& state, Device device) {
   b.host.SendMessage(orbit, HYMSG_SCENEACTIVATED);
   b.Activate(orbit, "On");
   b.host.CallBlock(orbit, kFrameMs);
-  HyInputManager& input = b.host.Input();
+  HyHostInput& input = b.host.Input();
   switch (device) {
     case Device::Keyboard: input.SetKeyDown(HyKeyCodeFromName("Right Arrow"), true); break;
     case Device::Mouse: input.AddMouseMotion(3.0f, 1.0f, 0.0f); break;  // kept: CallBlock ends no input frame

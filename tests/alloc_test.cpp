@@ -145,7 +145,7 @@ void ExpectSteadyFramesAllocateNothing(const SteadyBlock& c) {
   }
   ASSERT_EQ(behavior->ActivateInput(behavior->FindInput(c.start), true), HY_OK);
 
-  HyInputManager& input = host.Input();
+  HyHostInput& input = host.Input();
   const auto frames = [&](int count) {
     for (int i = 0; i < count; ++i) {
       switch (c.drive) {

@@ -250,7 +250,7 @@ class Rig {
 
   // The scene started as a player starts it, then kFrames frames with the
   // devices driven by drive (called before each frame), checked after each.
-  void Play(const std::function<void(HyInputManager&)>& drive, float frameMs = kFrameMs) {
+  void Play(const std::function<void(HyHostInput&)>& drive, float frameMs = kFrameMs) {
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     host.SendMessageToAll(HYMSG_RESET);
     behavior->ActivateInput(behavior->FindInput(run_.start), true);
@@ -274,7 +274,7 @@ class Rig {
 };
 
 // Every device held, so each orbit's driver steps.
-void HoldDevices(HyInputManager& input) {
+void HoldDevices(HyHostInput& input) {
   input.SetKeyDown(HyKeyCodeFromName("Right Arrow"), true);
   input.SetKeyDown(HyKeyCodeFromName("PREVIOUS"), true);
   input.AddMouseMotion(4.0f, 1.0f, 120.0f);
@@ -359,7 +359,7 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
 struct Situation {
   const char* name;
   std::function<void(Rig&)> arrange;
-  std::function<void(HyInputManager&)> drive;
+  std::function<void(HyHostInput&)> drive;
   float frameMs;
 };
 
@@ -369,13 +369,13 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
     const float x = e.value;
     situations.push_back({"frame time", [](Rig&) {}, HoldDevices, x});
     situations.push_back({"mouse motion and wheel", [](Rig&) {},
-                          [x](HyInputManager& input) {
+                          [x](HyHostInput& input) {
                             HoldDevices(input);
                             input.AddMouseMotion(x, x, x);
                           },
                           kFrameMs});
     situations.push_back({"joystick axes", [](Rig&) {},
-                          [x](HyInputManager& input) {
+                          [x](HyHostInput& input) {
                             HoldDevices(input);
                             input.SetJoystickAxes(0, {x, x, x});
                           },

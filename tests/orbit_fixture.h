@@ -11,6 +11,7 @@
 
 #include "hy2/Hy2.h"
 #include "tests/support/HostFixture.h"
+#include "HyHostInput.h"
 
 // What "Initial Angles & Radius" holds while an orbit has not been started.
 inline constexpr float kNotStarted = 12345789.0f;
@@ -107,7 +108,7 @@ class OrbitFixture : public HostFixture {
     return Dot(Forward(entity), towards) > 0.99999f;
   }
 
-  HyInputManager& Input() { return host.Input(); }
+  HyHostInput& Input() { return host.Input(); }
 
  private:
   int cameras_ = 0;

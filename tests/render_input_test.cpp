@@ -8,6 +8,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/render/Window.h"
+#include "HyHostInput.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class RenderInput : public ::testing::Test {
     return pump->Poll(input, &changes);
   }
 
-  HyInputManager input;
+  HyHostInput input;
   std::unique_ptr<InputPump> pump;
   std::vector<InputChange> changes;
 };

@@ -20,6 +20,7 @@
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"
 #include "hy2/HyParameter.h"
+#include "HyHostInput.h"
 #include "HyHostRender.h"
 
 class HyFrameObserver;  // the host's trace interface (HyFrameObserver.h)
@@ -35,7 +36,7 @@ class HY_API HyHostContext : public HyContext {
   HyHostContext();
   ~HyHostContext();
 
-  HyInputManager& Input() { return input_; }
+  HyHostInput& Input() { return input_; }
   HyHostScene& Scene() { return scene_; }
   HyHostRenderContext& RenderContext() { return render_; }
   HyLog& Log() { return log_; }
@@ -99,7 +100,7 @@ class HY_API HyHostContext : public HyContext {
 
   HyLog log_;
   HyParameterManager parameters_;
-  HyInputManager input_;
+  HyHostInput input_;
   HyHostScene scene_;
   HyRecordingDevice recording_;
   HyHostRenderContext render_;

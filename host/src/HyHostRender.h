@@ -66,7 +66,7 @@ class HY_API HyRecordingDevice : public HyRenderDevice {
   int Frames() const { return frames_; }
 
  private:
-    std::vector<std::uint32_t> states_;
+  std::vector<std::uint32_t> states_;
   std::vector<StateChange> changes_;
   std::vector<Primitive> primitives_;
   std::size_t primitive_count_ = 0;  // primitives_ entries in use this frame

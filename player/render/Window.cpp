@@ -1,4 +1,5 @@
 #include "player/render/Window.h"
+#include "HyHostInput.h"
 
 #include <SDL2/SDL.h>
 
@@ -135,7 +136,7 @@ void InputPump::CloseController(int instance) {
   pad.instance = -1;
 }
 
-bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
+bool InputPump::Poll(HyHostInput& input, std::vector<InputChange>* changes) {
   bool running = true;
   LuVector motion;
   bool moved = false;

@@ -12,6 +12,7 @@
 
 #include "hy2/HyInput.h"
 #include "hy2/LuMath.h"
+#include "HyHostInput.h"
 
 union SDL_Event;
 
@@ -66,7 +67,7 @@ class InputPump {
   // joystick whose state moved. The mouse moves the scene only while it is
   // captured. Returns false when the user asked to quit (Esc with the mouse
   // free, or closing the window); Esc itself is not passed on as a key.
-  bool Poll(HyInputManager& input, std::vector<InputChange>* changes);
+  bool Poll(HyHostInput& input, std::vector<InputChange>* changes);
 
  private:
   struct Pad {

@@ -38,7 +38,7 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext&
   };
   triggers(event.activate, true);
   triggers(event.deactivate, false);
-  HyInputManager& input = context.Input();
+  HyHostInput& input = context.Input();
   for (const int code : event.keys_down) input.SetKeyDown(code, true);
   for (const int code : event.keys_up) input.SetKeyDown(code, false);
   if (event.mouse) input.AddMouseMotion(event.mouse->x, event.mouse->y, event.mouse->z);
