@@ -46,7 +46,13 @@ void DeleteEndsOn(Ends& ends, const HyBehavior& to, int input) {
 
 HyHostContext::HyHostContext() : HyContext(parameters_, input_, scene_), scene_(&log_), render_(&recording_) {}
 
-HyBaseManager* HyContext::OtherManager(HyGUID /*guid*/) { return nullptr; }
+HyBaseManager* HyContext::OtherManager([[maybe_unused]] HyGUID guid) {
+#ifdef HY2_TEST_SERVICE
+  HyHostContext& host = static_cast<HyHostContext&>(*this);  // the host makes no other
+  if (guid == HY_TEST_SERVICE_GUID) return &host.test_service_;
+#endif
+  return nullptr;
+}
 
 HyHostContext::~HyHostContext() {
   behaviors_.clear();

@@ -14,6 +14,9 @@
 
 #include "HyHostScene.h"
 #include "HyLog.h"
+#ifdef HY2_TEST_SERVICE
+#include "HyTestService.h"
+#endif
 #include "hy2/HyApi.h"
 #include "hy2/HyBehavior.h"
 #include "hy2/HyContext.h"
@@ -77,6 +80,7 @@ class HY_API HyHostContext : public HyContext {
   int CallBlock(HyBehavior& behavior, float deltaMs);
 
  private:
+  friend class HyContext;   // finds the managers beyond the input manager
   friend class HyBehavior;  // renumbers the links on a deleted input
   struct Pending {
     int due_frame;
@@ -111,4 +115,7 @@ class HY_API HyHostContext : public HyContext {
   std::vector<HyBehavior*> queue_;
   int frame_ = 0;
   HyFrameObserver* observer_ = nullptr;
+#ifdef HY2_TEST_SERVICE
+  HyTestService test_service_;  // the SDK test's host build only (HyTestService.h)
+#endif
 };

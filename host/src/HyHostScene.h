@@ -40,4 +40,7 @@ class HY_API HyHostScene : public HyScene {
   // By name, for Find and the uniqueness check; the keys view the objects' own names.
   std::unordered_map<std::string_view, HyBeObject*> by_name_;
   std::vector<HyTargetCamera*> target_cameras_;
+#ifdef HY2_TEST_SERVICE
+  std::vector<const Hy3dEntity*> test_service_index_;  // the SDK test's host build only (HyTestService.h)
+#endif
 };
