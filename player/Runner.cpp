@@ -303,7 +303,7 @@ class SceneRun {
   void FindMouseReaders() {
     mouse_readers_.clear();
     for (const auto& behavior : context_.Behaviors())
-      if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
+      if (context_.HasFact(*behavior, HYFACT_READS_MOUSE)) mouse_readers_.push_back(behavior.get());
   }
 
   // The display over the window, its keys ahead of the scene's, and the watch on the scene file.

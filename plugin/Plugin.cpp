@@ -1,6 +1,7 @@
 // The module's face to the host: its three exports, the description record,
 // the two enumeration types and the registration of the block catalogue.
 #include <cstdint>
+#include <iterator>
 
 #include "Blocks.h"
 #include "hy2/Hy2.h"
@@ -19,6 +20,7 @@ constexpr std::uint32_t kPluginVersion = 1;
 HyPluginInfo g_info;
 
 int InitInstance(HyContext* context) {
+  HyDeclareBlockFacts(context, kBlockFacts, static_cast<int>(std::size(kBlockFacts)));
   HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
   if (!parameters) return 0;
   // A type that is already registered stays as it is; either way the plug-in

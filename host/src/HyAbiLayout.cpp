@@ -251,6 +251,11 @@ struct HyAbiLayout {
   HY_PIN(HyContext, parameters_, 0);
   HY_PIN(HyContext, input_, 8);
   HY_PIN(HyContext, scene_, 16);
+  // HyBlockFacts
+  HY_PIN_SIZE(HyBlockFacts, 24, 8);
+  HY_PIN(HyBlockFacts, block, 0);
+  HY_PIN(HyBlockFacts, flags, 8);
+  HY_PIN(HyBlockFacts, loopOutput, 16);
   // HyViewPose
   HY_PIN_SIZE(HyViewPose, 40, 4);
   HY_PIN(HyViewPose, position, 0);

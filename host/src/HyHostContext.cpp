@@ -3,6 +3,7 @@
 #include "HyModuleCall.h"
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 
 HyFrameObserver::~HyFrameObserver() = default;
@@ -58,6 +59,29 @@ HyHostContext::~HyHostContext() {
   behaviors_.clear();
   prototypes_.clear();
   HyFreeDeclarations(&declarations_);
+}
+
+int HyDeclareBlockFacts(HyContext* context, const HyBlockFacts* facts, int count) {
+  if (!context || count < 0 || (!facts && count > 0)) return HY_ERR_INDEX;
+  HyHostContext& host = static_cast<HyHostContext&>(*context);  // the host makes no other
+  for (const HyBlockFacts& f : std::span(facts, static_cast<std::size_t>(count)))
+    host.SetBlockFacts(f.block, {f.flags, f.loopOutput ? f.loopOutput : ""});
+  return HY_OK;
+}
+
+void HyHostContext::SetBlockFacts(HyGUID block, BlockFacts facts) {
+  block_facts_[{block.d1, block.d2}] = std::move(facts);
+}
+
+const HyHostContext::BlockFacts& HyHostContext::FactsOf(const HyBehavior& behavior) const {
+  static const BlockFacts kNone;
+  for (const auto& [declaration, prototype] : prototypes_) {
+    if (prototype.get() != &behavior.Prototype()) continue;
+    const HyGUID guid = declaration->GetGuid();
+    const auto it = block_facts_.find({guid.d1, guid.d2});
+    return it == block_facts_.end() ? kNone : it->second;
+  }
+  return kNone;
 }
 
 const HyObjectDeclaration* HyHostContext::FindDeclaration(std::string_view name) const {

@@ -19,6 +19,7 @@
 #endif
 #include "hy2/HyApi.h"
 #include "hy2/HyBehavior.h"
+#include "hy2/HyBlockFacts.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"
@@ -51,6 +52,16 @@ class HY_API HyHostContext : public HyContext {
   // The prototype of a declaration, created on first use; null (with error
   // set) when the creation function fails.
   const HyBehaviorPrototype* GetPrototype(const HyObjectDeclaration& declaration, std::string* error);
+
+  // What a module declared of a block beyond its declaration (HyDeclareBlockFacts).
+  struct BlockFacts {
+    std::uint32_t flags = 0;  // HYFACT_ bits
+    std::string loop_output;  // empty: none
+  };
+  void SetBlockFacts(HyGUID block, BlockFacts facts);
+  // The facts of the instance's block; none declared: no flags, no loop output.
+  const BlockFacts& FactsOf(const HyBehavior& behavior) const;
+  bool HasFact(const HyBehavior& behavior, std::uint32_t fact) const { return (FactsOf(behavior).flags & fact) != 0; }
 
   // Creates a block instance owned by the context. Refuses (null, error set)
   // an owner that is not of the declaration's compatible class; a null owner
@@ -110,6 +121,7 @@ class HY_API HyHostContext : public HyContext {
   HyHostRenderContext render_;
   HyDeclarationArray declarations_;
   std::map<const HyObjectDeclaration*, std::unique_ptr<HyBehaviorPrototype>> prototypes_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, BlockFacts> block_facts_;  // by block identifier
   std::vector<std::unique_ptr<HyBehavior>> behaviors_;
   std::vector<Pending> pending_;
   std::vector<HyBehavior*> queue_;

@@ -57,9 +57,6 @@ constexpr KeyMapping kKeys[] = {
 
 constexpr int kEscape = 0x01;
 
-// The blocks that read the mouse.
-constexpr std::string_view kMouseBlocks[] = {"Mouse Camera Orbit"};
-
 // An SDL axis (-32768..32767) as -1..1.
 float Axis(Sint16 value) { return std::max(-1.0f, static_cast<float>(value) / 32767.0f); }
 
@@ -69,10 +66,6 @@ int ScancodeToDik(int sdlScancode) {
   for (const KeyMapping& k : kKeys)
     if (k.sdl == sdlScancode) return k.dik;
   return 0;
-}
-
-bool BlockReadsMouse(std::string_view blockName) {
-  return std::find(std::begin(kMouseBlocks), std::end(kMouseBlocks), blockName) != std::end(kMouseBlocks);
 }
 
 InputPump::InputPump(bool window) : window_(window) {

@@ -35,10 +35,6 @@ struct InputChange {
 // The DirectInput scan code of an SDL scancode, or 0 for a key without one.
 int ScancodeToDik(int sdlScancode);
 
-// Whether the block of this name reads the mouse, so that the window captures
-// the mouse while an instance of it is active.
-bool BlockReadsMouse(std::string_view blockName);
-
 class InputPump {
  public:
   // Opens the game controllers already attached. With a window (SDL's video

@@ -46,7 +46,7 @@ void Build(const Json& root, HyHostContext& context, Scene& scene) {
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
   if (const Json* j = Find(root, "events")) LoadSceneEvents(*j, context, scene);
-  for (std::string& warning : UnlinkedLoopWarnings(Find(root, "links"), scene))
+  for (std::string& warning : UnlinkedLoopWarnings(Find(root, "links"), context, scene))
     scene.warnings.push_back(std::move(warning));
 }
 

@@ -18,9 +18,6 @@ using namespace scene_json;
 
 namespace {
 
-// The block that must run after those that move its camera.
-constexpr std::string_view kCameraCollision = "Camera Collision";
-
 // Builds into the scene given, looking instances up by their id in scene.behaviors.
 class BehaviorLoader {
  public:
@@ -58,7 +55,7 @@ class BehaviorLoader {
       if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
       scene_.AddBehavior(id, behavior);
     }
-    WarnOfEarlyCollisions();
+    WarnOfEarlyCameraCorrections();
     // Values come after every instance exists, so "from" may name a later one.
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
       const std::string place = Item("behaviors", i);
@@ -73,20 +70,21 @@ class BehaviorLoader {
     }
   }
 
-  // One warning for each Camera Collision that another instance on the same
-  // camera follows, naming the first of those.
-  void WarnOfEarlyCollisions() {
+  // One warning for each instance of a block that must run after those that
+  // move its camera (HYFACT_RUNS_AFTER_CAMERA_MOVES) when another instance on
+  // the same camera follows it, naming the first of those.
+  void WarnOfEarlyCameraCorrections() {
     const auto& behaviors = scene_.behaviors;
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
-      const HyBehavior& collision = *behaviors[i].second;
-      HyBeObject* camera = collision.GetTarget();
-      if (!camera || collision.Prototype().GetName() != kCameraCollision) continue;
+      const HyBehavior& correction = *behaviors[i].second;
+      HyBeObject* camera = correction.GetTarget();
+      if (!camera || !context_.HasFact(correction, HYFACT_RUNS_AFTER_CAMERA_MOVES)) continue;
       const auto later = std::find_if(behaviors.begin() + static_cast<std::ptrdiff_t>(i) + 1, behaviors.end(),
                                       [camera](const auto& b) { return b.second->GetTarget() == camera; });
       if (later == behaviors.end()) continue;
       scene_.warnings.push_back(
-          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Collision) runs before " +
-          Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" + correction.Prototype().GetName() +
+          ") runs before " + Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
           ", so it does not see where that one moves it; list it after the blocks that move its camera");
     }
   }
@@ -370,19 +368,17 @@ void LoadSceneLinks(const Json& links, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadLinks(links);
 }
 
-std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& scene) {
-  static constexpr struct {
-    std::string_view block, output;
-  } kLoops[] = {{"Vertigo", "Loop Out"}, {"Camera Orbit", "Out"}};
+std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const HyHostContext& context, const Scene& scene) {
   std::set<std::string> linked;  // "id/Output" of every link's start
   if (links)
     for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
   std::vector<std::string> warnings;
-  for (const auto& [id, behavior] : scene.behaviors)
-    for (const auto& loop : kLoops)
-      if (behavior->Prototype().GetName() == loop.block && !linked.count(id + "/" + std::string(loop.output)))
-        warnings.push_back(std::string(loop.block) + " " + id + " fires " + std::string(loop.output) +
-                           ", which nothing links back");
+  for (const auto& [id, behavior] : scene.behaviors) {
+    const std::string& output = context.FactsOf(*behavior).loop_output;
+    if (!output.empty() && !linked.count(id + "/" + output))
+      warnings.push_back(behavior->Prototype().GetName() + " " + id + " fires " + output +
+                         ", which nothing links back");
+  }
   return warnings;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CatalogueRow.h"
+#include "hy2/HyBlockFacts.h"
 #include "hy2/HyTypes.h"
 #include "rigs/Rigs.h"
 
@@ -26,3 +27,10 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      kCategoryRigs, {0x6A1F0C27, 0x51A8D307}, 0x10000, HYCID_3DENTITY, false, CreateCameraPath},
 };
 // clang-format on
+
+// What the player needs to know of some of the blocks above, declared from the
+// init function (HyDeclareBlockFacts).
+inline constexpr HyBlockFacts kRigsBlockFacts[] = {
+    // It pulls the camera in from where the blocks before it put it this frame.
+    {GuidOf(kRigsCatalogue, kCameraCollisionName), HYFACT_RUNS_AFTER_CAMERA_MOVES},
+};

@@ -1,7 +1,9 @@
 // The camera rigs module's face to the host: its three exports, its
 // description record and the registration of its catalogue. It registers no
-// parameter types, so its record has no init or exit function.
+// parameter types: its init function only declares what the player needs to
+// know of its blocks, and it has no exit function.
 #include <cstdint>
+#include <iterator>
 
 #include "CatalogueRow.h"
 #include "ModuleRecord.h"
@@ -19,6 +21,11 @@ constexpr std::uint32_t kPluginVersion = 1;
 // The one description record; HyGetPluginInfo fills it anew on every call.
 HyPluginInfo g_info;
 
+int InitInstance(HyContext* context) {
+  HyDeclareBlockFacts(context, kRigsBlockFacts, static_cast<int>(std::size(kRigsBlockFacts)));
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -27,7 +34,7 @@ int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, nullptr, nullptr});
+  return FillRecord(g_info, {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, InitInstance, nullptr});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.
