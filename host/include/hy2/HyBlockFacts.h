@@ -18,8 +18,8 @@ inline constexpr std::uint32_t HYFACT_READS_MOUSE = 0x1;
 inline constexpr std::uint32_t HYFACT_RUNS_AFTER_CAMERA_MOVES = 0x2;
 
 struct HyBlockFacts {
-  HyGUID block;                    // the block's identifier, as its declaration gives it
-  std::uint32_t flags = 0;         // HYFACT_ bits
+  HyGUID block;                      // the block's identifier, as its declaration gives it
+  std::uint32_t flags = 0;           // HYFACT_ bits
   const char* loopOutput = nullptr;  // an output the graph must link back to an input to go on (null: none)
 };
 
