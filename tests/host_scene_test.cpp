@@ -80,6 +80,32 @@ TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
   ExpectNear({1, 0, 0}, forward);
 }
 
+// A point within a millionth of the entity's distance from the origin (at
+// least one unit's millionth) is where it is: nothing to turn to. Just beyond,
+// it turns.
+TEST_F(SceneFrames, LookAtAPointAHairAwayTurnsOnlyBeyondAMillionth) {
+  const struct {
+    const char* name;
+    LuVector position;
+    float offset;  // along +X
+    LuVector forward;
+  } cases[] = {
+      {"near, beyond", {0, 0, 0}, 2e-6f, axisX},  // near the origin: a millionth of a unit
+      {"near, within", {0, 0, 0}, 0.5e-6f, axisZ},
+      {"far, beyond", {0, 0, -1000}, 2e-3f, axisX},  // far out: a millionth of the distance
+      {"far, within", {0, 0, -1000}, 0.5e-3f, axisZ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hy3dEntity* entity = scene.CreateEntity(c.name);
+    entity->SetPosition(c.position);
+    ASSERT_EQ(entity->LookAt(c.position + LuVector{c.offset, 0, 0}), HY_OK);
+    LuVector forward;
+    entity->GetAxes(&forward, nullptr, nullptr);
+    ExpectNear(c.forward, forward);
+  }
+}
+
 TEST_F(SceneFrames, LookAtKeepsTheRollOfEveryStartingOrientation) {
   // Level, rolled a quarter and an eighth turn, upside down, and facing
   // backwards: the orientation comes out of a different largest quaternion
