@@ -20,6 +20,7 @@
 #include "HyFrameObserver.h"
 #include "HyKeys.h"
 #include "HyHostContext.h"
+#include "HyDeclarations.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 // the declarations the host holds after loading are the reference.
 #include "tests/support/HostFixture.h"
 #include "HyTestSwitches.h"
+#include "HyDeclarations.h"
 
 namespace {
 

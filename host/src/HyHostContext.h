@@ -24,6 +24,7 @@
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"
 #include "hy2/HyParameter.h"
+#include "HyDeclarations.h"
 #include "HyHostInput.h"
 #include "HyHostRender.h"
 

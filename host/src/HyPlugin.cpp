@@ -11,6 +11,7 @@
 #include "HyModuleAbi.h"
 #include "HyModuleCall.h"
 #include "HyHostContext.h"
+#include "HyDeclarations.h"
 
 namespace {
 
