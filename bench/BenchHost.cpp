@@ -1,5 +1,4 @@
 #include "bench/BenchHost.h"
-#include "HyHostScene.h"
 
 #include <cstdio>
 #include <cstdlib>

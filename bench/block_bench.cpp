@@ -9,8 +9,6 @@
 #include "bench/BenchHost.h"
 #include "movement/OrbitAim.h"
 #include "HyKeys.h"
-#include "HyHostRender.h"
-#include "HyHostInput.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchHost.h"
-#include "HyHostContext.h"
 
 namespace {
 

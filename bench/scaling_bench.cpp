@@ -8,7 +8,6 @@
 
 #include "bench/BenchHost.h"
 #include "HyKeys.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "bench/BenchHost.h"
 #include "player/output/Trace.h"
 #include "player/scene/Scene.h"
-#include "HyHostContext.h"
 
 namespace {
 

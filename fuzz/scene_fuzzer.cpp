@@ -16,7 +16,6 @@
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
 #include "player/scene/Scene.h"
-#include "HyHostContext.h"
 
 namespace {
 

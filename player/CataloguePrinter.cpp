@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "player/ClassNames.h"
-#include "HyHostContext.h"
 
 namespace {
 

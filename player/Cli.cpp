@@ -15,7 +15,6 @@
 #include "player/Plugins.h"
 #include "player/Runner.h"
 #include "player/graph/Graph.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "player/Plugins.h"
-#include "HyHostContext.h"
 
 bool LoadPlugins(const std::vector<std::string>& paths, HyHostContext& context, std::vector<LoadedPlugin>& plugins,
                  std::string& error) {

@@ -36,7 +36,6 @@
 #include "player/scene/EditedScene.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneWatch.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "tests/support/HostFixture.h"
 #include "HyFrameObserver.h"
 #include "HyKeys.h"
-#include "HyHostContext.h"
 #include "HyDeclarations.h"
 
 namespace {

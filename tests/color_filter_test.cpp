@@ -7,7 +7,6 @@
 
 #include "tests/support/HostFixture.h"
 #include "HyTestSwitches.h"
-#include "HyHostRender.h"
 
 namespace {
 

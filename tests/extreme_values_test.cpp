@@ -15,7 +15,6 @@
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
 #include "HyKeys.h"
-#include "HyHostContext.h"
 
 namespace {
 

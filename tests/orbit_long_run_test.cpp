@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/orbit_fixture.h"
-#include "HyHostInput.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "player/model/ModelAnimation.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "player/output/Plot.h"
 #include "tests/player_support.h"
 #include "HyLog.h"
-#include "HyHostScene.h"
 #include "HyHostRender.h"
 
 namespace {

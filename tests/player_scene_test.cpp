@@ -6,7 +6,6 @@
 #include "player/Plugins.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
-#include "HyHostContext.h"
 
 namespace {
 

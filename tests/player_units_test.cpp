@@ -13,7 +13,6 @@
 #include "player/output/Record.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "hy2/Hy2.h"
 #include "player/render/Window.h"
-#include "HyHostInput.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // is drawn from during a blend, the pace of the declared curve, its end on
 // the owner, a cut, and a blend that takes over from another one.
 #include "tests/support/HostFixture.h"
-#include "HyHostRender.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "tests/support/HostFixture.h"
-#include "HyHostRender.h"
 
 namespace {
 

@@ -12,21 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "HyDeclarations.h"
+#include "HyHostInput.h"
+#include "HyHostRender.h"
 #include "HyHostScene.h"
 #include "HyLog.h"
-#ifdef HY2_TEST_SERVICE
-#include "HyTestService.h"
-#endif
 #include "hy2/HyApi.h"
 #include "hy2/HyBehavior.h"
 #include "hy2/HyBlockFacts.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyDeclaration.h"
-#include "hy2/HyInput.h"
 #include "hy2/HyParameter.h"
-#include "HyDeclarations.h"
-#include "HyHostInput.h"
-#include "HyHostRender.h"
+#ifdef HY2_TEST_SERVICE
+#include "HyTestService.h"  // the SDK test's host build only
+#endif
 
 class HyFrameObserver;  // the host's trace interface (HyFrameObserver.h)
 

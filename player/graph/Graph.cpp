@@ -12,7 +12,6 @@
 #include "player/output/OutputFiles.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneGraph.h"
-#include "HyHostContext.h"
 
 namespace {
 

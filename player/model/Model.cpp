@@ -21,7 +21,6 @@
 #include "player/model/GltfAccessors.h"
 #include "player/model/ModelAnimation.h"
 #include "player/model/ModelFrames.h"
-#include "HyHostScene.h"
 
 namespace {
 

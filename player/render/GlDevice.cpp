@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "hy2/HyObjects.h"
-#include "HyHostScene.h"
 #include "player/render/ModelDraw.h"
 
 namespace {

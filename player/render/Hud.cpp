@@ -18,7 +18,6 @@
 
 #include "player/output/FdStream.h"
 #include "player/output/OutputFiles.h"
-#include "HyHostContext.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "player/render/Window.h"
-#include "HyHostInput.h"
 
 #include <SDL2/SDL.h>
 

@@ -7,7 +7,6 @@
 #include "player/output/Record.h"
 #include "player/scene/SceneBehaviors.h"
 #include "player/scene/SceneJson.h"
-#include "HyHostContext.h"
 
 using Json = nlohmann::ordered_json;
 

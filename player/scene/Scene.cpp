@@ -15,7 +15,6 @@
 #include "player/scene/SceneErrors.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
-#include "HyHostContext.h"
 
 using namespace scene_json;
 

@@ -12,7 +12,6 @@
 #include "player/Limits.h"
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
-#include "HyHostContext.h"
 
 using namespace scene_json;
 

@@ -1,6 +1,5 @@
 // Applying a scene's values and events to the context while it runs.
 #include "player/scene/Scene.h"
-#include "HyHostContext.h"
 
 void ApplySceneValue(const SceneValue& value) {
   HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]

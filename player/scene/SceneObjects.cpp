@@ -11,7 +11,6 @@
 #include "player/ClassNames.h"
 #include "player/scene/Scene.h"
 #include "player/scene/SceneJson.h"
-#include "HyHostScene.h"
 
 using namespace scene_json;
 

@@ -4,7 +4,6 @@
 
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
-#include "HyHostScene.h"
 
 using namespace scene_json;
 

@@ -1,5 +1,4 @@
 #include "tests/support/HostFixture.h"
-#include "HyHostContext.h"
 
 #include <stdexcept>
 
