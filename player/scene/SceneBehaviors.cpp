@@ -374,9 +374,10 @@ std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const HyHostCon
   std::vector<std::string> warnings;
   for (const auto& [id, behavior] : scene.behaviors) {
     const std::string& output = context.FactsOf(*behavior).loop_output;
-    if (!output.empty() && !linked.count(id + "/" + output))
-      warnings.push_back(behavior->Prototype().GetName() + " " + id + " fires " + output +
-                         ", which nothing links back");
+    if (output.empty() || linked.count(std::string(id).append("/").append(output))) continue;
+    std::string warning = behavior->Prototype().GetName();
+    warnings.push_back(
+        warning.append(" ").append(id).append(" fires ").append(output).append(", which nothing links back"));
   }
   return warnings;
 }
