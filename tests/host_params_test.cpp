@@ -11,6 +11,7 @@
 #include "hy2/Hy2.h"
 #include "HyLog.h"
 #include "HyHostScene.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -242,24 +243,24 @@ TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
 TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
   HyBehavior producer(prototype, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(consumer.LinkInParameter(1, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);  // nothing written yet
   const float written = 4.0f;
   producer.SetOutputParameterValue(0, &written);
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
-  EXPECT_EQ(consumer.InParameterSource(1), &producer.OutParameters()[0]);
-  ASSERT_EQ(consumer.LinkInParameter(1, nullptr), HY_OK);  // its own value again: none
+  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), &producer.OutParameters()[0]);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, nullptr), HY_OK);  // its own value again: none
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
-  EXPECT_EQ(consumer.InParameterSource(1), nullptr);
-  EXPECT_EQ(consumer.LinkInParameter(2, &producer.OutParameters()[0]), HY_ERR_INDEX);
+  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), nullptr);
+  EXPECT_EQ(HyBehaviorHost::LinkInParameter(consumer, 2, &producer.OutParameters()[0]), HY_ERR_INDEX);
 
   // An input with a value of its own reads the source while linked, and its own value again after.
-  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
-  ASSERT_EQ(consumer.LinkInParameter(0, nullptr), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, nullptr), HY_OK);
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 2.5f);
 }
@@ -398,7 +399,7 @@ TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
   other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
   HyBehavior producer(other, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(consumer.GetInputParameterValue(0, static_cast<void*>(&value)), HY_ERR_NOVALUE);

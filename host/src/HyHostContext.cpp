@@ -1,4 +1,5 @@
 #include "HyHostContext.h"
+#include "HyBehaviorHost.h"
 #include "HyFrameObserver.h"
 #include "HyModuleCall.h"
 
@@ -195,8 +196,8 @@ void HyHostContext::Report(HyBehavior& b, int result, const char* thrown) {
 
 void HyHostContext::PassOutputs(HyBehavior& behavior) {
   // Most calls fire nothing and write nothing: then nothing of the instance is touched.
-  if (!behavior.AnyOutputFired() && !behavior.AnyOutParameterWritten()) return;
-  const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
+  if (!HyBehaviorHost::AnyOutputFired(behavior) && !HyBehaviorHost::AnyOutParameterWritten(behavior)) return;
+  const int outputs = HyBehaviorHost::AnyOutputFired(behavior) ? behavior.GetOutputCount() : 0;
   for (int output = 0; output < outputs; ++output) {
     if (!behavior.IsOutputActive(output)) continue;
     if (observer_) observer_->OnOutputFired(frame_, behavior, output);
@@ -211,10 +212,11 @@ void HyHostContext::PassOutputs(HyBehavior& behavior) {
       }
     }
   }
-  behavior.ClearOutputs();
+  HyBehaviorHost::ClearOutputs(behavior);
   if (observer_)
-    for (int parameter : behavior.WrittenOutParameters()) observer_->OnOutputParameter(frame_, behavior, parameter);
-  behavior.ClearWrittenOutParameters();
+    for (int parameter : HyBehaviorHost::WrittenOutParameters(behavior))
+      observer_->OnOutputParameter(frame_, behavior, parameter);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
 }
 
 void HyHostContext::DeleteInputLinks(const HyBehavior& to, int input) {
@@ -276,8 +278,8 @@ void HyHostContext::RunFrame(float deltaMs) {
     // Memory, not arithmetic, sets the pace once the instances outgrow the
     // caches: ask for an instance's cache lines some calls before it runs. Its
     // own two go first, since finding its slots and target reads them.
-    if (i + kPrefetchAhead < count) behaviors_[i + kPrefetchAhead]->PrefetchInstance();
-    if (i + kPrefetchAhead / 2 < count) behaviors_[i + kPrefetchAhead / 2]->PrefetchWorkingSet();
+    if (i + kPrefetchAhead < count) HyBehaviorHost::PrefetchInstance(*behaviors_[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead / 2 < count) HyBehaviorHost::PrefetchWorkingSet(*behaviors_[i + kPrefetchAhead / 2]);
     HyBehavior& behavior = *behaviors_[i];
     TakeStartState(behavior);
     if (!behavior.start_active_) continue;

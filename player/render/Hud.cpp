@@ -18,6 +18,7 @@
 
 #include "player/output/FdStream.h"
 #include "player/output/OutputFiles.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBe
   const HyParameterManager& types = *context.GetParameterManager();
   const auto inputs = behavior.InParameters();
   for (std::size_t i = 0; i < inputs.size(); ++i)
-    DrawField(types, id, inputs[i], false, behavior.InParameterSource(static_cast<int>(i)) != nullptr);
+    DrawField(types, id, inputs[i], false, HyBehaviorHost::InParameterSource(behavior, static_cast<int>(i)) != nullptr);
   for (const HyParameterSlot& local : behavior.Locals())
     if (local.IsSetting()) DrawField(types, id, local, true, false);
   ImGui::PopID();

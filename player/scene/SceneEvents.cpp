@@ -1,12 +1,13 @@
 // Applying a scene's values and events to the context while it runs.
 #include "player/scene/Scene.h"
+#include "HyBehaviorHost.h"
 
 void ApplySceneValue(const SceneValue& value) {
   HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]
                                         : value.behavior->InParameters()[static_cast<std::size_t>(value.index)];
   // Settings are never linked; an input given a text or unset reads its own value again.
   const auto link = [&](const HyParameterSlot* source) {
-    if (!value.setting) value.behavior->LinkInParameter(value.index, source);
+    if (!value.setting) HyBehaviorHost::LinkInParameter(*value.behavior, value.index, source);
   };
   switch (value.kind) {
     case SceneValue::Kind::Text:

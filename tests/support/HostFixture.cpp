@@ -1,4 +1,5 @@
 #include "tests/support/HostFixture.h"
+#include "HyBehaviorHost.h"
 
 #include <stdexcept>
 
@@ -80,14 +81,14 @@ void HostFixture::Activate(HyBehavior& behavior, std::string_view input) {
 
 int HostFixture::Call(HyBehavior& behavior, float deltaMs) {
   // Fired() then reports what this call fired, not what earlier ones did.
-  behavior.ClearOutputs();
-  behavior.ClearWrittenOutParameters();
+  HyBehaviorHost::ClearOutputs(behavior);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
   return host.CallBlock(behavior, deltaMs);
 }
 
 int HostFixture::CallWithRenderContext(HyBehavior& behavior, HyRenderContext* render, float deltaMs) {
-  behavior.ClearOutputs();
-  behavior.ClearWrittenOutParameters();
+  HyBehaviorHost::ClearOutputs(behavior);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
   HyBehaviorContext context;
   context.Behavior = &behavior;
   context.DeltaTime = deltaMs;
