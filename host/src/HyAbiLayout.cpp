@@ -18,7 +18,7 @@
 // GCC and Clang give them as laid out, which is what is pinned.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
-static_assert(HY2_ABI_VERSION == 1, "the layouts pinned below are ABI 1's: pin the new version's layouts");
+static_assert(HY2_ABI_VERSION == 2, "the layouts pinned below are ABI 2's: pin the new version's layouts");
 static_assert(sizeof(void*) == 8, "the layouts are pinned for 64-bit targets");
 
 #define HY_PIN_SIZE(type, size, align)                              \
