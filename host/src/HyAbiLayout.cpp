@@ -177,8 +177,7 @@ struct HyAbiLayout {
   HY_PIN(HyValue, curve, 40);
   HY_PIN(HyValue, object, 88);
   // HyParameterManager
-  HY_PIN_SIZE(HyParameterManager, 24, 8);
-  HY_PIN(HyParameterManager, types_, 0);
+  HY_PIN_SIZE(HyParameterManager, 8, 8);  // its registry behind it
   // HyBaseManager
   HY_PIN_SIZE(HyBaseManager, 16, 8);
   HY_PIN(HyBaseManager, guid_, 8);

@@ -179,23 +179,32 @@ void HyValue::CopyFrom(const void* source) {
   }
 }
 
-HyParameterManager::HyParameterManager() {
-  for (const BuiltIn& b : kBuiltIns) types_.push_back({b.guid, b.name, b.kind, {}});
+struct HyParameterManager::Registry {
+  std::vector<HyParameterType> types;
+};
+
+HyParameterManager::HyParameterManager() : registry_(std::make_unique<Registry>()) {
+  for (const BuiltIn& b : kBuiltIns) registry_->types.push_back({b.guid, b.name, b.kind, {}});
 }
+
+HyParameterManager::~HyParameterManager() = default;
+
+const std::vector<HyParameterType>& HyParameterManager::Types() const { return registry_->types; }
 
 int HyParameterManager::RegisterNewEnum(HyGUID guid, const char* name, const char* labels) {
   if (!name || !*name || !labels || Find(guid) || FindByName(name)) return -1;
   HyParameterType type{guid, name, HyValueKind::Enum, {}};
   if (!ParseEnumLabels(labels, type.labels)) return -1;
-  types_.push_back(std::move(type));
+  registry_->types.push_back(std::move(type));
   return 0;
 }
 
 int HyParameterManager::UnRegisterParameterType(HyGUID guid) {
   if (IsBuiltIn(guid)) return -1;
-  for (auto it = types_.begin(); it != types_.end(); ++it) {
+  std::vector<HyParameterType>& types = registry_->types;
+  for (auto it = types.begin(); it != types.end(); ++it) {
     if (it->guid == guid) {
-      types_.erase(it);
+      types.erase(it);
       return 0;
     }
   }
@@ -203,13 +212,13 @@ int HyParameterManager::UnRegisterParameterType(HyGUID guid) {
 }
 
 const HyParameterType* HyParameterManager::Find(HyGUID guid) const {
-  for (const HyParameterType& t : types_)
+  for (const HyParameterType& t : registry_->types)
     if (t.guid == guid) return &t;
   return nullptr;
 }
 
 const HyParameterType* HyParameterManager::FindByName(std::string_view name) const {
-  for (const HyParameterType& t : types_)
+  for (const HyParameterType& t : registry_->types)
     if (t.name == name) return &t;
   return nullptr;
 }
