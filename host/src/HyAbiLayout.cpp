@@ -192,28 +192,23 @@ struct HyAbiLayout {
   HY_PIN(HyBeObject, name_, 8);
   HY_PIN(HyBeObject, log_, 40);
   HY_PIN(HyBeObject, class_id_, 48);
-  // Hy3dEntity
-  HY_PIN_SIZE(Hy3dEntity, 184, 8);
+  // Hy3dEntity: its placement inline, its shape behind it
+  HY_PIN_SIZE(Hy3dEntity, 128, 8);
   HY_PIN(Hy3dEntity, parent_, 56);
   HY_PIN(Hy3dEntity, children_, 64);
   HY_PIN(Hy3dEntity, position_, 88);
   HY_PIN(Hy3dEntity, rotation_, 100);
-  HY_PIN(Hy3dEntity, size_, 116);
-  HY_PIN(Hy3dEntity, color_, 120);
-  HY_PIN(Hy3dEntity, box_min_, 136);
-  HY_PIN(Hy3dEntity, box_max_, 148);
-  HY_PIN(Hy3dEntity, triangles_, 160);
-  HY_PIN(Hy3dEntity, own_box_, 176);
+  HY_PIN(Hy3dEntity, shape_, 120);
   // HyCamera
-  HY_PIN_SIZE(HyCamera, 200, 8);
-  HY_PIN(HyCamera, fov_, 180);
-  HY_PIN(HyCamera, near_, 184);
-  HY_PIN(HyCamera, far_, 188);
-  HY_PIN(HyCamera, projection_, 192);
-  HY_PIN(HyCamera, ortho_zoom_, 196);
+  HY_PIN_SIZE(HyCamera, 152, 8);
+  HY_PIN(HyCamera, fov_, 128);
+  HY_PIN(HyCamera, near_, 132);
+  HY_PIN(HyCamera, far_, 136);
+  HY_PIN(HyCamera, projection_, 140);
+  HY_PIN(HyCamera, ortho_zoom_, 144);
   // HyTargetCamera
-  HY_PIN_SIZE(HyTargetCamera, 208, 8);
-  HY_PIN(HyTargetCamera, target_, 200);
+  HY_PIN_SIZE(HyTargetCamera, 160, 8);
+  HY_PIN(HyTargetCamera, target_, 152);
   // HyViewRect
   HY_PIN_SIZE(HyViewRect, 16, 4);
   HY_PIN(HyViewRect, left, 0);
