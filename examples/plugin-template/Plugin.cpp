@@ -27,7 +27,8 @@ HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   g_info.m_Summary = "Template";
   g_info.m_Version = 1;
   g_info.m_Type = HYPLUGIN_BEHAVIOR;
-  // No init or exit function: this module registers no parameter types.
+  // No init or exit function: this module registers no parameter types and its
+  // block needs no facts told to the player (HyDeclareBlockFacts).
   return &g_info;
 }
 
