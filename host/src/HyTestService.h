@@ -18,8 +18,7 @@ class HY_API HyTestService : public HyBaseManager {
  public:
   HyTestService() : HyBaseManager(HY_TEST_SERVICE_GUID) {}
 
- private:
-  std::array<std::uint64_t, 32> state_{};  // the room a real service's state takes
+  std::array<std::uint64_t, 32> state{};  // the room a real service's state takes
 };
 
 // [block] Whether the context has the service (found through GetManagerByGuid).
