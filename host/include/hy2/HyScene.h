@@ -31,6 +31,7 @@ struct HyRayHit {
 class HY_API HyScene {
  public:
   explicit HyScene(HyLog* log) : log_(log) {}
+  ~HyScene();  // lets the host drop what it keeps for the scene's casts
 
   // Each returns null when the name is empty or already taken.
   HyBeObject* CreateObject(const std::string& name);
