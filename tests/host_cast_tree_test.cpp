@@ -24,7 +24,9 @@ class CastTree : public ::testing::Test {
 
   float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-  LuVector Point(float extent) { return {Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)}; }
+  LuVector Point(float extent) {
+    return {Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)};
+  }
   // Now and then exactly along an axis, to reach the slab test's parallel case.
   LuVector Direction() {
     if (Pick(6) == 0) {
@@ -42,8 +44,10 @@ class CastTree : public ::testing::Test {
   }
 
   // A random change to one entity: what casts read of it.
-  void Change(Hy3dEntity& e) {
-    switch (Pick(6)) {
+  void Change(Hy3dEntity& e) { Change(e, Pick(6)); }
+  void Change(Hy3dEntity& e, int kind) {
+    focus = &e;
+    switch (kind) {
       case 0: e.SetPosition(Point(20.0f)); break;
       case 1: e.SetRotation(Rotation()); break;
       case 2: e.SetSize(Uniform(0.1f, 4.0f)); break;
@@ -53,7 +57,7 @@ class CastTree : public ::testing::Test {
         break;
       }
       case 4: e.SetLocalTriangles(Pick(2) ? std::span<const LuVector>(triangles) : std::span<const LuVector>()); break;
-      default: {
+      default: {  // a parent's move moves what is below it
         Hy3dEntity* parent = entities[Pick(static_cast<int>(entities.size()))];
         e.SetParent(Pick(3) == 0 ? nullptr : parent);  // a cycle is refused: nothing changes
       }
@@ -88,10 +92,17 @@ class CastTree : public ::testing::Test {
   // Casts from all over, some from inside entities, and compares both ways.
   void CompareCasts(int casts) {
     for (int k = 0; k < casts; ++k) {
-      const LuVector origin = Pick(4) == 0 ? entities[Pick(static_cast<int>(entities.size()))]->GetWorldPosition()
-                                           : Point(30.0f);
-      const LuVector direction = Direction();
-      const float max = Pick(5) == 0 ? Uniform(0.0f, 5.0f) : Uniform(5.0f, 80.0f);
+      const LuVector origin =
+          Pick(4) == 0 ? entities[Pick(static_cast<int>(entities.size()))]->GetWorldPosition() : Point(30.0f);
+      // Half of them at or about the entity changed last, where a stale tree is wrong.
+      LuVector direction = Direction();
+      if (focus && k % 2 == 0) {
+        const LuVector off = Point(2.0f), centre = focus->GetWorldPosition();
+        const LuVector at{centre.x + off.x, centre.y + off.y, centre.z + off.z};
+        direction = {at.x - origin.x, at.y - origin.y, at.z - origin.z};
+        if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) direction = {0, 0, 1};
+      }
+      const float max = Pick(5) == 0 ? Uniform(0.0f, 5.0f) : Uniform(40.0f, 80.0f);
       const float radius = Pick(3) == 0 ? 0.0f : Uniform(0.0f, 2.0f);
       std::vector<const Hy3dEntity*> skip;
       if (Pick(3) == 0) skip.push_back(entities[Pick(static_cast<int>(entities.size()))]);
@@ -124,6 +135,7 @@ class CastTree : public ::testing::Test {
   std::vector<HyCamera*> cameras;
   std::vector<LuVector> triangles;
   int hits = 0;
+  const Hy3dEntity* focus = nullptr;  // the entity changed last
 };
 
 TEST_F(CastTree, MeetsWhatTestingEveryEntityMeets) {
@@ -143,9 +155,14 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
   Add(300);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    // A few entities changed between casts (a frame), now and then most of them, now and then new ones.
-    const int changes = round % 10 == 9 ? 300 : 1 + Pick(5);
-    for (int k = 0; k < changes; ++k) Change(*entities[Pick(static_cast<int>(entities.size()))]);
+    // One change of each kind alone, then a few entities changed between
+    // casts (a frame), now and then most of them, now and then new ones.
+    if (round < 12) {
+      Change(*entities[Pick(static_cast<int>(entities.size()))], round % 6);
+    } else {
+      const int changes = round % 10 == 9 ? 300 : 1 + Pick(5);
+      for (int k = 0; k < changes; ++k) Change(*entities[Pick(static_cast<int>(entities.size()))]);
+    }
     if (round % 7 == 3) Add(25);
     CompareCasts(40);
   }

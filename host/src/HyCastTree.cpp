@@ -1,5 +1,7 @@
 #include "HyCastTree.h"
 
+#include "HyPlacementEpoch.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -15,10 +17,32 @@ constexpr std::uint32_t kLeavesANode = 4;
 
 // Each scene's tree. A scene is cast through on one thread at a time, but
 // scenes of different hosts may be made and cast through on different ones.
+// The placement log: a ring of the last entities noted, under a lock, as
+// scenes of different hosts may be moved on different threads.
+constexpr std::size_t kLogSize = 4096;
+std::mutex log_mutex;
+const Hy3dEntity* log_ring[kLogSize];
+std::uint64_t log_count = 0;
+
 std::mutex trees_mutex;
 std::unordered_map<const HyScene*, std::unique_ptr<HyCastTree>> trees;
 
 }  // namespace
+
+void HyNotePlacement(const Hy3dEntity* entity) {
+  const std::lock_guard lock(log_mutex);
+  log_ring[log_count++ % kLogSize] = entity;
+}
+
+bool HyPlacementLog::Read(std::uint64_t count, std::uint64_t& now, const Hy3dEntity** into, std::size_t& read) {
+  static_assert(kSize == kLogSize);
+  const std::lock_guard lock(log_mutex);
+  now = log_count;
+  if (log_count - count > kLogSize) return false;
+  read = 0;
+  for (std::uint64_t k = count; k < log_count; ++k) into[read++] = log_ring[k % kLogSize];
+  return true;
+}
 
 HyCastTree& HyCastTreeOf(const HyScene* scene) {
   const std::lock_guard lock(trees_mutex);
@@ -96,17 +120,31 @@ bool HyCastTree::Place(Leaf& leaf) {
 
 void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   // Objects are only ever added, so a count that changed means new ones.
-  if (objects.size() != objects_seen_ || moves_since_build_ > leaves_.size()) return Rebuild(objects);
-  for (Leaf& leaf : leaves_) {
-    if (!Place(leaf)) continue;
-    RefitAbove(leaf.node);
+  if (objects.size() != objects_seen_ || moves_since_build_ > leaves_.size()) {
+    HyPlacementLog::Since(log_seen_, log_seen_, [](const Hy3dEntity*) {});  // all of it is in the new tree
+    return Rebuild(objects);
+  }
+  const bool logged = HyPlacementLog::Since(log_seen_, log_seen_, [this](const Hy3dEntity* entity) {
+    // The entity and what lies below it; entities of other scenes are not ours.
+    if (const auto it = leaf_of_.find(entity); it != leaf_of_.end()) Replace(it->second);
+  });
+  if (!logged)
+    for (std::uint32_t k = 0; k < leaves_.size(); ++k) Replace(k);
+}
+
+void HyCastTree::Replace(std::uint32_t leaf) {
+  if (Place(leaves_[leaf])) {
+    RefitAbove(leaves_[leaf].node);
     ++moves_since_build_;
   }
+  for (const Hy3dEntity* child : leaves_[leaf].entity->GetChildren())
+    if (const auto it = leaf_of_.find(child); it != leaf_of_.end()) Replace(it->second);
 }
 
 void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   leaves_.clear();
   nodes_.clear();
+  leaf_of_.clear();
   objects_seen_ = objects.size();
   moves_since_build_ = 0;
   for (std::size_t k = 0; k < objects.size(); ++k) {
@@ -123,6 +161,8 @@ void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects
   if (leaves_.empty()) return;
   nodes_.assign(1, Node{});
   Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
+  leaf_of_.clear();
+  for (std::uint32_t k = 0; k < leaves_.size(); ++k) leaf_of_.emplace(leaves_[k].entity, k);
 }
 
 // Splits the leaves [first, first + count) of the node at the median of

@@ -2,10 +2,10 @@
 // cast visits the few entities near its path rather than every one. Each leaf
 // holds an entity's world box (its local box and triangles, turned and moved
 // with it, padded for rounding); the tree is brought up to date before each
-// cast: boxes of entities that moved are recomputed and the nodes above them
-// refitted, and the whole tree is rebuilt when entities were added or after
-// many moves. The entity tests themselves stay the scene's, so a cast through
-// the tree meets exactly what a test of every entity meets.
+// cast from the host's log of entities that moved (HyPlacementEpoch.h): boxes
+// of entities that moved, and of those below them, are recomputed and the nodes above them refitted, and the whole
+// tree is rebuilt when entities were added or after many moves. The entity tests themselves stay the scene's, so a cast
+// through the tree meets exactly what a test of every entity meets.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #define GLM_FORCE_XYZW_ONLY
@@ -44,8 +45,8 @@ class HyCastTree {
     const LuVector* triangles;
     std::size_t triangle_count;
     glm::vec3 triangles_lo, triangles_hi;  // the triangles' local bounds, when there are any
-    glm::vec3 lo, hi;   // world box, padded; a point where it has none
-    std::uint32_t node; // the leaf node holding it
+    glm::vec3 lo, hi;                      // world box, padded; a point where it has none
+    std::uint32_t node;                    // the leaf node holding it
   };
   struct Node {
     glm::vec3 lo, hi;
@@ -58,6 +59,8 @@ class HyCastTree {
   void Build(std::uint32_t index, std::uint32_t first, std::uint32_t count);
   void Fit(Node& node) const;  // its box from its children's or leaves'
   void RefitAbove(std::uint32_t node);
+  // Places the leaf again, and those of the entities below it, refitting what moved.
+  void Replace(std::uint32_t leaf);
   // Recomputes the leaf's world box when its entity moved: true when it did.
   static bool Place(Leaf& leaf);
 
@@ -65,6 +68,8 @@ class HyCastTree {
   std::vector<Node> nodes_;  // nodes_[0] is the root
   std::size_t objects_seen_ = 0;
   std::size_t moves_since_build_ = 0;
+  std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementEpoch.h)
+  std::unordered_map<const Hy3dEntity*, std::uint32_t> leaf_of_;
 };
 
 class HyScene;

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "HyPlacementEpoch.h"
 #include "hy2/HyLog.h"
 
 namespace {
@@ -110,6 +111,7 @@ bool WorldFinite(const Hy3dEntity& entity) {
 }  // namespace
 
 bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren) {
+  HyNotePlacement(this);
   // A finite world placement may still lie beyond a float in the parent's
   // frame, or carry a child there: such a move is undone and refused.
   const LuVector oldPosition = position_;
@@ -340,6 +342,7 @@ void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, con
 }
 
 int Hy3dEntity::SetParent(Hy3dEntity* parent) {
+  HyNotePlacement(this);
   for (const Hy3dEntity* p = parent; p; p = p->parent_)
     if (p == this) return HY_ERR_REFUSED;
   const LuVector position = GetWorldPosition();
@@ -363,6 +366,7 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
 }
 
 int Hy3dEntity::SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation) {
+  HyNotePlacement(this);
   const glm::quat q = ToGlm(rotation);
   const float squared = glm::dot(q, q);
   if (!Finite(position) || !(squared > 0.0f && squared <= std::numeric_limits<float>::max())) {
@@ -412,7 +416,18 @@ int HyCamera::SetOrthographicZoom(float factor) {
 
 // --- Bounding boxes ---
 
+void Hy3dEntity::SetSize(float size) {
+  HyNotePlacement(this);
+  size_ = size;
+}
+
+void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) {
+  HyNotePlacement(this);
+  triangles_ = corners;
+}
+
 void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
+  HyNotePlacement(this);
   box_min_ = min;
   box_max_ = max;
   own_box_ = true;
