@@ -17,7 +17,8 @@ void Ground(HyScene& scene, int count) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
   for (int k = 0; k < count; ++k) {
     Hy3dEntity* box = scene.CreateEntity("Box" + std::to_string(k));
-    box->SetPosition({3.0f * static_cast<float>(k % side - side / 2), 0.0f, 3.0f * static_cast<float>(k / side - side / 2)});
+    box->SetPosition(
+        {3.0f * static_cast<float>(k % side - side / 2), 0.0f, 3.0f * static_cast<float>(k / side - side / 2)});
   }
 }
 
@@ -42,9 +43,7 @@ void BM_SceneCast(benchmark::State& state) {
   HySetBruteForceCasts(false);
   if (met == 0) BenchFail("no cast met a box");
 }
-BENCHMARK(BM_SceneCast)
-    ->ArgNames({"objects", "every", "sphere"})
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0, 1}});
+BENCHMARK(BM_SceneCast)->ArgNames({"objects", "every", "sphere"})->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0, 1}});
 
 // The bench host with the rigs module loaded beside the camera blocks.
 struct CollisionBench : BenchHost {
