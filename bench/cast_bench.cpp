@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "HyHostScene.h"
+#include "HyLog.h"
 #include "HyTestSwitches.h"
 #include "bench/BenchHost.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 // count unit boxes a grid of 3-unit steps apart on the ground: as many near
 // any one cast at every count, so a cast that scales costs the same.
-void Ground(HyScene& scene, int count) {
+void Ground(HyHostScene& scene, int count) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
   for (int k = 0; k < count; ++k) {
     Hy3dEntity* box = scene.CreateEntity("Box" + std::to_string(k));
@@ -28,7 +30,7 @@ void BM_SceneCast(benchmark::State& state) {
   const bool every = state.range(1) != 0;
   const bool sphere = state.range(2) != 0;
   HyLog log;
-  HyScene scene(&log);
+  HyHostScene scene(&log);
   Ground(scene, count);
   HySetBruteForceCasts(every);
   float angle = 0.0f;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "HyTestSwitches.h"
+#include "HyHostScene.h"
+#include "HyLog.h"
 #include "hy2/Hy2.h"
 
 namespace {
@@ -129,8 +131,8 @@ class CastTree : public ::testing::Test {
 
   std::mt19937 random{24};
   HyLog log;
-  std::optional<HyScene> held{std::in_place, &log};
-  HyScene* scene = &*held;
+  std::optional<HyHostScene> held{std::in_place, &log};
+  HyHostScene* scene = &*held;
   std::vector<Hy3dEntity*> entities;
   std::vector<HyCamera*> cameras;
   std::vector<LuVector> triangles;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -15,17 +14,12 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 // Leaves a leaf node holds, at most; a node splits above it.
 constexpr std::uint32_t kLeavesANode = 4;
 
-// Each scene's tree. A scene is cast through on one thread at a time, but
-// scenes of different hosts may be made and cast through on different ones.
 // The placement log: a ring of the last entities noted, under a lock, as
 // scenes of different hosts may be moved on different threads.
 constexpr std::size_t kLogSize = 4096;
 std::mutex log_mutex;
 const Hy3dEntity* log_ring[kLogSize];
 std::uint64_t log_count = 0;
-
-std::mutex trees_mutex;
-std::unordered_map<const HyScene*, std::unique_ptr<HyCastTree>> trees;
 
 }  // namespace
 
@@ -42,18 +36,6 @@ bool HyPlacementLog::Read(std::uint64_t count, std::uint64_t& now, const Hy3dEnt
   read = 0;
   for (std::uint64_t k = count; k < log_count; ++k) into[read++] = log_ring[k % kLogSize];
   return true;
-}
-
-HyCastTree& HyCastTreeOf(const HyScene* scene) {
-  const std::lock_guard lock(trees_mutex);
-  std::unique_ptr<HyCastTree>& tree = trees[scene];
-  if (!tree) tree = std::make_unique<HyCastTree>();
-  return *tree;
-}
-
-void HyDropCastTree(const HyScene* scene) {
-  const std::lock_guard lock(trees_mutex);
-  trees.erase(scene);
 }
 
 bool hy_cast::RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit,

@@ -72,12 +72,6 @@ class HyCastTree {
   std::unordered_map<const Hy3dEntity*, std::uint32_t> leaf_of_;
 };
 
-class HyScene;
-// The scene's tree, made on its first cast. The scene's public layout has no
-// room for it, so the host keeps it beside the scene until the scene goes.
-HyCastTree& HyCastTreeOf(const HyScene* scene);
-void HyDropCastTree(const HyScene* scene);
-
 namespace hy_cast {
 // Where a ray (unit d from o) enters the box within limit, 0 when it starts
 // inside; false when it does not.

@@ -1,4 +1,4 @@
-#include "hy2/HyScene.h"
+#include "HyHostScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,11 @@
 #include "HyCastTree.h"
 #include "HyTestSwitches.h"
 
-HyScene::~HyScene() { HyDropCastTree(this); }
+HyHostScene::HyHostScene(HyLog* log) : log_(log), cast_tree_(std::make_unique<HyCastTree>()) {}
+HyHostScene::~HyHostScene() = default;
 
 template <class T>
-T* HyScene::Add(const std::string& name) {
+T* HyHostScene::Add(const std::string& name) {
   if (name.empty() || Find(name)) return nullptr;
   auto object = std::make_unique<T>(name, log_);
   T* raw = object.get();
@@ -21,17 +22,17 @@ T* HyScene::Add(const std::string& name) {
   return raw;
 }
 
-HyBeObject* HyScene::CreateObject(const std::string& name) { return Add<HyBeObject>(name); }
-Hy3dEntity* HyScene::CreateEntity(const std::string& name) { return Add<Hy3dEntity>(name); }
-HyCamera* HyScene::CreateCamera(const std::string& name) { return Add<HyCamera>(name); }
-HyTargetCamera* HyScene::CreateTargetCamera(const std::string& name) { return Add<HyTargetCamera>(name); }
+HyBeObject* HyHostScene::CreateObject(const std::string& name) { return Add<HyBeObject>(name); }
+Hy3dEntity* HyHostScene::CreateEntity(const std::string& name) { return Add<Hy3dEntity>(name); }
+HyCamera* HyHostScene::CreateCamera(const std::string& name) { return Add<HyCamera>(name); }
+HyTargetCamera* HyHostScene::CreateTargetCamera(const std::string& name) { return Add<HyTargetCamera>(name); }
 
-HyBeObject* HyScene::Find(std::string_view name) const {
+HyBeObject* HyHostScene::Find(std::string_view name) const {
   const auto it = by_name_.find(name);
   return it == by_name_.end() ? nullptr : it->second;
 }
 
-void HyScene::AimTargetCameras() {
+void HyHostScene::AimTargetCameras() {
   for (HyTargetCamera* camera : target_cameras_) {
     if (const Hy3dEntity* target = camera->GetCameraTarget(); target && target != camera)
       camera->LookAt(target->GetWorldPosition(), nullptr, false);
@@ -296,6 +297,7 @@ void HySetBruteForceCasts(bool on) { brute_force_casts = on; }
 
 bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
                          const HyRayFilter& filter, HyRayHit* hit) const {
+  const HyHostScene& scene = static_cast<const HyHostScene&>(*this);  // the host makes no other
   const glm::vec3 o = ToGlm(origin);
   const glm::vec3 d = ToGlm(direction);
   const float length = glm::length(d);
@@ -307,7 +309,7 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
   float limit = maxDistance;
   glm::vec3 point(0.0f);
   if (brute_force_casts) {
-    for (const std::unique_ptr<HyBeObject>& object : objects_) {
+    for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
       Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
       float t = 0.0f;
@@ -318,8 +320,8 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
       point = p;
     }
   } else {
-    HyCastTree& tree = HyCastTreeOf(this);
-    tree.Update(objects_);
+    HyCastTree& tree = *scene.cast_tree_;
+    tree.Update(scene.Objects());
     Nearest best{maxDistance};
     tree.Cast(o, unit, radius, maxDistance, [&](Hy3dEntity& entity, std::uint32_t order, float within) {
       float t = 0.0f;
@@ -337,6 +339,7 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
 
 bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float maxDistance, const HyRayFilter& filter,
                       HyRayHit* hit) const {
+  const HyHostScene& scene = static_cast<const HyHostScene&>(*this);  // the host makes no other
   const glm::vec3 o = ToGlm(origin);
   const glm::vec3 d = ToGlm(direction);
   const float length = glm::length(d);
@@ -347,7 +350,7 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
   if (brute_force_casts) {
-    for (const std::unique_ptr<HyBeObject>& object : objects_) {
+    for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
       Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
       float t = 0.0f;
@@ -356,8 +359,8 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
       limit = t;
     }
   } else {
-    HyCastTree& tree = HyCastTreeOf(this);
-    tree.Update(objects_);
+    HyCastTree& tree = *scene.cast_tree_;
+    tree.Update(scene.Objects());
     Nearest best{maxDistance};
     tree.Cast(o, unit, 0.0f, maxDistance, [&](Hy3dEntity& entity, std::uint32_t order, float within) {
       float t = 0.0f;
