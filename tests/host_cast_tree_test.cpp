@@ -60,7 +60,9 @@ class CastTree : public ::testing::Test {
       }
       case 4: e.SetLocalTriangles(Pick(2) ? std::span<const LuVector>(triangles) : std::span<const LuVector>()); break;
       default: {  // a parent's move moves what is below it
-        Hy3dEntity* parent = entities[Pick(static_cast<int>(entities.size()))];
+        // Now and then below a camera, which has no box but moves what is below it.
+        Hy3dEntity* parent = Pick(4) == 0 && !cameras.empty() ? cameras[Pick(static_cast<int>(cameras.size()))]
+                                                              : entities[Pick(static_cast<int>(entities.size()))];
         e.SetParent(Pick(3) == 0 ? nullptr : parent);  // a cycle is refused: nothing changes
       }
     }
@@ -166,6 +168,13 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
       for (int k = 0; k < changes; ++k) Change(*entities[Pick(static_cast<int>(entities.size()))]);
     }
     if (round % 7 == 3) Add(25);
+    // A camera moved, and with it what is below it.
+    if (round % 3 == 1 && !cameras.empty()) {
+      HyCamera* camera = cameras[Pick(static_cast<int>(cameras.size()))];
+      if (Pick(2) == 0) entities[Pick(static_cast<int>(entities.size()))]->SetParent(camera);
+      camera->SetPosition(Point(20.0f));
+      if (!camera->GetChildren().empty()) focus = camera->GetChildren().front();
+    }
     CompareCasts(40);
   }
   EXPECT_GT(hits, 300);

@@ -1,10 +1,11 @@
 #include "HyCastTree.h"
 
-#include "HyPlacementEpoch.h"
+#include "HyPlacementLog.h"
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -13,6 +14,8 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
 // Leaves a leaf node holds, at most; a node splits above it.
 constexpr std::uint32_t kLeavesANode = 4;
+// leaf_of_'s mark of a camera of the scene.
+constexpr std::uint32_t kNoLeaf = 0xffffffffu;
 
 // The placement log: a ring of the last entities noted, under a lock, as
 // scenes of different hosts may be moved on different threads.
@@ -106,21 +109,28 @@ void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects)
     HyPlacementLog::Since(log_seen_, log_seen_, [](const Hy3dEntity*) {});  // all of it is in the new tree
     return Rebuild(objects);
   }
-  const bool logged = HyPlacementLog::Since(log_seen_, log_seen_, [this](const Hy3dEntity* entity) {
-    // The entity and what lies below it; entities of other scenes are not ours.
-    if (const auto it = leaf_of_.find(entity); it != leaf_of_.end()) Replace(it->second);
+  // Each entity logged and what lies below it (a camera's children too),
+  // once however often it moved: a chain moved node by node is walked once.
+  std::unordered_set<const Hy3dEntity*> done;
+  std::vector<const Hy3dEntity*> pending;
+  const bool logged = HyPlacementLog::Since(log_seen_, log_seen_, [&](const Hy3dEntity* moved) {
+    pending.push_back(moved);
+    while (!pending.empty()) {
+      const Hy3dEntity* entity = pending.back();
+      pending.pop_back();
+      if (!done.insert(entity).second) continue;
+      const auto it = leaf_of_.find(entity);
+      if (it == leaf_of_.end()) continue;  // another scene's, perhaps gone: never read
+      if (it->second != kNoLeaf && Place(leaves_[it->second])) {
+        RefitAbove(leaves_[it->second].node);
+        ++moves_since_build_;
+      }
+      for (const Hy3dEntity* child : entity->GetChildren()) pending.push_back(child);
+    }
   });
   if (!logged)
-    for (std::uint32_t k = 0; k < leaves_.size(); ++k) Replace(k);
-}
-
-void HyCastTree::Replace(std::uint32_t leaf) {
-  if (Place(leaves_[leaf])) {
-    RefitAbove(leaves_[leaf].node);
-    ++moves_since_build_;
-  }
-  for (const Hy3dEntity* child : leaves_[leaf].entity->GetChildren())
-    if (const auto it = leaf_of_.find(child); it != leaf_of_.end()) Replace(it->second);
+    for (Leaf& leaf : leaves_)
+      if (Place(leaf)) RefitAbove(leaf.node), ++moves_since_build_;
 }
 
 void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
@@ -145,6 +155,8 @@ void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects
   Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
   leaf_of_.clear();
   for (std::uint32_t k = 0; k < leaves_.size(); ++k) leaf_of_.emplace(leaves_[k].entity, k);
+  for (const std::unique_ptr<HyBeObject>& object : objects)  // cameras: no leaf, but what is below them may have
+    if (HyIsChildClassOf(object.get(), HYCID_CAMERA)) leaf_of_.emplace(static_cast<Hy3dEntity*>(object.get()), kNoLeaf);
 }
 
 // Splits the leaves [first, first + count) of the node at the median of

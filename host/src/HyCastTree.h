@@ -1,11 +1,12 @@
 // A bounding volume hierarchy over the scene's entities, so a ray or sphere
 // cast visits the few entities near its path rather than every one. Each leaf
 // holds an entity's world box (its local box and triangles, turned and moved
-// with it, padded for rounding); the tree is brought up to date before each
-// cast from the host's log of entities that moved (HyPlacementEpoch.h): boxes
-// of entities that moved, and of those below them, are recomputed and the nodes above them refitted, and the whole
-// tree is rebuilt when entities were added or after many moves. The entity tests themselves stay the scene's, so a cast
-// through the tree meets exactly what a test of every entity meets.
+// with it, padded for rounding). Before each cast the tree reads the host's
+// log of entities that moved (HyPlacementLog.h): the boxes of those and of
+// what lies below them are recomputed and the nodes above them refitted; the
+// whole tree is rebuilt when entities were added or after many moves. The
+// entity tests stay the scene's, so a cast through the tree meets exactly
+// what a test of every entity meets.
 #pragma once
 
 #include <algorithm>
@@ -59,8 +60,6 @@ class HyCastTree {
   void Build(std::uint32_t index, std::uint32_t first, std::uint32_t count);
   void Fit(Node& node) const;  // its box from its children's or leaves'
   void RefitAbove(std::uint32_t node);
-  // Places the leaf again, and those of the entities below it, refitting what moved.
-  void Replace(std::uint32_t leaf);
   // Recomputes the leaf's world box when its entity moved: true when it did.
   static bool Place(Leaf& leaf);
 
@@ -68,7 +67,8 @@ class HyCastTree {
   std::vector<Node> nodes_;  // nodes_[0] is the root
   std::size_t objects_seen_ = 0;
   std::size_t moves_since_build_ = 0;
-  std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementEpoch.h)
+  std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementLog.h)
+  // Each entity of the scene: its leaf, or none for a camera.
   std::unordered_map<const Hy3dEntity*, std::uint32_t> leaf_of_;
 };
 

@@ -11,7 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "HyLog.h"
-#include "HyPlacementEpoch.h"
+#include "HyPlacementLog.h"
 
 namespace {
 
