@@ -216,7 +216,8 @@ TEST_F(Direction, ThePictureNeverJumpsNorStopsDead) {
     const Pose& b = run.views.at(frame - 1);
     const Pose& c = run.views.at(frame);
     EXPECT_LT(Length(c.position - b.position), 1.2) << "frame " << frame;
-    const Vec second{c.position[0] - 2 * b.position[0] + a.position[0], c.position[1] - 2 * b.position[1] + a.position[1],
+    const Vec second{c.position[0] - 2 * b.position[0] + a.position[0],
+                     c.position[1] - 2 * b.position[1] + a.position[1],
                      c.position[2] - 2 * b.position[2] + a.position[2]};
     EXPECT_LT(Length(second), 0.2) << "frame " << frame;
     EXPECT_LT(std::acos(std::min(1.0, Dot(c.forward, b.forward))), 7.0 * kPi / 180.0) << "frame " << frame;
