@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/HostFixture.h"
@@ -123,7 +124,13 @@ TEST_F(ShakeNoise, TheChannelsNeverStallTogether) {
 // The shake beside a block after it that moves the camera before the picture
 // (in the host's frame loop): while it shakes the picture stays within the
 // shake's reach of the camera's twin that has the same blocks and no shake,
-// and once it is over the two stand in the same place.
+// and so does the camera between frames, where the blocks that place it
+// start from; once it is over the two stand in the same place. A Camera
+// Collision after the shake holds both in before a wall; once the picture is
+// drawn the shake's offset and the collision's move both come off (the
+// collision's put-back, run after the shake's, once found the camera no
+// longer where it held it and left it moved in, where a damped Follow went
+// on from).
 TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
   HyRenderContext& render = host.RenderContext();
   Hy3dEntity* ball = host.Scene().CreateEntity("Ball");
@@ -135,7 +142,12 @@ TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
       {"follow then look", "Follow", "Smooth Look At"},
       {"set outright then followed", "", "Follow"},
       {"damped follow then look", "Follow 0.3", "Smooth Look At"},
+      {"follow then held in by a wall", "Follow", "Camera Collision"},
+      {"damped follow then held in by a wall", "Follow 0.3", "Camera Collision"},
   };
+  Hy3dEntity* wall = host.Scene().CreateEntity("Wall");  // across the sight lines from the ball to the cameras
+  wall->SetLocalBox({-20, -20, -0.5f}, {20, 20, 0.5f});
+  wall->SetPosition({0, 0, -3});
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,8 +178,14 @@ TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
       LuVector s, t;
       shaken->GetPosition(&s);
       twin->GetPosition(&t);
+      const LuVector between = s - t;
+      for (float axis : {between.x, between.y, between.z}) EXPECT_LE(std::fabs(axis), 0.2f + 1e-4f) << frame;
       HyViewPose view;
       ASSERT_TRUE(render.GetLastView(&view));
+      if (std::string_view(c.after) == "Camera Collision") {
+        EXPECT_GT(view.position.z, -2.5f) << frame;  // drawn from before the wall's near face
+        continue;
+      }
       const LuVector apart = view.position - t;
       for (float axis : {apart.x, apart.y, apart.z}) EXPECT_LE(std::fabs(axis), 0.2f + 1e-4f) << frame;
     }
