@@ -67,7 +67,8 @@ TEST_F(Impulses, ListenersShakeByTheSumOfWhatReachesThemAndNothingIsLeft) {
     ++frames;
     const LuVector a = Position(both) - LuVector(5, 0, 0), b = Position(twice) - LuVector(5, 0, 0);
     const LuVector f = Position(farOnly) - LuVector(40, 0, 0);
-    ExpectNear(b, a * 2.0f);  // gain 2 doubles the sum
+    ExpectNear(b, a * 2.0f);                    // gain 2 doubles the sum
+    if (frames == 1) ExpectNear(a, {0, 0, 0});  // the frame they fire in: they fade in, no jolt
     // Force 1 falls to 0.75 at 5 from Near and to 0.25 at 15 from Far: at
     // most 1 world unit along each axis together; 0.5 at 10 from Far alone.
     for (float axis : {a.x, a.y, a.z}) EXPECT_LE(std::fabs(axis), 1.0f + 1e-5f);
