@@ -61,17 +61,21 @@ TEST_F(ShakeNoise, StartsWithoutAJoltInEveryProfile) {
 TEST_F(ShakeNoise, ARetriggerCarriesOnFromTheOffsetItFinds) {
   HyBehavior& shake = MakeShake("0.5");
   LuVector last;
-  float largestStep = 0.0f, retriggerStep = 0.0f;
+  float largestStep = 0.0f, retriggerStep = 0.0f, stepBefore = 0.0f;
   for (int frame = 0; frame < 80; ++frame) {
     if (frame == 30) Activate(shake, "In");  // at 0.3 s, strength (1 - 0.6)^2 = 0.16 under way
     ASSERT_EQ(Call(shake, 10.0f), HYBR_ACTIVATENEXTFRAME) << frame;
     const LuVector offset = Offset();
     const float step = Magnitude(offset - last);
     if (frame > 0 && frame != 30) largestStep = std::max(largestStep, step);
+    if (frame == 29) stepBefore = step;
     if (frame == 30) retriggerStep = step;
     last = offset;
   }
   EXPECT_LE(retriggerStep, largestStep);  // no jump where it restarts
+  // Nor a drop: the weak shake under way (0.01 units) is where it goes on
+  // from, not 0, so the frame it restarts moves no more than the one before.
+  EXPECT_LE(retriggerStep, stepBefore);
 }
 
 TEST_F(ShakeNoise, APersistentShakeGoesOnUntilOffThenFadesOut) {
