@@ -85,6 +85,27 @@ TEST_F(Impulses, ListenersShakeByTheSumOfWhatReachesThemAndNothingIsLeft) {
   EXPECT_EQ(Position(farOnly), LuVector(40, 0, 0));
 }
 
+TEST_F(Impulses, AFireUnderWayCarriesOnFromTheStrengthItHas) {
+  HyBehavior& blast = MakeSource("Blast", {0, 0, 0});
+  HyBehavior& idle = MakeSource("Idle", {100, 0, 0}, "1");  // never fired
+  HyCamera* cam = MakeListener("Cam", {5, 0, 0});
+  Activate(blast, "Fire");
+  LuVector last;
+  float stepBefore = 0.0f, refireStep = 0.0f;
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame == 16) Activate(blast, "Fire");  // 160 of its 400 ms: over a third of its strength under way
+    Frame(blast, idle);
+    const LuVector offset = Position(cam) - LuVector(5, 0, 0);
+    const float step = Magnitude(offset - last);
+    if (frame == 15) stepBefore = step;
+    if (frame == 16) refireStep = step;
+    last = offset;
+  }
+  // It goes on from the shake under way, not from 0: no drop where it restarts.
+  EXPECT_GT(stepBefore, 0.0f);
+  EXPECT_LE(refireStep, stepBefore);
+}
+
 TEST_F(Impulses, OutFiresWhenTheImpulseEndsAndAListenerOffTakesItsShakeOff) {
   HyBehavior& source = MakeSource("Blast", {0, 0, 0});
   SetParam(source, "Duration (ms)", "100");
