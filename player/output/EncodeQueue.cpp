@@ -57,8 +57,9 @@ std::string EncodeQueue::Submit(Work parallel, Work in_order) {
 std::string EncodeQueue::Finish() {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [this] {
-    return jobs_.empty() || (!error_.empty() && !retiring_ &&
-                             std::none_of(jobs_.begin(), jobs_.end(), [](const Job& job) { return job.started && !job.done; }));
+    return jobs_.empty() ||
+           (!error_.empty() && !retiring_ &&
+            std::none_of(jobs_.begin(), jobs_.end(), [](const Job& job) { return job.started && !job.done; }));
   });
   return error_;
 }

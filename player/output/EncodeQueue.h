@@ -59,7 +59,7 @@ class EncodeQueue {
   std::size_t depth_;
   bool retiring_ = false;  // a worker is running in-order parts
   bool stopping_ = false;
-  std::string error_;  // the first error, in the jobs' order
+  std::string error_;       // the first error, in the jobs' order
   std::mutex spare_mutex_;  // apart: a buffer may come back while mutex_ is held
   std::vector<std::unique_ptr<RgbaImage>> spare_;
   std::vector<std::thread> threads_;

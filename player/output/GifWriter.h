@@ -13,9 +13,9 @@
 // A frame reduced to a palette of its own: what the GIF stores of it.
 struct GifFrame {
   int width = 0, height = 0;
-  bool quantised = false;  // false: the quantiser failed
+  bool quantised = false;                            // false: the quantiser failed
   std::vector<std::array<std::uint8_t, 3>> palette;  // a power of two entries, 2 to 256
-  std::vector<std::uint8_t> indices;                // one palette index a pixel, rows top to bottom
+  std::vector<std::uint8_t> indices;                 // one palette index a pixel, rows top to bottom
 };
 
 // The 256 colours that suit the picture best (libimagequant), dithered. It
