@@ -98,9 +98,12 @@ void BM_TourPictures(benchmark::State& state) {
         error = pictures == kPngEveryFrame ? pngs.Write(frame, picture, files, queue) : gif.Add(frame, picture, queue);
       }
       ++frame;
-      if (state.iterations() == static_cast<benchmark::IterationCount>(frame) && error.empty()) error = queue.Finish();
+      // The last frame waits for the encoders, on the clock.
+      if (static_cast<benchmark::IterationCount>(frame) == state.max_iterations && error.empty())
+        error = queue.Finish();
       if (!error.empty()) BenchFail(error);
     }
+    if (error = queue.Finish(); !error.empty()) BenchFail(error);
     if (pictures == kGifEveryFrame && gif.IsOpen()) gif.Finish();
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["encoders"] = pictures == kDrawOnly ? 0 : threads;

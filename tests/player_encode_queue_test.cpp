@@ -40,13 +40,16 @@ TEST(EncodeQueue, HandingOnWaitsWhileDepthJobsArePending) {
   std::atomic<int> pending = 0, most = 0;
   for (int job = 0; job < 30; ++job) {
     most = std::max(most.load(), ++pending);
-    ASSERT_EQ(queue.Submit([] {
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-      return std::string();
-    }, [&pending] {
-      --pending;
-      return std::string();
-    }), "");
+    ASSERT_EQ(queue.Submit(
+                  [] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    return std::string();
+                  },
+                  [&pending] {
+                    --pending;
+                    return std::string();
+                  }),
+              "");
   }
   EXPECT_EQ(queue.Finish(), "");
   EXPECT_EQ(pending, 0);
