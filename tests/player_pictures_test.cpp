@@ -178,6 +178,24 @@ TEST(PlayerPictures, WorkersAndLevelsChangeNoPixel) {
   }
 }
 
+// A picture that fails on a worker ends the run as one written on the frame
+// loop did: its one line, exit 2, and none of the run's other pictures left.
+TEST(PlayerPictures, APictureFailingOnAWorkerLeavesNothing) {
+  TempDir dir;
+  const std::string out = dir / "frames";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_symlink("/dev/full", out + "/frame_000004.png");  // written in place, and full
+  const HyplayResult result =
+      RunHyplay({"run", ExamplePath("fx.json"), "--frames", "30", "--size", "64x36", "--out", out, "--png-every", "1",
+                 "--gif", dir / "run.gif", "--gif-every", "1", "--jobs", "3"},
+                dir, true);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "hyplay: " + out + "/frame_000004.png: cannot write (No space left on device)\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"frames"});
+  EXPECT_EQ(std::filesystem::directory_iterator(out)->path().filename(), "frame_000004.png");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(PlayerPictures, JobsAndLevelOutOfRangeAreRefused) {
   TempDir dir;
   const std::string scene = ExamplePath("fx.json"), out = dir / "frames";
