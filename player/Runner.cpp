@@ -506,11 +506,7 @@ class SceneRun {
   bool ShowFrame(bool ran = true) {
     const bool png = ran && pngs_->Due(frame_), gif_frame = ran && gif_.Due(frame_);
     if (png || gif_frame) {
-      if (!encoders_) {
-        const int threads = options_.jobs.value_or(UsableCpus());
-        // A job or two beyond the threads keeps them busy while one appends to the GIF.
-        encoders_.emplace(threads, static_cast<std::size_t>(threads) + 2);
-      }
+      if (!encoders_) StartEncoders();
       std::shared_ptr<RgbaImage> picture = encoders_->Buffer();
       device_->ReadPixels(*picture);
       std::string error;
@@ -521,6 +517,18 @@ class SceneRun {
     if (hud_) DrawHud(ran);
     gl_->Present();
     return true;
+  }
+
+  // The workers, and how many pictures may wait for them: a job or two beyond
+  // the threads keeps them busy while one appends to the GIF, and at most
+  // kWaitingPictureBytes of pictures wait (a large frame gets fewer workers).
+  void StartEncoders() {
+    constexpr std::size_t kWaitingPictureBytes = std::size_t{1} << 30;
+    const std::size_t picture = std::max<std::size_t>(
+        1, static_cast<std::size_t>(gl_->Width()) * static_cast<std::size_t>(gl_->Height()) * 5);  // RGBA, indices
+    const std::size_t threads = static_cast<std::size_t>(options_.jobs.value_or(UsableCpus()));
+    const std::size_t depth = std::clamp<std::size_t>(kWaitingPictureBytes / picture, 2, threads + 2);
+    encoders_.emplace(static_cast<int>(std::min(threads, depth)), depth);
   }
 
   void DrawHud(bool ran) {
