@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "player/output/PngWriter.h"
+
 // A larger scene file is refused unless --max-scene-bytes allows it.
 inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 
@@ -18,7 +20,7 @@ struct RunOptions {
   std::optional<int> width, height;    // override the scene's viewport
   std::string out_dir;                 // PNG frames go here
   std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
-  int png_level = 1;                   // zlib's compression level for the PNGs, 0 to 9
+  int png_level = kDefaultPngLevel;    // zlib's compression level for the PNGs, 0 to 9
   std::string gif;
   std::optional<int> gif_every;       // a GIF frame every K frames
   std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)

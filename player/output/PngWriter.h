@@ -8,9 +8,10 @@
 
 #include "player/output/Image.h"
 
-// zlib's levels: 0 stores, 9 packs tightest. The default is the level whose
-// pictures are written fastest, as a run writing a picture every frame
-// waits for them (docs/performance.md has the sizes and times measured).
+// zlib's levels: 0 stores, 9 packs tightest. The default is zlib's fastest
+// compression, about half the time of its own default 6 for pictures about
+// 30 % larger (stored ones are ten times the size): a run writing a picture
+// every frame waits for them. docs/performance.md has the measurements.
 inline constexpr int kDefaultPngLevel = 1;
 
 // Writes the image as an 8-bit RGB PNG (alpha dropped: frames are opaque),
