@@ -4,7 +4,8 @@
 // the process may use) as `hyplay run --out DIR --png-every 1` and
 // `hyplay run --gif FILE --gif-every 1` encode them. Time is a frame's, the
 // encoders' back-pressure included; the last frames' encoding is waited for
-// inside the loop's last iteration.
+// inside the loop's last iteration. Beside them, the pictures written as they
+// were before, one after another on the frame loop.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "bench/BenchHost.h"
 #include "player/output/EncodeQueue.h"
 #include "player/output/GifFrames.h"
+#include "player/output/GifWriter.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/PngFrames.h"
 #include "player/output/PngWriter.h"
@@ -24,7 +26,9 @@
 
 namespace {
 
-enum Pictures { kDrawOnly, kPngEveryFrame, kGifEveryFrame };
+// The last two as pictures were written before: on the frame loop, the PNG at
+// zlib's default level 6.
+enum Pictures { kDrawOnly, kPngEveryFrame, kGifEveryFrame, kPngOnTheLoop, kGifOnTheLoop };
 
 // The tour loaded into a fresh host drawing into the device at width x height.
 struct SizedTour {
@@ -73,8 +77,11 @@ void BM_TourPictures(benchmark::State& state) {
     OutputFiles files;
     PngFrames pngs(dir.string(), 1, 0, kDefaultPngLevel);
     GifFrames gif;
-    if (pictures == kGifEveryFrame) {
-      const std::string error = gif.Open((dir / "run.gif").string(), width, height, {1, {}, {}}, 40.0f);
+    GifWriter loop_gif;
+    if (pictures == kGifEveryFrame || pictures == kGifOnTheLoop) {
+      const std::string error = pictures == kGifEveryFrame
+                                    ? gif.Open((dir / "run.gif").string(), width, height, {1, {}, {}}, 40.0f)
+                                    : loop_gif.Open((dir / "loop.gif").string(), width, height);
       if (!error.empty()) BenchFail(error);
     }
     const int threads = UsableCpus();
@@ -89,9 +96,11 @@ void BM_TourPictures(benchmark::State& state) {
         state.ResumeTiming();
         tour->Frame();
       }
-      if (pictures == kDrawOnly) {
+      if (pictures == kDrawOnly || pictures >= kPngOnTheLoop) {
         device.ReadPixels(alone);
         benchmark::DoNotOptimize(alone.pixels.data());
+        if (pictures == kPngOnTheLoop) error = WritePng((dir / "loop.png").string(), alone, 6);
+        if (pictures == kGifOnTheLoop) error = loop_gif.AddFrame(alone, 40.0);
       } else {
         std::shared_ptr<RgbaImage> picture = queue.Buffer();
         device.ReadPixels(*picture);
@@ -104,15 +113,16 @@ void BM_TourPictures(benchmark::State& state) {
       if (!error.empty()) BenchFail(error);
     }
     if (error = queue.Finish(); !error.empty()) BenchFail(error);
-    if (pictures == kGifEveryFrame && gif.IsOpen()) gif.Finish();
+    if (gif.IsOpen()) gif.Finish();
+    if (loop_gif.IsOpen()) loop_gif.Finish();
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["encoders"] = pictures == kDrawOnly ? 0 : threads;
+    state.counters["encoders"] = pictures == kPngEveryFrame || pictures == kGifEveryFrame ? threads : 0;
   }
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_TourPictures)
     ->ArgNames({"width", "pictures"})
-    ->ArgsProduct({{640, 1280}, {kDrawOnly, kPngEveryFrame, kGifEveryFrame}})
+    ->ArgsProduct({{640, 1280}, {kDrawOnly, kPngEveryFrame, kGifEveryFrame, kPngOnTheLoop, kGifOnTheLoop}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
