@@ -405,6 +405,20 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
     EXPECT_EQ(entry.path().filename().string().rfind("frame_", 0), 0u) << entry.path();
 }
 
+// The connection lost while the host draws a frame (after the trace took the
+// frame's end, before the host counted it): the recording holds that frame too.
+TEST_F(PlayerWindowDriven, AConnectionLostWhileAFrameIsDrawnKeepsTheOutputsToOneFrameCount) {
+  const std::string trace = dir / "t.jsonl", recording = dir / "recording.json";
+  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording}, dir / "log",
+                EditedEnvironment({"HYPLAY_TEST_LOSE_X_CONNECTION=30"}));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+  const TraceLines lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty()) << player.Log();
+  EXPECT_EQ(lines.back()["frame"], 29);
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(recording));
+  EXPECT_EQ(recorded["frames"], 30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, PlayerWindowEnd, ::testing::ValuesIn(kWindowEnds),
                          [](const auto& test) { return std::string(test.param.name); });
 
