@@ -7,7 +7,11 @@
 //   {"frame","behavior","param","value"}     one per written output parameter
 //   {"frame","object","class","position","forward","up"[,"fov","near","far",
 //    "projection","ortho_zoom","target"]}    one per object, after aiming
+//   {"frame","view"}                         the pose the frame is drawn from
 //   {"frame","active_camera"}                one per frame, last
+//
+// A frame's lines are built in one text and written out in one piece when the
+// frame ends (or each time the text passes a mebibyte, in a frame that large).
 #pragma once
 
 #include <ostream>
@@ -15,13 +19,15 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "player/output/ShortestFloat.h"
+#include "player/output/TraceIds.h"
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
 
-// A parameter's value as JSON: numbers as the block reads them (radians,
-// fractions), vectors and colours as arrays, objects by name (null for none),
-// curves in their text form.
-std::string JsonParameterValue(const HyParameterManager& types, const HyParameterSlot& slot);
+// Appends a parameter's value as JSON: numbers as the block reads them
+// (radians, fractions), vectors and colours as arrays, objects by name (null
+// for none), curves in their text form.
+void AppendJsonParameterValue(std::string& out, const HyParameterManager& types, const HyParameterSlot& slot);
 
 class TraceWriter final : public HyFrameObserver {
  public:
@@ -37,12 +43,27 @@ class TraceWriter final : public HyFrameObserver {
   void OnFrameEnd(int frame) override;
 
  private:
-  std::string Head(int frame, const HyBehavior& behavior) const;
+  // Starts a line: {"frame":N
+  void StartLine(int frame);
+  // Starts a line about an instance: {"frame":N,"behavior":"ID"; gives its texts.
+  TraceIds::Instance StartLine(int frame, const HyBehavior& behavior);
+  // Ends a line with its closing text; a text grown large goes out.
+  void EndLine(std::string_view end = "}\n");
+  void Write();
+  // A float of an object or view line, as AppendJsonFloat writes it; [x,y,z].
+  void Float(float value);
+  void Vector(const LuVector& v);
 
   std::ostream& out_;
   HyContext& context_;
   const Scene& scene_;
   bool locals_;
+  TraceIds ids_;
+  RecentFloats floats_;
+  std::string text_;        // the lines not written yet
+  std::string frame_head_;  // {"frame":N for frame_
+  int frame_ = -1;          // the frame of the last line; -1 once a frame has ended
+  int ended_ = -1;          // the last frame that ended
 };
 
 // Hands every call on to several observers, in order.
