@@ -14,19 +14,6 @@ void AppendJsonFloat(std::string& out, float value) {
   out.append(buffer, WriteShortestFloat(buffer, value));
 }
 
-void AppendJsonFloats(std::string& out, std::initializer_list<float> values) {
-  out += '[';
-  const char* comma = "";
-  for (const float value : values) {
-    out.append(comma);
-    comma = ",";
-    AppendJsonFloat(out, value);
-  }
-  out += ']';
-}
-
-void AppendJsonVector(std::string& out, const LuVector& v) { AppendJsonFloats(out, {v.x, v.y, v.z}); }
-
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';

@@ -1,7 +1,12 @@
 // A float's shortest round-trip text, exactly as std::to_chars(first, last,
-// value) writes it, in about a third of the time libstdc++'s takes: a trace
-// writes a dozen floats a camera a frame, and their text was most of its cost.
+// value) writes it (checked for every finite float), laid out from Dragonbox's
+// digits: a fifth faster than libstdc++'s to_chars. A trace writes a dozen
+// floats a camera a frame, and their text was most of its cost.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 // The longest text: a sign, nine digits, a point and "e-38".
 inline constexpr int kShortestFloatChars = 16;
@@ -9,10 +14,6 @@ inline constexpr int kShortestFloatChars = 16;
 // Writes the finite value's text at out (room for kShortestFloatChars) and
 // returns the end. Infinity and NaN are the caller's to handle.
 char* WriteShortestFloat(char* out, float value);
-
-#include <array>
-#include <cstdint>
-#include <string>
 
 // The texts of the floats written lately, kept by their bits: a trace writes
 // the same few values (0 and 1 in axes, a field of view, clipping planes) on

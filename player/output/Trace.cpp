@@ -14,32 +14,6 @@ constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-void AppendJsonParameterValue(std::string& out, const HyParameterManager& types, const HyParameterSlot& slot) {
-  const HyValue v = slot.Value();
-  switch (v.kind) {
-    case HyValueKind::Float:
-    case HyValueKind::Angle:
-    case HyValueKind::Percentage: AppendJsonFloat(out, v.f); return;
-    case HyValueKind::Bool:
-    case HyValueKind::Int:
-    case HyValueKind::Key:
-    case HyValueKind::Enum: AppendJsonInt(out, v.i); return;
-    case HyValueKind::Color: AppendJsonFloats(out, {v.c.r, v.c.g, v.c.b, v.c.a}); return;
-    case HyValueKind::Vector: AppendJsonVector(out, v.v); return;
-    case HyValueKind::Curve: {
-      const HyParameterType* type = types.Find(slot.Type());
-      AppendJsonString(out, type ? types.Format(*type, v) : std::string());
-      return;
-    }
-    case HyValueKind::Entity:
-    case HyValueKind::Camera:
-      if (v.object) AppendJsonString(out, v.object->GetName());
-      else out.append("null");
-      return;
-  }
-  out.append("null");
-}
-
 void TraceWriter::StartLine(int frame) {
   if (frame != frame_) {
     // A frame not after the last one that ended: the scene was built again, from its frame 0.
@@ -83,6 +57,43 @@ void TraceWriter::Vector(const LuVector& v) {
   text_ += ']';
 }
 
+void TraceWriter::Value(const HyParameterSlot& slot) {
+  const HyValue v = slot.Value();
+  switch (v.kind) {
+    case HyValueKind::Float:
+    case HyValueKind::Angle:
+    case HyValueKind::Percentage: Float(v.f); return;
+    case HyValueKind::Bool:
+    case HyValueKind::Int:
+    case HyValueKind::Key:
+    case HyValueKind::Enum: AppendJsonInt(text_, v.i); return;
+    case HyValueKind::Color:
+      text_ += '[';
+      Float(v.c.r);
+      text_ += ',';
+      Float(v.c.g);
+      text_ += ',';
+      Float(v.c.b);
+      text_ += ',';
+      Float(v.c.a);
+      text_ += ']';
+      return;
+    case HyValueKind::Vector: Vector(v.v); return;
+    case HyValueKind::Curve: {
+      const HyParameterManager& types = *context_.GetParameterManager();
+      const HyParameterType* type = types.Find(slot.Type());
+      AppendJsonString(text_, type ? types.Format(*type, v) : std::string());
+      return;
+    }
+    case HyValueKind::Entity:
+    case HyValueKind::Camera:
+      if (v.object) AppendJsonString(text_, v.object->GetName());
+      else text_.append("null");
+      return;
+  }
+  text_.append("null");
+}
+
 void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   if (!locals_) return;
   const TraceIds::Instance ids = StartLine(frame, behavior);
@@ -99,11 +110,10 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   std::vector<std::string> made;
   std::span<const std::string> keys = ids.local_keys;
   if (keys.size() != locals.size()) keys = made = TraceLocalKeys(behavior);
-  const HyParameterManager& types = *context_.GetParameterManager();
   for (std::size_t i = 0; i < locals.size(); ++i) {
     if (i) text_ += ',';
     text_.append(keys[i]);
-    if (locals[i].HasValue()) AppendJsonParameterValue(text_, types, locals[i]);
+    if (locals[i].HasValue()) Value(locals[i]);
     else text_.append("null");
   }
   EndLine("}}\n");
@@ -137,7 +147,7 @@ void TraceWriter::OnOutputParameter(int frame, const HyBehavior& behavior, int p
   text_.append(",\"param\":");
   AppendJsonString(text_, slot.Name());
   text_.append(",\"value\":");
-  AppendJsonParameterValue(text_, *context_.GetParameterManager(), slot);
+  Value(slot);
   EndLine();
 }
 

@@ -24,11 +24,6 @@
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
 
-// Appends a parameter's value as JSON: numbers as the block reads them
-// (radians, fractions), vectors and colours as arrays, objects by name (null
-// for none), curves in their text form.
-void AppendJsonParameterValue(std::string& out, const HyParameterManager& types, const HyParameterSlot& slot);
-
 class TraceWriter final : public HyFrameObserver {
  public:
   // locals: each block call is preceded by the instance's active inputs and
@@ -50,9 +45,13 @@ class TraceWriter final : public HyFrameObserver {
   // Ends a line with its closing text; a text grown large goes out.
   void EndLine(std::string_view end = "}\n");
   void Write();
-  // A float of an object or view line, as AppendJsonFloat writes it; [x,y,z].
+  // A float as AppendJsonFloat writes it; [x,y,z].
   void Float(float value);
   void Vector(const LuVector& v);
+  // A parameter's value: numbers as the block reads them (radians,
+  // fractions), vectors and colours as arrays, objects by name (null for
+  // none), curves in their text form.
+  void Value(const HyParameterSlot& slot);
 
   std::ostream& out_;
   HyContext& context_;

@@ -25,8 +25,8 @@ std::vector<std::string> TraceLocalKeys(const HyBehavior& behavior);
 class TraceIds {
  public:
   struct Instance {
-    std::string_view head;                      // ,"behavior":"ID"
-    std::span<const std::string> local_keys;    // "KEY": for each local, by index
+    std::string_view head;                    // ,"behavior":"ID"
+    std::span<const std::string> local_keys;  // "KEY": for each local, by index
   };
   using Instances = std::span<const std::unique_ptr<HyBehavior>>;
 
@@ -48,10 +48,10 @@ class TraceIds {
   std::ptrdiff_t Find(const HyBehavior* behavior);
 
   bool built_ = false;
-  std::vector<const HyBehavior*> order_;  // the context's instances, in creation order
-  std::vector<Entry> entries_;            // by place in order_
-  std::string heads_;                     // every head, one after another
-  std::vector<std::vector<std::string>> keys_;  // the locals' keys, one list per block
+  std::vector<const HyBehavior*> order_;                                 // the context's instances, in creation order
+  std::vector<Entry> entries_;                                           // by place in order_
+  std::string heads_;                                                    // every head, one after another
+  std::vector<std::vector<std::string>> keys_;                           // the locals' keys, one list per block
   std::vector<std::pair<const HyBehavior*, std::uint32_t>> by_address_;  // sorted, with the place
-  std::size_t cursor_ = 0;                // the place of the last instance found
+  std::size_t cursor_ = 0;                                               // the place of the last instance found
 };
