@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
 
 #include "hy2/Hy2.h"
 #include "player/output/JsonText.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/ShortestFloat.h"
 #include "player/output/Record.h"
+#include "player/output/Trace.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
+#include "tests/support/HostFixture.h"
 
 namespace {
 
@@ -126,6 +131,49 @@ TEST(PlayerRecentFloats, CopyTheTextTheyWouldMake) {
     fresh += JsonFloat(v);
   }
   EXPECT_EQ(out, fresh);
+}
+
+// The player builds a scene again (--watch, the frame slider) in the same
+// context and scene objects, whose new instances may sit where the old ones
+// did: from its frame 0 on, the trace names the new scene's ids.
+TEST(PlayerTrace, NamesTheInstancesOfASceneBuiltAgainInPlace) {
+  HyContext context;
+  Scene scene;
+  auto plugin = std::make_unique<HyPlugin>();
+  std::ostringstream out;
+  TraceWriter trace(out, context, scene);
+  const auto play = [&](const std::string& prefix) {
+    std::string error;
+    ASSERT_TRUE(plugin->Load(PluginPath(), context, error)) << error;
+    const std::string text = R"({"objects": [{"name": "Cam", "class": "camera", "position": [10, 0, 0]}],
+      "behaviors": [{"id": ")" +
+                             prefix + R"(1", "block": "Keyboard Camera Orbit", "owner": "Cam"},
+                    {"id": ")" +
+                             prefix + R"(2", "block": "Keyboard Camera Orbit", "owner": "Cam"}],
+      "events": [{"frame": 0, "activate": [")" +
+                             prefix + R"(1/On", ")" + prefix + R"(2/On"]}]})";
+    ASSERT_TRUE(LoadSceneText("scene.json", text, context, scene, error)) << error;
+    context.SetObserver(&trace);
+    for (const SceneEvent& event : scene.events) ApplySceneEvent(event, scene, context);
+    for (int frame = 0; frame < 3; ++frame) context.RunFrame(20.0f);
+  };
+  play("first");
+  const std::size_t first_run = out.str().size();
+  // As the player rebuilds: the scene, the module, then the context in place.
+  context.SetObserver(nullptr);
+  scene = Scene{};
+  plugin = std::make_unique<HyPlugin>();
+  std::destroy_at(&context);
+  std::construct_at(&context);
+  play("second");
+  context.SetObserver(nullptr);
+
+  std::set<std::string> named;
+  std::istringstream lines(out.str().substr(first_run));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto json = nlohmann::json::parse(line); json.contains("behavior")) named.insert(json["behavior"]);
+  EXPECT_EQ(named, (std::set<std::string>{"second1", "second2"}));
+  EXPECT_NE(out.str().find(R"({"frame":0,"behavior":"first1","result":1})"), std::string::npos);
 }
 
 TEST(PlayerOutputFiles, AppearOnlyOnCommitAndVanishOnDiscard) {
