@@ -107,31 +107,70 @@ TEST_F(PlayerTraceDetail, WritesTheFrameByteForByte) {
   std::string frame2;
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("{\"frame\":2,")) frame2 += line + "\n";
-  EXPECT_EQ(frame2,
-            R"({"frame":2,"behavior":"orbit","active_inputs":[],"locals":{"Initial Angles & Radius":[0,1.5707964,10],)"
-            R"("Rotation Angles & Radius":[0,0,0],"Stopping":0,"Limits":1,"Returns":1,"Key Rotate Left":203,)"
-            R"("Key Rotate Right":205,"Key Rotate Up":200,"Key Rotate Down":208,"Key Zoom In":201,"Key Zoom Out":209}})"
-            "\n"
-            R"({"frame":2,"behavior":"orbit","result":1})"
-            "\n"
-            R"({"frame":2,"behavior":"v","active_inputs":["Loop In"],)"
-            R"("locals":{"#0":2,"#1":2.3315382,"#2":0,"#3":0.5,"#4":[0,0,2.5]}})"
-            "\n"
-            R"({"frame":2,"behavior":"v","result":0})"
-            "\n"
-            R"({"frame":2,"behavior":"v","output":"Loop Out"})"
-            "\n"
-            R"({"frame":2,"object":"Cam","class":"camera","position":[8.749999,0,0],)"
-            R"("forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],"fov":0.5208217,"near":0.1,"far":200,)"
-            R"("projection":1,"ortho_zoom":0.05,"target":null})"
-            "\n"
-            R"({"frame":2,"object":"Subject","class":"entity","position":[0,0,5],"forward":[0,0,1],"up":[0,1,0]})"
-            "\n"
-            R"({"frame":2,"view":{"position":[8.749999,0,0],"forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],)"
-            R"("fov":0.5208217}})"
-            "\n"
-            R"({"frame":2,"active_camera":"Cam"})"
-            "\n");
+  EXPECT_EQ(
+      frame2,
+      R"({"frame":2,"behavior":"orbit","active_inputs":[],"enabled_params":["Target Position",)"
+      R"("Target Referential","Move Speed","Return Speed","Min Horizontal","Max Horizontal","Min Vertical",)"
+      R"("Max Vertical","Zoom Speed","Zoom Min","Zoom Max"],"locals":{"Initial Angles & Radius":[0,1.5707964,10],)"
+      R"("Rotation Angles & Radius":[0,0,0],"Stopping":0,"Limits":1,"Returns":1,"Key Rotate Left":203,)"
+      R"("Key Rotate Right":205,"Key Rotate Up":200,"Key Rotate Down":208,"Key Zoom In":201,"Key Zoom Out":209}})"
+      "\n"
+      R"({"frame":2,"behavior":"orbit","result":1})"
+      "\n"
+      R"({"frame":2,"behavior":"v","active_inputs":["Loop In"],"enabled_params":["Focal Point",)"
+      R"("Number of Frames","Forward","Distortion Amount","Progression Curve"],)"
+      R"("locals":{"#0":2,"#1":2.3315382,"#2":0,"#3":0.5,"#4":[0,0,2.5]}})"
+      "\n"
+      R"({"frame":2,"behavior":"v","result":0})"
+      "\n"
+      R"({"frame":2,"behavior":"v","output":"Loop Out"})"
+      "\n"
+      R"({"frame":2,"object":"Cam","class":"camera","position":[8.749999,0,0],)"
+      R"("forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],"fov":0.5208217,"near":0.1,"far":200,)"
+      R"("projection":1,"ortho_zoom":0.05,"target":null})"
+      "\n"
+      R"({"frame":2,"object":"Subject","class":"entity","position":[0,0,5],"forward":[0,0,1],"up":[0,1,0]})"
+      "\n"
+      R"({"frame":2,"view":{"position":[8.749999,0,0],"forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],)"
+      R"("fov":0.5208217}})"
+      "\n"
+      R"({"frame":2,"active_camera":"Cam"})"
+      "\n");
+}
+
+// A settings message (the scene gives the second orbit settings) greys out
+// the parameters the settings turn off; the trace shows each instance's
+// enabled input parameters before each call.
+TEST_F(PlayerTraceDetail, ShowsTheInputParametersTheSettingsLeaveEnabled) {
+  WriteFile(dir / "settings.json", R"({"frames": 2,
+    "objects": [{"name": "Cam", "class": "camera", "position": [10, 0, 0]},
+                {"name": "Cam2", "class": "camera", "position": [0, 0, 10]}],
+    "behaviors": [{"id": "plain", "block": "Keyboard Camera Orbit", "owner": "Cam"},
+                  {"id": "free", "block": "Keyboard Camera Orbit", "owner": "Cam2",
+                   "settings": {"Limits": "FALSE", "Returns": "FALSE"}}],
+    "events": [{"frame": 1, "activate": ["plain/On", "free/On"]}]})");
+  const HyplayResult result =
+      RunHyplay({"run", dir / "settings.json", "--trace", dir / "trace.jsonl", "--trace-detail", "locals"}, dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json all = {"Target Position", "Target Referential", "Move Speed",   "Return Speed",
+                              "Min Horizontal",  "Max Horizontal",     "Min Vertical", "Max Vertical",
+                              "Zoom Speed",      "Zoom Min",           "Zoom Max"};
+  const struct {
+    const char* behavior;
+    nlohmann::json enabled;
+  } rows[] = {
+      {"plain", all},
+      {"free", {"Target Position", "Target Referential", "Move Speed", "Zoom Speed"}},
+  };
+  for (const auto& row : rows) {
+    int lines = 0;
+    for (const auto& line : ReadTrace(dir / "trace.jsonl")) {
+      if (!line.contains("enabled_params") || line["behavior"] != row.behavior) continue;
+      EXPECT_EQ(line["enabled_params"], row.enabled) << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1) << row.behavior;  // frame 1, its one call
+  }
 }
 
 }  // namespace

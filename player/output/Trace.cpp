@@ -104,6 +104,14 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
     text_.append(std::exchange(comma, ","));
     AppendJsonString(text_, behavior.GetInputName(i));
   }
+  text_.append("],\"enabled_params\":[");
+  comma = "";
+  const auto params = behavior.InParameters();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (!behavior.IsInputParameterEnabled(static_cast<int>(i))) continue;
+    text_.append(std::exchange(comma, ","));
+    AppendJsonString(text_, params[i].Name());
+  }
   text_.append("],\"locals\":{");
   const auto locals = behavior.Locals();
   // Keys resolved with the table unless the instance is not the table's.

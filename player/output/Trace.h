@@ -1,7 +1,8 @@
 // The run's trace: JSON Lines telling what happened in each frame, with floats
 // in their shortest round-trip form so two runs compare line for line.
 //
-//   {"frame","behavior","active_inputs","locals"}   with locals: before each block call
+//   {"frame","behavior","active_inputs","enabled_params","locals"}
+//                                            with locals: before each block call
 //   {"frame","behavior","result"}            one per block call
 //   {"frame","behavior","output"}            one per fired output
 //   {"frame","behavior","param","value"}     one per written output parameter
@@ -23,12 +24,13 @@
 #include "player/output/TraceIds.h"
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
+#include "HyHostContext.h"
 
 class TraceWriter final : public HyFrameObserver {
  public:
   // locals: each block call is preceded by the instance's active inputs and
   // its locals (settings included) as the block finds them.
-  TraceWriter(std::ostream& out, HyContext& context, const Scene& scene, bool locals = false)
+  TraceWriter(std::ostream& out, HyHostContext& context, const Scene& scene, bool locals = false)
       : out_(out), context_(context), scene_(scene), locals_(locals) {}
 
   void OnBlockStart(int frame, const HyBehavior& behavior) override;
@@ -54,7 +56,7 @@ class TraceWriter final : public HyFrameObserver {
   void Value(const HyParameterSlot& slot);
 
   std::ostream& out_;
-  HyContext& context_;
+  HyHostContext& context_;
   const Scene& scene_;
   bool locals_;
   TraceIds ids_;
