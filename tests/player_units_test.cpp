@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "hy2/Hy2.h"
+#include "player/output/FdStream.h"
 #include "player/output/JsonText.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/ShortestFloat.h"
@@ -174,6 +175,34 @@ TEST(PlayerTrace, NamesTheInstancesOfASceneBuiltAgainInPlace) {
     if (const auto json = nlohmann::json::parse(line); json.contains("behavior")) named.insert(json["behavior"]);
   EXPECT_EQ(named, (std::set<std::string>{"second1", "second2"}));
   EXPECT_NE(out.str().find(R"({"frame":0,"behavior":"first1","result":1})"), std::string::npos);
+}
+
+// A trace's frame goes to its stream in one piece, often larger than the
+// stream's buffer: small pieces around it, a block larger than the buffer and
+// one that just fits all arrive whole and in order.
+TEST(PlayerFdStream, WritesPiecesOfEverySizeInOrder) {
+  TempDir dir;
+  const int fd = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  {
+    FdStream out(fd);
+    const auto put = [&](std::size_t size, char c) {
+      const std::string piece(size, c);
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      expected += piece;
+    };
+    put(10, 'a');
+    put(300000, 'b');  // larger than the buffer, with bytes waiting before it
+    put(65536, 'c');   // the buffer's size, into an empty buffer
+    put(65535, 'd');
+    put(2, 'e');  // overflows the buffer by one
+    out << "end\n";
+    expected += "end\n";
+    EXPECT_TRUE(out.Drain());
+  }
+  ::close(fd);
+  EXPECT_TRUE(ReadFile(dir / "out.txt") == expected);
 }
 
 TEST(PlayerOutputFiles, AppearOnlyOnCommitAndVanishOnDiscard) {
