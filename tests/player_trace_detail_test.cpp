@@ -98,6 +98,46 @@ TEST_F(PlayerTraceDetail, ShowsWhatTheBlockFinds) {
   for (const auto& line : calls) EXPECT_NE(line["frame"], 0) << "nothing is on in frame 0: " << line;
 }
 
+// The exact bytes of one frame, locals lines included: negative zeros, a
+// float that needs its exponent, locals by name and by position, and the
+// lines' order within the frame.
+TEST_F(PlayerTraceDetail, WritesTheFrameByteForByte) {
+  const std::string trace = Run("trace.jsonl", {"--trace-detail", "locals"});
+  std::istringstream lines(trace);
+  std::string frame2;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("{\"frame\":2,")) frame2 += line + "\n";
+  EXPECT_EQ(
+      frame2,
+      R"({"frame":2,"behavior":"orbit","active_inputs":[],"enabled_params":["Target Position",)"
+      R"("Target Referential","Move Speed","Return Speed","Min Horizontal","Max Horizontal","Min Vertical",)"
+      R"("Max Vertical","Zoom Speed","Zoom Min","Zoom Max"],"locals":{"Initial Angles & Radius":[0,1.5707964,10],)"
+      R"("Rotation Angles & Radius":[0,0,0],"Stopping":0,"Limits":1,"Returns":1,"Key Rotate Left":203,)"
+      R"("Key Rotate Right":205,"Key Rotate Up":200,"Key Rotate Down":208,"Key Zoom In":201,"Key Zoom Out":209}})"
+      "\n"
+      R"({"frame":2,"behavior":"orbit","result":1})"
+      "\n"
+      R"({"frame":2,"behavior":"v","active_inputs":["Loop In"],"enabled_params":["Focal Point",)"
+      R"("Number of Frames","Forward","Distortion Amount","Progression Curve"],)"
+      R"("locals":{"#0":2,"#1":2.3315382,"#2":0,"#3":0.5,"#4":[0,0,2.5]}})"
+      "\n"
+      R"({"frame":2,"behavior":"v","result":0})"
+      "\n"
+      R"({"frame":2,"behavior":"v","output":"Loop Out"})"
+      "\n"
+      R"({"frame":2,"object":"Cam","class":"camera","position":[8.749999,0,0],)"
+      R"("forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],"fov":0.5208217,"near":0.1,"far":200,)"
+      R"("projection":1,"ortho_zoom":0.05,"target":null})"
+      "\n"
+      R"({"frame":2,"object":"Subject","class":"entity","position":[0,0,5],"forward":[0,0,1],"up":[0,1,0]})"
+      "\n"
+      R"({"frame":2,"view":{"position":[8.749999,0,0],"forward":[-0.99999994,-0,5.9604645e-08],"up":[-0,1,0],)"
+      R"("fov":0.5208217}})"
+      "\n"
+      R"({"frame":2,"active_camera":"Cam"})"
+      "\n");
+}
+
 // A settings message (the scene gives the second orbit settings) greys out
 // the parameters the settings turn off; the trace shows each instance's
 // enabled input parameters before each call.

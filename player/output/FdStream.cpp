@@ -3,19 +3,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "player/StopSignals.h"
 
 FdStream::Buffer::Buffer() : data(std::size_t{64} * 1024) { setp(data.data(), data.data() + data.size()); }
 
-bool FdStream::Buffer::Drain() {
-  for (const char* p = pbase(); p < pptr() && error == 0;) {
-    const ssize_t n = fd < 0 ? (errno = EBADF, -1) : ::write(fd, p, static_cast<std::size_t>(pptr() - p));
+bool FdStream::Buffer::Write(const char* p, std::size_t size) {
+  for (const char* end = p + size; p < end && error == 0;) {
+    const ssize_t n = fd < 0 ? (errno = EBADF, -1) : ::write(fd, p, static_cast<std::size_t>(end - p));
     if (n >= 0) p += n;
     else if (errno != EINTR || StopSignal()) error = errno;  // a stop signal ends a write that waits
   }
+  return error == 0;
+}
+
+bool FdStream::Buffer::Drain() {
+  Write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
   setp(data.data(), data.data() + data.size());
   return error == 0;
+}
+
+std::streamsize FdStream::Buffer::xsputn(const char* s, std::streamsize n) {
+  const auto size = static_cast<std::size_t>(n);
+  if (size > static_cast<std::size_t>(epptr() - pptr())) {
+    if (!Drain()) return 0;
+    if (size >= data.size()) return Write(s, size) ? n : 0;
+  }
+  std::memcpy(pptr(), s, size);
+  pbump(static_cast<int>(size));
+  return n;
 }
 
 int FdStream::Buffer::sync() { return Drain() ? 0 : -1; }

@@ -25,7 +25,10 @@ class FdStream : public std::ostream {
     Buffer();
     int sync() override;
     int_type overflow(int_type c) override;
+    // A block larger than the buffer is written as it stands, not copied.
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
     bool Drain();
+    bool Write(const char* p, std::size_t size);
 
     int fd = -1;
     int error = 0;

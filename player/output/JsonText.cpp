@@ -2,43 +2,55 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-std::string JsonFloat(float value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[32];
-  // Without a format or precision, to_chars gives the shortest round-trip text.
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+#include "player/output/ShortestFloat.h"
+
+void AppendJsonFloat(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out.append("null");
+    return;
+  }
+  char buffer[kShortestFloatChars];
+  out.append(buffer, WriteShortestFloat(buffer, value));
 }
 
-std::string JsonFloats(std::initializer_list<float> values) {
-  std::string out = "[";
-  for (const float value : values) out.append(out.size() > 1 ? "," : "").append(JsonFloat(value));
-  return out + "]";
-}
-
-std::string JsonVector(const LuVector& v) { return JsonFloats({v.x, v.y, v.z}); }
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  // Runs of characters that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += escape;
-        } else {
-          out += c;
-        }
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: out.append("\\u00").append(1, kHex[c >> 4]).append(1, kHex[c & 15]);
     }
   }
+  out.append(text.substr(run));
   out += '"';
+}
+
+void AppendJsonInt(std::string& out, long long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+std::string JsonFloat(float value) {
+  std::string out;
+  AppendJsonFloat(out, value);
+  return out;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
   return out;
 }

@@ -1,116 +1,229 @@
 #include "player/output/Trace.h"
 
-#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "player/ClassNames.h"
 #include "player/output/JsonText.h"
 
-std::string JsonParameterValue(const HyParameterManager& types, const HyParameterSlot& slot) {
+namespace {
+
+// A frame's text larger than this goes out before the frame ends, so a scene
+// of very many objects holds no more than about this much.
+constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+void TraceWriter::StartLine(int frame) {
+  if (frame != frame_) {
+    // A frame not after the last one that ended: the scene was built again, from its frame 0.
+    if (frame <= ended_) ids_.Clear();
+    frame_ = frame;
+    frame_head_.assign("{\"frame\":");
+    AppendJsonInt(frame_head_, frame);
+  }
+  text_.append(frame_head_);
+}
+
+TraceIds::Instance TraceWriter::StartLine(int frame, const HyBehavior& behavior) {
+  StartLine(frame);
+  const TraceIds::Instance ids = ids_.Of(behavior, context_.Behaviors(), scene_);
+  text_.append(ids.head);
+  return ids;
+}
+
+void TraceWriter::EndLine(std::string_view end) {
+  text_.append(end);
+  if (text_.size() >= kWriteBytes) Write();
+}
+
+void TraceWriter::Write() {
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  text_.clear();
+}
+
+void TraceWriter::Float(float value) {
+  if (std::isfinite(value)) floats_.Append(text_, value);
+  else AppendJsonFloat(text_, value);
+}
+
+void TraceWriter::Vector(const LuVector& v) {
+  text_ += '[';
+  Float(v.x);
+  text_ += ',';
+  Float(v.y);
+  text_ += ',';
+  Float(v.z);
+  text_ += ']';
+}
+
+void TraceWriter::Value(const HyParameterSlot& slot) {
   const HyValue v = slot.Value();
   switch (v.kind) {
     case HyValueKind::Float:
     case HyValueKind::Angle:
-    case HyValueKind::Percentage: return JsonFloat(v.f);
+    case HyValueKind::Percentage: Float(v.f); return;
     case HyValueKind::Bool:
     case HyValueKind::Int:
     case HyValueKind::Key:
-    case HyValueKind::Enum: return std::to_string(v.i);
-    case HyValueKind::Color: return JsonFloats({v.c.r, v.c.g, v.c.b, v.c.a});
-    case HyValueKind::Vector: return JsonVector(v.v);
+    case HyValueKind::Enum: AppendJsonInt(text_, v.i); return;
+    case HyValueKind::Color:
+      text_ += '[';
+      Float(v.c.r);
+      text_ += ',';
+      Float(v.c.g);
+      text_ += ',';
+      Float(v.c.b);
+      text_ += ',';
+      Float(v.c.a);
+      text_ += ']';
+      return;
+    case HyValueKind::Vector: Vector(v.v); return;
     case HyValueKind::Curve: {
+      const HyParameterManager& types = *context_.GetParameterManager();
       const HyParameterType* type = types.Find(slot.Type());
-      return JsonString(type ? types.Format(*type, v) : std::string());
+      AppendJsonString(text_, type ? types.Format(*type, v) : std::string());
+      return;
     }
     case HyValueKind::Entity:
-    case HyValueKind::Camera: return v.object ? JsonString(v.object->GetName()) : "null";
+    case HyValueKind::Camera:
+      if (v.object) AppendJsonString(text_, v.object->GetName());
+      else text_.append("null");
+      return;
   }
-  return "null";
-}
-
-std::string TraceWriter::Head(int frame, const HyBehavior& behavior) const {
-  return "{\"frame\":" + std::to_string(frame) + ",\"behavior\":" + JsonString(scene_.IdOf(behavior));
+  text_.append("null");
 }
 
 void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   if (!locals_) return;
-  out_ << Head(frame, behavior) << ",\"active_inputs\":[";
+  const TraceIds::Instance ids = StartLine(frame, behavior);
+  text_.append(",\"active_inputs\":[");
   const char* comma = "";
-  for (int i = 0; i < behavior.GetInputCount(); ++i)
-    if (behavior.IsInputActive(i)) out_ << std::exchange(comma, ",") << JsonString(behavior.GetInputName(i));
-  out_ << "],\"enabled_params\":[";
+  for (int i = 0; i < behavior.GetInputCount(); ++i) {
+    if (!behavior.IsInputActive(i)) continue;
+    text_.append(std::exchange(comma, ","));
+    AppendJsonString(text_, behavior.GetInputName(i));
+  }
+  text_.append("],\"enabled_params\":[");
   comma = "";
   const auto params = behavior.InParameters();
-  for (std::size_t i = 0; i < params.size(); ++i)
-    if (behavior.IsInputParameterEnabled(static_cast<int>(i)))
-      out_ << std::exchange(comma, ",") << JsonString(params[i].Name());
-  out_ << "],\"locals\":{";
-  const auto locals = behavior.Locals();
-  for (std::size_t i = 0; i < locals.size(); ++i) {
-    // By name; by "#index" where the name is empty or an earlier local has it.
-    const std::string& name = locals[i].Name();
-    const bool named = !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
-                                                     [&](const HyParameterSlot& l) { return l.Name() == name; });
-    std::string key = "#";
-    if (named) key = name;
-    else key.append(std::to_string(i));
-    out_ << (i ? "," : "") << JsonString(key) << ":"
-         << (locals[i].HasValue() ? JsonParameterValue(*context_.GetParameterManager(), locals[i]) : "null");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (!behavior.IsInputParameterEnabled(static_cast<int>(i))) continue;
+    text_.append(std::exchange(comma, ","));
+    AppendJsonString(text_, params[i].Name());
   }
-  out_ << "}}\n";
+  text_.append("],\"locals\":{");
+  const auto locals = behavior.Locals();
+  // Keys resolved with the table unless the instance is not the table's.
+  std::vector<std::string> made;
+  std::span<const std::string> keys = ids.local_keys;
+  if (keys.size() != locals.size()) keys = made = TraceLocalKeys(behavior);
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    if (i) text_ += ',';
+    text_.append(keys[i]);
+    if (locals[i].HasValue()) Value(locals[i]);
+    else text_.append("null");
+  }
+  EndLine("}}\n");
 }
 
 void TraceWriter::OnBlockCall(int frame, const HyBehavior& behavior, int result) {
-  out_ << Head(frame, behavior) << ",\"result\":" << result << "}\n";
+  StartLine(frame, behavior);
+  text_.append(",\"result\":");
+  AppendJsonInt(text_, result);
+  EndLine();
 }
 
 void TraceWriter::OnOutputFired(int frame, const HyBehavior& behavior, int output) {
-  const std::string name =
-      output >= 0 && output < behavior.GetOutputCount() ? behavior.GetOutputName(output) : std::to_string(output);
-  out_ << Head(frame, behavior) << ",\"output\":" << JsonString(name) << "}\n";
+  StartLine(frame, behavior);
+  text_.append(",\"output\":");
+  if (output >= 0 && output < behavior.GetOutputCount()) {
+    AppendJsonString(text_, behavior.GetOutputName(output));
+  } else {
+    text_ += '"';
+    AppendJsonInt(text_, output);
+    text_ += '"';
+  }
+  EndLine();
 }
 
 void TraceWriter::OnOutputParameter(int frame, const HyBehavior& behavior, int parameter) {
   const auto& params = behavior.OutParameters();
   if (parameter < 0 || static_cast<std::size_t>(parameter) >= params.size()) return;
   const HyParameterSlot& slot = params[static_cast<std::size_t>(parameter)];
-  out_ << Head(frame, behavior) << ",\"param\":" << JsonString(slot.Name())
-       << ",\"value\":" << JsonParameterValue(*context_.GetParameterManager(), slot) << "}\n";
+  StartLine(frame, behavior);
+  text_.append(",\"param\":");
+  AppendJsonString(text_, slot.Name());
+  text_.append(",\"value\":");
+  Value(slot);
+  EndLine();
 }
 
 void TraceWriter::OnFrameEnd(int frame) {
-  const std::string head = "{\"frame\":" + std::to_string(frame);
   for (const auto& object : context_.Scene().Objects()) {
-    out_ << head << ",\"object\":" << JsonString(object->GetName())
-         << ",\"class\":" << JsonString(ClassNamesOf(object->GetClassId()).key);
+    StartLine(frame);
+    text_.append(",\"object\":");
+    AppendJsonString(text_, object->GetName());
+    text_.append(",\"class\":");
+    AppendJsonString(text_, ClassNamesOf(object->GetClassId()).key);
     if (HyIsChildClassOf(object.get(), HYCID_3DENTITY)) {
       const auto& entity = static_cast<const Hy3dEntity&>(*object);
       LuVector forward, up;
       entity.GetAxes(&forward, &up, nullptr, nullptr);
-      out_ << ",\"position\":" << JsonVector(entity.GetWorldPosition()) << ",\"forward\":" << JsonVector(forward)
-           << ",\"up\":" << JsonVector(up);
+      text_.append(",\"position\":");
+      Vector(entity.GetWorldPosition());
+      text_.append(",\"forward\":");
+      Vector(forward);
+      text_.append(",\"up\":");
+      Vector(up);
     }
     if (HyIsChildClassOf(object.get(), HYCID_CAMERA)) {
       const auto& camera = static_cast<const HyCamera&>(*object);
       const Hy3dEntity* target = HyIsChildClassOf(&camera, HYCID_TARGETCAMERA)
                                      ? static_cast<const HyTargetCamera&>(camera).GetCameraTarget()
                                      : nullptr;
-      out_ << ",\"fov\":" << JsonFloat(camera.GetFieldOfView()) << ",\"near\":" << JsonFloat(camera.GetNearClip())
-           << ",\"far\":" << JsonFloat(camera.GetFarClip()) << ",\"projection\":" << camera.GetProjectionMode()
-           << ",\"ortho_zoom\":" << JsonFloat(camera.GetOrthographicZoom())
-           << ",\"target\":" << (target ? JsonString(target->GetName()) : "null");
+      text_.append(",\"fov\":");
+      Float(camera.GetFieldOfView());
+      text_.append(",\"near\":");
+      Float(camera.GetNearClip());
+      text_.append(",\"far\":");
+      Float(camera.GetFarClip());
+      text_.append(",\"projection\":");
+      AppendJsonInt(text_, camera.GetProjectionMode());
+      text_.append(",\"ortho_zoom\":");
+      Float(camera.GetOrthographicZoom());
+      text_.append(",\"target\":");
+      if (target) AppendJsonString(text_, target->GetName());
+      else text_.append("null");
     }
-    out_ << "}\n";
+    EndLine();
   }
   // The pose the frame's picture is drawn from: a block's view (a blend), else the active camera's.
   HyViewPose view;
-  out_ << head << ",\"view\":";
-  if (context_.RenderContext().GetView(&view))
-    out_ << "{\"position\":" << JsonVector(view.position) << ",\"forward\":" << JsonVector(view.forward)
-         << ",\"up\":" << JsonVector(view.up) << ",\"fov\":" << JsonFloat(view.fov) << "}}\n";
-  else out_ << "null}\n";
+  StartLine(frame);
+  text_.append(",\"view\":");
+  if (context_.RenderContext().GetView(&view)) {
+    text_.append("{\"position\":");
+    Vector(view.position);
+    text_.append(",\"forward\":");
+    Vector(view.forward);
+    text_.append(",\"up\":");
+    Vector(view.up);
+    text_.append(",\"fov\":");
+    Float(view.fov);
+    EndLine("}}\n");
+  } else {
+    EndLine("null}\n");
+  }
   const HyCamera* active = context_.RenderContext().GetActiveCamera();
-  out_ << head << ",\"active_camera\":" << (active ? JsonString(active->GetName()) : "null") << "}\n";
+  StartLine(frame);
+  text_.append(",\"active_camera\":");
+  if (active) AppendJsonString(text_, active->GetName());
+  else text_.append("null");
+  EndLine();
+  Write();
+  ended_ = frame;
+  frame_ = -1;
 }
 
 void ObserverList::OnBlockStart(int frame, const HyBehavior& behavior) {

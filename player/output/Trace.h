@@ -1,13 +1,18 @@
 // The run's trace: JSON Lines telling what happened in each frame, with floats
 // in their shortest round-trip form so two runs compare line for line.
 //
-//   {"frame","behavior","active_inputs","locals"}   with locals: before each block call
+//   {"frame","behavior","active_inputs","enabled_params","locals"}
+//                                            with locals: before each block call
 //   {"frame","behavior","result"}            one per block call
 //   {"frame","behavior","output"}            one per fired output
 //   {"frame","behavior","param","value"}     one per written output parameter
 //   {"frame","object","class","position","forward","up"[,"fov","near","far",
 //    "projection","ortho_zoom","target"]}    one per object, after aiming
+//   {"frame","view"}                         the pose the frame is drawn from
 //   {"frame","active_camera"}                one per frame, last
+//
+// A frame's lines are built in one text and written out in one piece when the
+// frame ends (or each time the text passes a mebibyte, in a frame that large).
 #pragma once
 
 #include <ostream>
@@ -15,14 +20,11 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "player/output/ShortestFloat.h"
+#include "player/output/TraceIds.h"
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
 #include "HyHostContext.h"
-
-// A parameter's value as JSON: numbers as the block reads them (radians,
-// fractions), vectors and colours as arrays, objects by name (null for none),
-// curves in their text form.
-std::string JsonParameterValue(const HyParameterManager& types, const HyParameterSlot& slot);
 
 class TraceWriter final : public HyFrameObserver {
  public:
@@ -38,12 +40,31 @@ class TraceWriter final : public HyFrameObserver {
   void OnFrameEnd(int frame) override;
 
  private:
-  std::string Head(int frame, const HyBehavior& behavior) const;
+  // Starts a line: {"frame":N
+  void StartLine(int frame);
+  // Starts a line about an instance: {"frame":N,"behavior":"ID"; gives its texts.
+  TraceIds::Instance StartLine(int frame, const HyBehavior& behavior);
+  // Ends a line with its closing text; a text grown large goes out.
+  void EndLine(std::string_view end = "}\n");
+  void Write();
+  // A float as AppendJsonFloat writes it; [x,y,z].
+  void Float(float value);
+  void Vector(const LuVector& v);
+  // A parameter's value: numbers as the block reads them (radians,
+  // fractions), vectors and colours as arrays, objects by name (null for
+  // none), curves in their text form.
+  void Value(const HyParameterSlot& slot);
 
   std::ostream& out_;
   HyHostContext& context_;
   const Scene& scene_;
   bool locals_;
+  TraceIds ids_;
+  RecentFloats floats_;
+  std::string text_;        // the lines not written yet
+  std::string frame_head_;  // {"frame":N for frame_
+  int frame_ = -1;          // the frame of the last line; -1 once a frame has ended
+  int ended_ = -1;          // the last frame that ended
 };
 
 // Hands every call on to several observers, in order.
