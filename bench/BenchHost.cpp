@@ -27,7 +27,7 @@ void BenchHost::Set(HyBehavior& behavior, std::string_view name, std::string_vie
   if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
   else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
   if (!slot) BenchFail("no parameter \"" + std::string(name) + "\"");
-  HyScene& scene = host.Scene();
+  HyHostScene& scene = host.Scene();
   std::string error;
   if (!slot->AssignText(*host.GetParameterManager(), text, error,
                         [&scene](std::string_view n) { return scene.Find(n); }))

@@ -8,6 +8,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
+#include "HyHostContext.h"
 
 // Stops the benchmark run with a message: a set-up that fails measures nothing.
 [[noreturn]] void BenchFail(const std::string& message);
@@ -26,6 +27,6 @@ class BenchHost {
   // A camera at position, aimed at the origin.
   HyCamera* Camera(const std::string& name, const LuVector& position);
 
-  HyContext host;
+  HyHostContext host;
   HyPlugin plugin;
 };

@@ -8,6 +8,7 @@
 
 #include "bench/BenchHost.h"
 #include "movement/OrbitAim.h"
+#include "HyKeys.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void BM_OrbitFrame(benchmark::State& state, Device device) {
   b.host.SendMessage(orbit, HYMSG_SCENEACTIVATED);
   b.Activate(orbit, "On");
   b.host.CallBlock(orbit, kFrameMs);
-  HyInputManager& input = b.host.Input();
+  HyHostInput& input = b.host.Input();
   switch (device) {
     case Device::Keyboard: input.SetKeyDown(HyKeyCodeFromName("Right Arrow"), true); break;
     case Device::Mouse: input.AddMouseMotion(3.0f, 1.0f, 0.0f); break;  // kept: CallBlock ends no input frame
@@ -143,7 +144,7 @@ BENCHMARK(BM_VertigoLoopStep);
 void BM_ColorFilterFrame(benchmark::State& state) {
   BenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -10.0f});
-  HyRenderContext& render = b.host.RenderContext();
+  HyHostRenderContext& render = b.host.RenderContext();
   render.SetDevice(&b.host.RecordingDevice());
   render.SetActiveCamera(camera);
   HyBehavior& filter = b.Make("Camera Color Filter", camera);

@@ -11,7 +11,7 @@ namespace {
 void BM_PluginLoad(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
-    HyContext host;
+    HyHostContext host;
     HyPlugin plugin;
     if (!plugin.Load(HyDefaultPluginPath(), host, error)) BenchFail(error);
     benchmark::DoNotOptimize(host.Declarations().Size());

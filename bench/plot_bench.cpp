@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "HyHostScene.h"
+#include "HyLog.h"
 #include "hy2/Hy2.h"
 #include "player/output/Plot.h"
 
@@ -20,7 +22,7 @@ void BM_PlotMemory(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
   for (auto _ : state) {
     HyLog log;
-    HyScene scene{&log};
+    HyHostScene scene{&log};
     std::vector<HyCamera*> cameras;
     cameras.reserve(kCameras);
     for (int i = 0; i < kCameras; ++i) cameras.push_back(scene.CreateCamera("Cam" + std::to_string(i)));

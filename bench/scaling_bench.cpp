@@ -1,5 +1,5 @@
 // Many orbit instances in one host: N Keyboard Camera Orbits on N cameras,
-// all turning under a held key, one host frame (HyContext::RunFrame) per
+// all turning under a held key, one host frame (HyHostContext::RunFrame) per
 // iteration. The per-instance cost should stay flat from 1,000 to 100,000.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/BenchHost.h"
+#include "HyKeys.h"
 
 namespace {
 

@@ -66,7 +66,7 @@ void BM_SceneAtScale(benchmark::State& state) {
   std::ostream sink(&discard);
   for (auto _ : state) {
     auto run = std::make_unique<LoadedScene>(text);
-    HyContext& host = run->b.host;
+    HyHostContext& host = run->b.host;
     TraceWriter trace(sink, host, run->scene);
     host.SetObserver(&trace);
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);

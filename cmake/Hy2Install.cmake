@@ -20,7 +20,7 @@ endif()
 install(EXPORT Hy2Targets NAMESPACE Hy2:: DESTINATION ${HY2_CMAKE_DIR} FILE Hy2Targets.cmake)
 configure_package_config_file(cmake/Hy2Config.cmake.in ${CMAKE_BINARY_DIR}/cmake/Hy2Config.cmake
   INSTALL_DESTINATION ${HY2_CMAKE_DIR})
-# find_package(Hy2 1) asks for a host of ABI 1: the package's major version is the ABI.
+# find_package(Hy2 2) asks for a host of ABI 2: the package's major version is the ABI.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/Hy2ConfigVersion.cmake
   VERSION ${HY2_ABI_VERSION}.${PROJECT_VERSION_MINOR} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/cmake/Hy2Config.cmake ${CMAKE_BINARY_DIR}/cmake/Hy2ConfigVersion.cmake

@@ -20,11 +20,12 @@
 
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
+#include "HyHostContext.h"
 
 namespace {
 
 struct Host {
-  HyContext context;
+  HyHostContext context;
   HyPlugin plugin;
   HyObjectResolver resolve;
 
@@ -34,7 +35,7 @@ struct Host {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
-    HyScene& scene = context.Scene();
+    HyHostScene& scene = context.Scene();
     scene.CreateObject("Object");
     scene.CreateEntity("Box");
     scene.CreateCamera("Camera");

@@ -30,7 +30,7 @@ constexpr int kMaxFrames = 12;
 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void CheckObjects(const HyScene& scene) {
+void CheckObjects(const HyHostScene& scene) {
   for (const auto& object : scene.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     const auto& entity = static_cast<const Hy3dEntity&>(*object);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  HyContext context;
+  HyHostContext context;
   HyPlugin plugin;
   std::string error;
   if (!plugin.Load(HyDefaultPluginPath(), context, error)) Fault("plug-in", error);
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fault("error", "not one line naming the scene: " + error);
     return 0;
   }
-  HyRenderContext& render = context.RenderContext();
+  HyHostRenderContext& render = context.RenderContext();
   render.SetViewRect({0.0f, 0.0f, static_cast<float>(scene.width), static_cast<float>(scene.height)});
   render.SetActiveCamera(scene.active_camera);
   context.SendMessageToAll(HYMSG_SCENEACTIVATED);

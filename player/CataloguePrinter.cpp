@@ -68,7 +68,7 @@ bool StartsCategory(const std::vector<Block>& blocks, const Block& b) {
 
 class Writer {
  public:
-  Writer(HyContext& context, std::ostream& out) : types_(*context.GetParameterManager()), out_(out) {}
+  Writer(HyHostContext& context, std::ostream& out) : types_(*context.GetParameterManager()), out_(out) {}
 
   std::string TypeName(HyGUID guid) const {
     const HyParameterType* type = types_.Find(guid);
@@ -245,7 +245,7 @@ class Writer {
 
 }  // namespace
 
-bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
+bool WriteCatalogue(HyHostContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
                     std::ostream& out, std::string& error) {
   // Build every prototype first, so a failure leaves no partial output.
   std::vector<std::vector<Block>> blocks(plugins.size());

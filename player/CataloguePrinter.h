@@ -9,10 +9,11 @@
 
 #include "hy2/Hy2.h"
 #include "player/Plugins.h"
+#include "HyHostContext.h"
 
 enum class CatalogueFormat { Text, Markdown, Json };
 
 // Writes the catalogue in the plug-ins' declared order. Returns false with
 // error set (one line) when a block's prototype cannot be built.
-bool WriteCatalogue(HyContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
+bool WriteCatalogue(HyHostContext& context, const std::vector<LoadedPlugin>& plugins, CatalogueFormat format,
                     std::ostream& out, std::string& error);

@@ -84,7 +84,7 @@ const CLI::Validator kDirectoryName(
     "");
 
 int Blocks(const std::vector<std::string>& paths, const std::string& format, std::ostream& out, std::ostream& err) {
-  HyContext context;
+  HyHostContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   std::string error;
   if (!LoadPlugins(paths, context, plugins, error)) {

@@ -1,6 +1,6 @@
 #include "player/Plugins.h"
 
-bool LoadPlugins(const std::vector<std::string>& paths, HyContext& context, std::vector<LoadedPlugin>& plugins,
+bool LoadPlugins(const std::vector<std::string>& paths, HyHostContext& context, std::vector<LoadedPlugin>& plugins,
                  std::string& error) {
   std::vector<std::string> wanted = paths;
   if (wanted.empty()) wanted = HyDefaultPluginPaths();

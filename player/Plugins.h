@@ -7,6 +7,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
+#include "HyHostContext.h"
 
 struct LoadedPlugin {
   std::string path;
@@ -18,5 +19,5 @@ struct LoadedPlugin {
 // Loads each module (none given: every module built beside the executable) into
 // the context. On failure returns false with one line naming the module and
 // the problem. The plug-ins must be destroyed before the context.
-bool LoadPlugins(const std::vector<std::string>& paths, HyContext& context, std::vector<LoadedPlugin>& plugins,
+bool LoadPlugins(const std::vector<std::string>& paths, HyHostContext& context, std::vector<LoadedPlugin>& plugins,
                  std::string& error);

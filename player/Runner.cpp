@@ -266,7 +266,7 @@ class SceneRun {
   void FindMouseReaders() {
     mouse_readers_.clear();
     for (const auto& behavior : context_.Behaviors())
-      if (BlockReadsMouse(behavior->Prototype().GetName())) mouse_readers_.push_back(behavior.get());
+      if (context_.HasFact(*behavior, HYFACT_READS_MOUSE)) mouse_readers_.push_back(behavior.get());
   }
 
   // The display over the window, its keys ahead of the scene's, and the watch on the scene file.
@@ -453,7 +453,7 @@ class SceneRun {
 
   // Whether the scene text loads, in a context of its own.
   bool TryLoad(const std::string& text, std::string& error) const {
-    HyContext context;
+    HyHostContext context;
     std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
     Scene scene;
     return LoadPlugins(options_.plugins, context, plugins, error) &&
@@ -606,7 +606,7 @@ class SceneRun {
   // Declared in the order they are needed, so they go in the reverse order:
   // the plug-ins are unloaded before the context goes, the temporary files
   // are removed after the streams writing them are closed.
-  HyContext context_;
+  HyHostContext context_;
   std::vector<LoadedPlugin> plugins_;
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyTypes.h"
@@ -18,6 +19,14 @@ struct CatalogueRow {
   bool needsInputManager;  // blocks that read devices through it
   HyCreationFunction create;
 };
+
+// The identifier of the row named name (a name no row has: no constant).
+template <std::size_t N>
+consteval HyGUID GuidOf(const CatalogueRow (&rows)[N], std::string_view name) {
+  for (const CatalogueRow& row : rows)
+    if (name == row.name) return row.guid;
+  throw "no catalogue row of that name";
+}
 
 struct CatalogueAuthor {
   HyGUID guid;

@@ -5,6 +5,7 @@
 
 #include "Blocks.h"
 #include "CatalogueRow.h"
+#include "hy2/HyBlockFacts.h"
 #include "hy2/HyTypes.h"
 
 inline constexpr char kCategoryBasic[] = "Cameras/Basic";
@@ -46,3 +47,11 @@ inline constexpr CatalogueRow kCatalogue[] = {
      kCategoryMovement, {0x400F0E6F, 0x72822162}, 0x10000, HYCID_CAMERA, true, CreateJoystickCameraOrbit},
 };
 // clang-format on
+
+// What the player needs to know of some of the blocks above, declared from the
+// init function (HyDeclareBlockFacts); the declarations themselves stay as they are.
+inline constexpr HyBlockFacts kBlockFacts[] = {
+    {GuidOf(kCatalogue, kMouseCameraOrbitName), HYFACT_READS_MOUSE},
+    {GuidOf(kCatalogue, kVertigoName), 0, "Loop Out"},  // one step per "Loop In"
+    {GuidOf(kCatalogue, kCameraOrbitName), 0, "Out"},   // one move per "In"
+};

@@ -1,9 +1,11 @@
 // The module's face to the host: its three exports, the description record,
 // the two enumeration types and the registration of the block catalogue.
 #include <cstdint>
+#include <iterator>
 
 #include "Blocks.h"
 #include "hy2/Hy2.h"
+#include "hy2/HyPluginInfo.h"  // the three exports this file defines
 #include "CatalogueTable.h"
 #include "ModuleRecord.h"
 
@@ -18,6 +20,7 @@ constexpr std::uint32_t kPluginVersion = 1;
 HyPluginInfo g_info;
 
 int InitInstance(HyContext* context) {
+  HyDeclareBlockFacts(context, kBlockFacts, static_cast<int>(std::size(kBlockFacts)));
   HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
   if (!parameters) return 0;
   // A type that is already registered stays as it is; either way the plug-in
@@ -45,10 +48,10 @@ __attribute__((constructor)) void OnLoad() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   return FillRecord(g_info, {kPluginGuid, "Camera building blocks", kAuthorName, "Cameras", kPluginVersion,
                              InitInstance, ExitInstance});
 }
@@ -57,7 +60,7 @@ __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index
 // every call. A row whose declaration the host cannot create is left out and
 // the rest are still appended, so one failed allocation costs one block, not
 // the catalogue.
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
   RegisterCatalogue(kCatalogue, {kAuthorGuid, kAuthorName}, declarations);
 }
 

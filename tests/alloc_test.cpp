@@ -18,6 +18,8 @@
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
 #include "HyFrameObserver.h"
+#include "HyKeys.h"
+#include "HyDeclarations.h"
 
 namespace {
 
@@ -102,12 +104,12 @@ struct CallCounter : HyFrameObserver {
 };
 
 // Sets an input parameter or setting of the instance from its text.
-void SetText(HyContext& host, HyBehavior& behavior, std::string_view name, std::string_view text) {
+void SetText(HyHostContext& host, HyBehavior& behavior, std::string_view name, std::string_view text) {
   HyParameterSlot* slot = nullptr;
   if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
   else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
   ASSERT_NE(slot, nullptr) << name;
-  HyScene& scene = host.Scene();
+  HyHostScene& scene = host.Scene();
   std::string error;
   ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
     return scene.Find(object);
@@ -118,11 +120,11 @@ void SetText(HyContext& host, HyBehavior& behavior, std::string_view name, std::
 // 1,000 frames of the host's frame loop counted.
 void ExpectSteadyFramesAllocateNothing(const SteadyBlock& c) {
   SCOPED_TRACE(c.block);
-  HyContext host;
+  HyHostContext host;
   HyPlugin plugin;
   std::string error;
   ASSERT_TRUE(plugin.Load(PluginPath(), host, error)) << error;
-  HyScene& scene = host.Scene();
+  HyHostScene& scene = host.Scene();
   scene.CreateEntity("Subject")->SetPosition({0.0f, 0.0f, 5.0f});
   HyTargetCamera* camera = scene.CreateTargetCamera("Cam");  // every camera block accepts one
   camera->SetPosition({0.0f, 2.0f, -10.0f});
@@ -143,7 +145,7 @@ void ExpectSteadyFramesAllocateNothing(const SteadyBlock& c) {
   }
   ASSERT_EQ(behavior->ActivateInput(behavior->FindInput(c.start), true), HY_OK);
 
-  HyInputManager& input = host.Input();
+  HyHostInput& input = host.Input();
   const auto frames = [&](int count) {
     for (int i = 0; i < count; ++i) {
       switch (c.drive) {

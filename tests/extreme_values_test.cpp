@@ -14,6 +14,7 @@
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
+#include "HyKeys.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kIntExtremes[] = {std::numeric_limits<int>::min(), -1, 0, 2, 255, 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Every entity of the scene placed and turned finitely; every camera's values finite.
-void ExpectSceneFinite(const HyScene& scene, int frame) {
+void ExpectSceneFinite(const HyHostScene& scene, int frame) {
   for (const auto& object : scene.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     const auto& entity = static_cast<const Hy3dEntity&>(*object);
@@ -79,7 +80,7 @@ TEST(ExtremeValues, HostRefusesNonFiniteTransformsAndCameraValuesAndKeepsTheLast
   // clang-format on
   for (const RefusedOperation& c : cases) {
     SCOPED_TRACE(c.name);
-    HyContext host;
+    HyHostContext host;
     HyTargetCamera& camera = *host.Scene().CreateTargetCamera("Cam");
     ASSERT_EQ(camera.SetPosition({1, 2, 3}), HY_OK);
     ASSERT_EQ(camera.LookAt({0, 0, 10}), HY_OK);
@@ -142,7 +143,7 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HyContext host;
+    HyHostContext host;
     Hy3dEntity& parent = *host.Scene().CreateEntity("Parent");
     HyCamera& camera = *host.Scene().CreateCamera("Cam");
     ASSERT_EQ(camera.SetParent(&parent), HY_OK);
@@ -216,7 +217,7 @@ class Rig {
     std::string error;
     loaded_ = plugin_.Load(PluginPath(), host, error) && rigs_.Load(RigsPluginPath(), host, error);
     EXPECT_TRUE(loaded_) << error;
-    HyScene& scene = host.Scene();
+    HyHostScene& scene = host.Scene();
     subject = scene.CreateEntity("Subject");
     subject->SetPosition({0, 0, 5});
     Hy3dEntity* group = scene.CreateEntity("Group");
@@ -249,7 +250,7 @@ class Rig {
 
   void SetText(std::string_view name, std::string_view text) {
     HyParameterSlot* slot = Slot(name);
-    HyScene& scene = host.Scene();
+    HyHostScene& scene = host.Scene();
     std::string error;
     ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
       return scene.Find(object);
@@ -263,7 +264,7 @@ class Rig {
 
   // The scene started as a player starts it, then kFrames frames with the
   // devices driven by drive (called before each frame), checked after each.
-  void Play(const std::function<void(HyInputManager&)>& drive, float frameMs = kFrameMs) {
+  void Play(const std::function<void(HyHostInput&)>& drive, float frameMs = kFrameMs) {
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     host.SendMessageToAll(HYMSG_RESET);
     behavior->ActivateInput(behavior->FindInput(run_.start), true);
@@ -275,7 +276,7 @@ class Rig {
     }
   }
 
-  HyContext host;
+  HyHostContext host;
   Hy3dEntity* subject = nullptr;
   HyTargetCamera* camera = nullptr;
   HyBehavior* behavior = nullptr;
@@ -288,7 +289,7 @@ class Rig {
 };
 
 // Every device held, so each orbit's driver steps.
-void HoldDevices(HyInputManager& input) {
+void HoldDevices(HyHostInput& input) {
   input.SetKeyDown(HyKeyCodeFromName("Right Arrow"), true);
   input.SetKeyDown(HyKeyCodeFromName("PREVIOUS"), true);
   input.AddMouseMotion(4.0f, 1.0f, 120.0f);
@@ -373,7 +374,7 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
 struct Situation {
   const char* name;
   std::function<void(Rig&)> arrange;
-  std::function<void(HyInputManager&)> drive;
+  std::function<void(HyHostInput&)> drive;
   float frameMs;
 };
 
@@ -383,13 +384,13 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
     const float x = e.value;
     situations.push_back({"frame time", [](Rig&) {}, HoldDevices, x});
     situations.push_back({"mouse motion and wheel", [](Rig&) {},
-                          [x](HyInputManager& input) {
+                          [x](HyHostInput& input) {
                             HoldDevices(input);
                             input.AddMouseMotion(x, x, x);
                           },
                           kFrameMs});
     situations.push_back({"joystick axes", [](Rig&) {},
-                          [x](HyInputManager& input) {
+                          [x](HyHostInput& input) {
                             HoldDevices(input);
                             input.SetJoystickAxes(0, {x, x, x});
                           },

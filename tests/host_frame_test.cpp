@@ -7,6 +7,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyFrameObserver.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class FrameLoop : public ::testing::Test {
     b.GetLocalParameterValue(0, &calls);
     return calls;
   }
-  HyContext host;
+  HyHostContext host;
   const HyObjectDeclaration* declaration = nullptr;
 };
 
@@ -126,6 +127,65 @@ TEST_F(FrameLoop, LinksStayOnTheirTriggersWhenAnEarlierOneIsDeleted) {
   EXPECT_EQ(Calls(*onLater), 1);
 }
 
+// Deleting a trigger of one instance leaves the links into another instance's
+// triggers as they were, those on the same position and those after it,
+// whether due now or later; the deleting instance's later link moves down.
+TEST_F(FrameLoop, DeletingATriggerLeavesTheLinksIntoAnotherInstance) {
+  for (const int delay : {0, 1}) {
+    SCOPED_TRACE(delay);
+    HyBehavior* from = Relay();
+    HyBehavior* edited = Relay();
+    HyBehavior* other = Relay();
+    for (HyBehavior* to : {edited, other}) {
+      const int a = to->AddInput("A");
+      const int b = to->AddInput("B");
+      ASSERT_TRUE(host.Link(from, 0, to, b, delay, nullptr));
+      if (to == other) {
+        ASSERT_TRUE(host.Link(from, 0, to, a, delay, nullptr));
+      }
+    }
+    from->ActivateInput(0);
+    host.RunFrame(20);  // with delay 1, the activations are now due next frame
+    ASSERT_EQ(edited->DeleteInput(edited->FindInput("A")), HY_OK);
+    for (int round = 0; round < 2; ++round) {  // the activations on their way, then the links
+      if (round) {
+        from->ActivateInput(0);
+        host.RunFrame(20);
+      }
+      if (delay) host.RunFrame(20);
+      EXPECT_TRUE(other->IsInputActive(other->FindInput("A"))) << "a link into the other instance was dropped";
+      EXPECT_TRUE(other->IsInputActive(other->FindInput("B"))) << "a link into the other instance moved";
+      EXPECT_TRUE(edited->IsInputActive(edited->FindInput("B"))) << "the later link did not move with its trigger";
+      for (HyBehavior* to : {edited, other})
+        for (int input = 1; input < to->GetInputCount(); ++input) to->ActivateInput(input, false);
+    }
+  }
+}
+
+// A link may wait up to 1000 frames; one of 1001 is refused.
+TEST_F(FrameLoop, LinkDelaysReachAThousandFramesAndNoFurther) {
+  const struct {
+    int delay;
+    bool accepted;
+  } cases[] = {{1000, true}, {1001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delay);
+    HyBehavior* from = Relay();
+    HyBehavior* to = Relay();
+    std::string error;
+    ASSERT_EQ(host.Link(from, 0, to, 0, c.delay, &error), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(error, "a delay must be 0 to 1000 frames");
+      continue;
+    }
+    from->ActivateInput(0);
+    for (int frame = 0; frame < c.delay; ++frame) host.RunFrame(20);
+    EXPECT_EQ(Calls(*to), 0) << "called before the delay was over";
+    host.RunFrame(20);
+    EXPECT_EQ(Calls(*to), 1);
+  }
+}
+
 // Records which instance each block call was made on, in order.
 class CallOrder : public HyFrameObserver {
  public:
@@ -159,7 +219,7 @@ TEST_F(FrameLoop, ZeroDelayLoopIsCutWithALoggedError) {
   ASSERT_TRUE(host.Link(b, 0, a, 0, 0, nullptr));
   a->ActivateInput(0);
   host.RunFrame(20);  // returns: the loop does not hang
-  EXPECT_EQ(Calls(*a), HyContext::kMaxCallsPerFrame);
+  EXPECT_EQ(Calls(*a), HyHostContext::kMaxCallsPerFrame);
   ASSERT_FALSE(host.Log().Lines().empty());
   EXPECT_NE(host.Log().Lines()[0].find("loop"), std::string::npos);
 }
@@ -255,7 +315,7 @@ TEST_F(FrameLoop, TemporaryPostRenderCallbacksRunOnce) {
 
 TEST(RenderContext, DrawStorageAndIndexChecks) {
   HyRecordingDevice device;
-  HyRenderContext context(&device);
+  HyHostRenderContext context(&device);
   EXPECT_EQ(context.GetDrawPrimitiveData(0x210, 0), nullptr);
   EXPECT_EQ(context.GetDrawPrimitiveIndices(HY_MAX_DRAW_VERTICES + 1), nullptr);
   HyDrawPrimitiveData* data = context.GetDrawPrimitiveData(0x210, 3);

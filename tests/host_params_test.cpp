@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyLog.h"
+#include "HyHostScene.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -132,7 +137,7 @@ TEST(ParameterText, BadTextsAreErrorsNamingTypeAndText) {
 
 TEST(ParameterText, ObjectsByNameWithTheirClass) {
   HyLog log;
-  HyScene scene(&log);
+  HyHostScene scene(&log);
   Hy3dEntity* box = scene.CreateEntity("Box");
   HyCamera* camera = scene.CreateCamera("Cam");
   HyParameterManager types;
@@ -238,24 +243,24 @@ TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
 TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
   HyBehavior producer(prototype, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(consumer.LinkInParameter(1, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);  // nothing written yet
   const float written = 4.0f;
   producer.SetOutputParameterValue(0, &written);
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
-  EXPECT_EQ(consumer.InParameterSource(1), &producer.OutParameters()[0]);
-  ASSERT_EQ(consumer.LinkInParameter(1, nullptr), HY_OK);  // its own value again: none
+  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), &producer.OutParameters()[0]);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, nullptr), HY_OK);  // its own value again: none
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
-  EXPECT_EQ(consumer.InParameterSource(1), nullptr);
-  EXPECT_EQ(consumer.LinkInParameter(2, &producer.OutParameters()[0]), HY_ERR_INDEX);
+  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), nullptr);
+  EXPECT_EQ(HyBehaviorHost::LinkInParameter(consumer, 2, &producer.OutParameters()[0]), HY_ERR_INDEX);
 
   // An input with a value of its own reads the source while linked, and its own value again after.
-  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
-  ASSERT_EQ(consumer.LinkInParameter(0, nullptr), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, nullptr), HY_OK);
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 2.5f);
 }
@@ -394,7 +399,7 @@ TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
   other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
   HyBehavior producer(other, types, nullptr, 0x10000);
   HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(consumer.LinkInParameter(0, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(consumer.GetInputParameterValue(0, static_cast<void*>(&value)), HY_ERR_NOVALUE);
@@ -418,6 +423,55 @@ TEST(LuMath, PackingNormalisingAndFilling) {
   EXPECT_EQ(out[0], color);
   EXPECT_EQ(out[1], 0u);
   EXPECT_EQ(out[4], color);
+}
+
+void ExpectNear(const LuVector& got, const LuVector& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-6f);
+  EXPECT_NEAR(got.y, want.y, 1e-6f);
+  EXPECT_NEAR(got.z, want.z, 1e-6f);
+}
+
+// Rotations in the host's left-handed frames: each row turns a vector about an
+// axis, and the entity turned by the same quaternion looks the same way.
+TEST(LuMath, AxisAngleRotationsTurnAsTheFrameIs) {
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  struct Case {
+    LuVector axis;
+    float angle;
+    LuVector from, to;
+  } const cases[] = {
+      {axisY, kQuarter, axisZ, axisX},           // a turn to the right
+      {axisY * 5.0f, -kQuarter, axisZ, -axisX},  // any axis length; a turn to the left
+      {axisX, kQuarter, axisZ, -axisY},          // a nod down
+      {axisZ, kQuarter, axisX, axisY},           // a roll
+      {axis0, kQuarter, axisZ, axisZ},           // no axis: no rotation
+      {axisY, std::numeric_limits<float>::quiet_NaN(), axisZ, axisZ},
+  };
+  HyLog log;
+  for (const Case& c : cases) {
+    const HyQuat q = LuQuatFromAxisAngle(c.axis, c.angle);
+    ExpectNear(LuRotate(q, c.from), c.to);
+    if (c.from == axisZ) {
+      Hy3dEntity entity("e", &log);
+      ASSERT_EQ(entity.SetRotation(q), HY_OK);
+      LuVector direction;
+      entity.GetAxes(&direction, nullptr, nullptr);
+      ExpectNear(direction, c.to);
+    }
+  }
+}
+
+// The product turns by the right factor first, then the left one.
+TEST(LuMath, QuaternionProductComposesRightToLeft) {
+  constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+  const HyQuat yaw = LuQuatFromAxisAngle(axisY, kQuarter);   // +Z to +X
+  const HyQuat roll = LuQuatFromAxisAngle(axisZ, kQuarter);  // +X to +Y
+  ExpectNear(LuRotate(roll * yaw, axisZ), axisY);            // yaw, then roll
+  ExpectNear(LuRotate(yaw * roll, axisZ), axisX);            // roll leaves +Z, then yaw
+  const HyQuat identity;
+  ExpectNear(LuRotate(identity * yaw, axisX), LuRotate(yaw, axisX));
+  const HyQuat half = LuQuatFromAxisAngle(axisY, kQuarter / 2.0f);
+  ExpectNear(LuRotate(half * half, axisZ), axisX);  // two eighths make a quarter
 }
 
 }  // namespace

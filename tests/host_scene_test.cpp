@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyLog.h"
+#include "HyHostScene.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ void ExpectNear(const LuVector& expected, const LuVector& got, float tolerance =
 class SceneFrames : public ::testing::Test {
  protected:
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
 };
 
 TEST_F(SceneFrames, PositionsInAReferentialsFrame) {
@@ -176,6 +178,32 @@ TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {
   ExpectNear({1, 0, 0}, forward);
 }
 
+// A point within a millionth of the entity's distance from the origin (at
+// least one unit's millionth) is where it is: nothing to turn to. Just beyond,
+// it turns.
+TEST_F(SceneFrames, LookAtAPointAHairAwayTurnsOnlyBeyondAMillionth) {
+  const struct {
+    const char* name;
+    LuVector position;
+    float offset;  // along +X
+    LuVector forward;
+  } cases[] = {
+      {"near, beyond", {0, 0, 0}, 2e-6f, axisX},  // near the origin: a millionth of a unit
+      {"near, within", {0, 0, 0}, 0.5e-6f, axisZ},
+      {"far, beyond", {0, 0, -1000}, 2e-3f, axisX},  // far out: a millionth of the distance
+      {"far, within", {0, 0, -1000}, 0.5e-3f, axisZ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hy3dEntity* entity = scene.CreateEntity(c.name);
+    entity->SetPosition(c.position);
+    ASSERT_EQ(entity->LookAt(c.position + LuVector{c.offset, 0, 0}), HY_OK);
+    LuVector forward;
+    entity->GetAxes(&forward, nullptr, nullptr);
+    ExpectNear(c.forward, forward);
+  }
+}
+
 TEST_F(SceneFrames, LookAtKeepsTheRollOfEveryStartingOrientation) {
   // Level, rolled a quarter and an eighth turn, upside down, and facing
   // backwards: the orientation comes out of a different largest quaternion
@@ -319,7 +347,7 @@ TEST_F(SceneFrames, ClassChainAndTargetAiming) {
 // world box over a turned parent and its children; cameras add none.
 TEST(EntityBoxes, LocalAndWorldBoxes) {
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   LuVector lo, hi;
   Hy3dEntity* plain = scene.CreateEntity("Plain");
   plain->SetSize(2.0f);
@@ -376,7 +404,7 @@ class RayCasts : public ::testing::Test {
   }
 
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   HyRayHit hit;
 };
 

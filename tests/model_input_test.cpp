@@ -13,6 +13,7 @@
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ class ModelLoad : public ::testing::Test {
   // Loads a scene of one entity with the model, as `hyplay run` would.
   bool Load(const std::string& model, std::string& error, const std::string& extra = "") {
     scene = Scene();
-    context = std::make_unique<HyContext>();
+    context = std::make_unique<HyHostContext>();
     const std::string text =
         R"({"objects": [{"name": "Cam", "class": "camera"}, {"name": "M", "model": ")" + model + "\"" + extra + "}]}";
     return LoadSceneText(dir / "scene.json", text, *context, scene, error);
@@ -150,7 +151,7 @@ class ModelLoad : public ::testing::Test {
   Hy3dEntity& Entity(const std::string& name) { return *static_cast<Hy3dEntity*>(context->Scene().Find(name)); }
 
   TempDir dir;
-  std::unique_ptr<HyContext> context;
+  std::unique_ptr<HyHostContext> context;
   Scene scene;
 };
 
@@ -214,8 +215,8 @@ namespace {
 
 // The host's placement in a parent's frame, as the loaders use it.
 TEST(HostLocalPlacement, PlacesInTheParentsFrameAndRefusesCyclesAndBadValues) {
-  HyContext context;
-  HyScene& scene = context.Scene();
+  HyHostContext context;
+  HyHostScene& scene = context.Scene();
   Hy3dEntity& a = *scene.CreateEntity("A");
   Hy3dEntity& b = *scene.CreateEntity("B");
   Hy3dEntity& c = *scene.CreateEntity("C");

@@ -11,6 +11,8 @@
 
 #include "hy2/Hy2.h"
 #include "tests/support/HostFixture.h"
+#include "HyHostInput.h"
+#include "HyBehaviorHost.h"
 
 // What "Initial Angles & Radius" holds while an orbit has not been started.
 inline constexpr float kNotStarted = 12345789.0f;
@@ -61,7 +63,7 @@ class OrbitFixture : public HostFixture {
   // Calls the block function as a host without an input manager (and without
   // an engine context to find one in) would.
   int CallWithoutInputManager(HyBehavior& behavior, float deltaMs = 20.0f) {
-    behavior.ClearOutputs();
+    HyBehaviorHost::ClearOutputs(behavior);
     HyBehaviorContext context;
     context.Behavior = &behavior;
     context.DeltaTime = deltaMs;
@@ -107,7 +109,7 @@ class OrbitFixture : public HostFixture {
     return Dot(Forward(entity), towards) > 0.99999f;
   }
 
-  HyInputManager& Input() { return host.Input(); }
+  HyHostInput& Input() { return host.Input(); }
 
  private:
   int cameras_ = 0;

@@ -13,18 +13,18 @@ class OrbitLongRun : public OrbitFixture {};
 TEST_F(OrbitLongRun, DeviceOrbitsKeepTheirRadiusOverTenThousandFrames) {
   struct Case {
     const char* block;
-    std::function<void(HyInputManager&)> hold;  // input held for every frame
+    std::function<void(HyHostInput&)> hold;  // input held for every frame
   };
   const Case cases[] = {
       // Right and down: both angles turn, over the poles and round again.
       {"Keyboard Camera Orbit",
-       [](HyInputManager& in) {
+       [](HyHostInput& in) {
          in.SetKeyDown(205, true);
          in.SetKeyDown(208, true);
        }},
-      {"Mouse Camera Orbit", [](HyInputManager& in) { in.AddMouseMotion(3, -2, 0); }},
+      {"Mouse Camera Orbit", [](HyHostInput& in) { in.AddMouseMotion(3, -2, 0); }},
       {"Joystick Camera Orbit",
-       [](HyInputManager& in) {
+       [](HyHostInput& in) {
          in.SetJoystickAxes(0, {1, 0.7f, 0});
        }},
   };

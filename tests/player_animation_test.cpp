@@ -193,7 +193,7 @@ class AnimatedAsset : public ::testing::Test {
   }
 
   TempDir dir;
-  HyContext context;
+  HyHostContext context;
   Scene scene;
 };
 
@@ -377,7 +377,7 @@ TEST_F(AnimatedAsset, BadSamplersAreRefusedNamingTheChannel) {
     nlohmann::json samplers = nlohmann::json::parse(TestAsset())["animations"][0]["samplers"];
     samplers[0] = row.sampler;
     std::string error;
-    HyContext fresh;
+    HyHostContext fresh;
     Scene fresh_scene;
     WriteFile(dir / "bad.gltf", TestAsset(samplers));
     EXPECT_FALSE(LoadSceneText(dir / "scene.json",

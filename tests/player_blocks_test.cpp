@@ -5,6 +5,7 @@
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
 #include "tests/player_support.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(PlayerBlocks, ReferenceInDocsIsCurrent) {
 // Checks one module's listing against the declarations and prototypes it
 // gives a host of its own, field by field.
 void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
-  HyContext host;
+  HyHostContext host;
   HyPlugin plugin;
   std::string error;
   ASSERT_TRUE(plugin.Load(module, host, error)) << error;

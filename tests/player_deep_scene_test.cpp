@@ -6,6 +6,7 @@
 #include "hy2/Hy2.h"
 #include "player/Limits.h"
 #include "player/scene/Scene.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(PlayerSceneChain, AHundredThousandObjectsLoadEachInItsParentsFrame) {
     if (i > 0) o["parent"] = name(i - 1);
     objects.push_back(o);
   }
-  HyContext context;
+  HyHostContext context;
   Scene scene;
   std::string error;
   ASSERT_TRUE(LoadSceneText("chain.json", nlohmann::json{{"objects", objects}}.dump(), context, scene, error)) << error;
@@ -86,7 +87,7 @@ TEST(PlayerSceneChain, AHundredThousandObjectsLoadEachInItsParentsFrame) {
 
 // A cycle is named from the object whose parent leads into it.
 TEST(PlayerSceneChain, ACycleIsNamedFromTheObjectThatLeadsIntoIt) {
-  HyContext context;
+  HyHostContext context;
   Scene scene;
   std::string error;
   EXPECT_FALSE(LoadSceneText(

@@ -52,7 +52,7 @@ class GuideScene {
   }
   const Hy3dEntity& Entity(const std::string& name) { return *static_cast<Hy3dEntity*>(host.Scene().Find(name)); }
 
-  HyContext host;
+  HyHostContext host;
   std::vector<LoadedPlugin> plugins;
   Scene scene;
   bool loaded = false;

@@ -6,6 +6,7 @@
 
 #include "hy2/Hy2.h"
 #include "tests/player_support.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST(PlayerModuleNames, ControlCharactersAreEscapedInEveryOutput) {
 
 // An enumeration a module registers names a type and labels every output shows.
 TEST(ModuleEnumerations, NamesAndLabelsNotUtf8AreRefused) {
-  HyContext context;
+  HyHostContext context;
   HyParameterManager& types = *context.GetParameterManager();
   EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 1}, "Mode \xFF", "A,B"), -1);
   EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 2}, "Mode", "A,\xC3\x28"), -1);

@@ -10,6 +10,8 @@
 #include "player/output/Plot.h"
 #include "player/output/ThinnedSeries.h"
 #include "tests/player_support.h"
+#include "HyLog.h"
+#include "HyHostRender.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ class PlayerPlot : public ::testing::Test {
 
   TempDir dir;
   HyLog log;
-  HyScene scene{&log};
+  HyHostScene scene{&log};
   PlotRecorder plot{scene};
   std::vector<std::pair<Hy3dEntity*, Path>> paths;
 };
@@ -125,7 +127,7 @@ TEST_F(PlayerPlot, LegendExplainsTheMarksAndNamesTheCameras) {
 TEST_F(PlayerPlot, AHeldViewIsDrawnAsThePicturesPath) {
   HyCamera* walker = Camera("Walker", Walk);
   Camera("Still", [](int) { return LuVector{0, 4, -5}; });
-  HyRenderContext render(nullptr);
+  HyHostRenderContext render(nullptr);
   render.SetActiveCamera(walker);
   plot.SetViewSource(&render);
   const std::string plain = Plot(5);

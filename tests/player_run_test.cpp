@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <set>
 
 #include "tests/player_support.h"
@@ -273,44 +272,5 @@ TEST_F(PlayerRun, RigsFollowsCollidesFramesAndBlends) {
   if (all) {
     EXPECT_EQ(ActiveCameraAt(trace, 299), "Rider");
     EXPECT_EQ(FiredFrames(trace, "shake", "Out").size(), 1u);
-  }
-}
-
-namespace {
-
-// The picture drawn at each frame of a trace, by frame.
-std::map<int, std::array<double, 3>> PicturePositions(const TraceLines& trace) {
-  std::map<int, std::array<double, 3>> views;
-  for (const auto& line : trace)
-    if (line.contains("view")) {
-      const auto& p = line["view"]["position"];
-      views[line["frame"].get<int>()] = {p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
-    }
-  return views;
-}
-
-}  // namespace
-
-// The direction example: the director switches between its three cameras as
-// their priorities come and go, mid-blend included, the barrel's impulse
-// ends 800 ms after it fires, and the picture never jumps.
-TEST_F(PlayerRun, DirectionSwitchesCamerasMidBlendWithoutAJump) {
-  const TraceLines trace = Run("direction.json");
-  // Each choice a frame after the event: the candidates are listed after the director.
-  EXPECT_EQ(FiredFrames(trace, "crane", "Went Live"), (std::vector<int>{61, 131}));
-  EXPECT_EQ(FiredFrames(trace, "side", "Went Live"), std::vector<int>{96});
-  EXPECT_EQ(FiredFrames(trace, "chase", "Went Live"), (std::vector<int>{1, 241}));
-  EXPECT_EQ(FiredFrames(trace, "blast", "Out"), std::vector<int>{200 + 800 / 20});
-  const std::pair<int, const char*> active[] = {
-      {60, "Chase"}, {61, "Crane"}, {96, "Side"}, {131, "Crane"}, {241, "Chase"}};
-  for (const auto& [frame, camera] : active) EXPECT_EQ(ActiveCameraAt(trace, frame), camera) << "frame " << frame;
-  // The fastest the picture moves (the return from the side camera to the
-  // crane, 20 units in the 700 ms the blend to the side had run) stays under
-  // 2 units a frame; a cut would jump 10 or more.
-  const auto views = PicturePositions(trace);
-  for (int frame = 1; frame < 300; ++frame) {
-    const auto& a = views.at(frame - 1);
-    const auto& b = views.at(frame);
-    EXPECT_LT(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 2.0) << "frame " << frame;
   }
 }

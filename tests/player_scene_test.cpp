@@ -6,6 +6,7 @@
 #include "player/Plugins.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class PlayerScene : public ::testing::Test {
   }
   HyCamera& Camera(const std::string& name) { return *static_cast<HyCamera*>(host.Scene().Find(name)); }
 
-  HyContext host;
+  HyHostContext host;
   std::vector<LoadedPlugin> plugins;
   Scene scene;
 };
@@ -168,7 +169,7 @@ TEST(PlayerWarnings, ACollisionBeforeAnotherBlockOnItsCameraIsWarnedOf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    HyContext context;
+    HyHostContext context;
     std::vector<LoadedPlugin> loaded;
     std::string error;
     ASSERT_TRUE(LoadPlugins(
@@ -198,7 +199,7 @@ TEST(PlayerWarnings, APathWithMoreChildrenThanCameraPathFollowsIsWarnedOf) {
     for (int i = 0; i < children; ++i)
       objects += R"(, {"name": "Rail/)" + std::to_string(i) + R"(", "parent": "Rail", "position": [)" +
                  std::to_string(i) + ", 0, 0]}";
-    HyContext context;
+    HyHostContext context;
     std::vector<LoadedPlugin> loaded;
     std::string error;
     ASSERT_TRUE(LoadPlugins({std::string(HY_BINARY_DIR) + "/bin/camera-rigs.so"}, context, loaded, error)) << error;

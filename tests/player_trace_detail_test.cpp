@@ -98,4 +98,39 @@ TEST_F(PlayerTraceDetail, ShowsWhatTheBlockFinds) {
   for (const auto& line : calls) EXPECT_NE(line["frame"], 0) << "nothing is on in frame 0: " << line;
 }
 
+// A settings message (the scene gives the second orbit settings) greys out
+// the parameters the settings turn off; the trace shows each instance's
+// enabled input parameters before each call.
+TEST_F(PlayerTraceDetail, ShowsTheInputParametersTheSettingsLeaveEnabled) {
+  WriteFile(dir / "settings.json", R"({"frames": 2,
+    "objects": [{"name": "Cam", "class": "camera", "position": [10, 0, 0]},
+                {"name": "Cam2", "class": "camera", "position": [0, 0, 10]}],
+    "behaviors": [{"id": "plain", "block": "Keyboard Camera Orbit", "owner": "Cam"},
+                  {"id": "free", "block": "Keyboard Camera Orbit", "owner": "Cam2",
+                   "settings": {"Limits": "FALSE", "Returns": "FALSE"}}],
+    "events": [{"frame": 1, "activate": ["plain/On", "free/On"]}]})");
+  const HyplayResult result =
+      RunHyplay({"run", dir / "settings.json", "--trace", dir / "trace.jsonl", "--trace-detail", "locals"}, dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json all = {"Target Position", "Target Referential", "Move Speed",   "Return Speed",
+                              "Min Horizontal",  "Max Horizontal",     "Min Vertical", "Max Vertical",
+                              "Zoom Speed",      "Zoom Min",           "Zoom Max"};
+  const struct {
+    const char* behavior;
+    nlohmann::json enabled;
+  } rows[] = {
+      {"plain", all},
+      {"free", {"Target Position", "Target Referential", "Move Speed", "Zoom Speed"}},
+  };
+  for (const auto& row : rows) {
+    int lines = 0;
+    for (const auto& line : ReadTrace(dir / "trace.jsonl")) {
+      if (!line.contains("enabled_params") || line["behavior"] != row.behavior) continue;
+      EXPECT_EQ(line["enabled_params"], row.enabled) << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1) << row.behavior;  // frame 1, its one call
+  }
+}
+
 }  // namespace

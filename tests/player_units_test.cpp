@@ -85,7 +85,7 @@ TEST(PlayerRecord, RecordedEventsReplayTheWindowsInput) {
       {key(Kind::KeyDown, 0x7F)},  // a code without a host name is written as a number
   };
 
-  HyInputManager live;
+  HyHostInput live;
   nlohmann::ordered_json events = nlohmann::ordered_json::array();
   for (std::size_t f = 0; f < frames.size(); ++f) {
     for (const InputChange& c : frames[f]) {
@@ -102,13 +102,13 @@ TEST(PlayerRecord, RecordedEventsReplayTheWindowsInput) {
   // The replay goes through the scene loader, as a recorded file would.
   const std::string text =
       nlohmann::ordered_json{{"objects", nlohmann::ordered_json::array()}, {"events", events}}.dump();
-  HyContext host;
+  HyHostContext host;
   Scene scene;
   std::string error;
   ASSERT_TRUE(LoadSceneText("recorded.json", text, host, scene, error)) << error << "\n" << text;
   for (const SceneEvent& e : scene.events) ApplySceneEvent(e, scene, host);
 
-  HyInputManager& replayed = host.Input();
+  HyHostInput& replayed = host.Input();
   for (int code = 0; code < HyInputManager::kKeyCount; ++code)
     EXPECT_EQ(replayed.IsKeyDown(code) != 0, live.IsKeyDown(code) != 0) << "key " << code;
   EXPECT_TRUE(replayed.IsKeyDown(205));  // up then down in frame 1: held

@@ -7,6 +7,7 @@
 // the declarations the host holds after loading are the reference.
 #include "tests/support/HostFixture.h"
 #include "HyTestSwitches.h"
+#include "HyDeclarations.h"
 
 namespace {
 
@@ -99,6 +100,58 @@ TEST_F(Catalogue, CreationFunctionsAnswerMinusSixWithoutAPrototypeAndLeaveThePoi
     HySetPrototypeFailures(0);
     EXPECT_EQ(prototype, untouched);
   }
+}
+
+// What the modules tell the player of their blocks beyond the declarations:
+// every block of both modules, those with facts listed, the rest with none.
+using BlockFacts = RigsFixture;
+
+TEST_F(BlockFacts, TheModulesDeclareWhatThePlayerNeedsToKnow) {
+  const struct {
+    std::string_view block;
+    std::uint32_t flags;
+    std::string_view loop_output;
+  } kWithFacts[] = {
+      {"Mouse Camera Orbit", HYFACT_READS_MOUSE, ""},
+      {"Vertigo", 0, "Loop Out"},
+      {"Camera Orbit", 0, "Out"},
+      {"Camera Collision", HYFACT_RUNS_AFTER_CAMERA_MOVES, ""},
+  };
+  // A target camera sits where every block of both modules may.
+  HyBeObject* owner = host.Scene().CreateTargetCamera("Cam");
+  int with_facts = 0;
+  for (const HyObjectDeclaration* d : host.Declarations()) {
+    SCOPED_TRACE(d->GetName());
+    const HyHostContext::BlockFacts& facts = host.FactsOf(Make(d->GetName(), owner));
+    std::uint32_t flags = 0;
+    std::string_view loop_output;
+    for (const auto& row : kWithFacts)
+      if (row.block == d->GetName()) flags = row.flags, loop_output = row.loop_output, ++with_facts;
+    EXPECT_EQ(facts.flags, flags);
+    EXPECT_EQ(facts.loop_output, loop_output);
+  }
+  EXPECT_EQ(with_facts, static_cast<int>(std::size(kWithFacts)));
+}
+
+TEST_F(BlockFacts, AModuleMayDeclareItsOwnAndBadArgumentsRecordNothing) {
+  const HyObjectDeclaration* dolly = host.FindDeclaration("Dolly");
+  ASSERT_NE(dolly, nullptr);
+  HyBehavior& instance = Make("Dolly", host.Scene().CreateTargetCamera("Cam"));
+  const HyBlockFacts facts[] = {{dolly->GetGuid(), HYFACT_READS_MOUSE, "Out"}};
+  EXPECT_EQ(HyDeclareBlockFacts(nullptr, facts, 1), HY_ERR_INDEX);
+  EXPECT_EQ(HyDeclareBlockFacts(&host, facts, -1), HY_ERR_INDEX);
+  EXPECT_EQ(HyDeclareBlockFacts(&host, nullptr, 1), HY_ERR_INDEX);
+  EXPECT_EQ(HyDeclareBlockFacts(&host, nullptr, 0), HY_OK);
+  EXPECT_FALSE(host.HasFact(instance, HYFACT_READS_MOUSE));
+  ASSERT_EQ(HyDeclareBlockFacts(&host, facts, 1), HY_OK);
+  EXPECT_TRUE(host.HasFact(instance, HYFACT_READS_MOUSE));
+  EXPECT_EQ(host.FactsOf(instance).loop_output, "Out");
+  // A later declaration for the same block replaces the earlier.
+  const HyBlockFacts later[] = {{dolly->GetGuid(), HYFACT_RUNS_AFTER_CAMERA_MOVES}};
+  ASSERT_EQ(HyDeclareBlockFacts(&host, later, 1), HY_OK);
+  EXPECT_FALSE(host.HasFact(instance, HYFACT_READS_MOUSE));
+  EXPECT_TRUE(host.HasFact(instance, HYFACT_RUNS_AFTER_CAMERA_MOVES));
+  EXPECT_EQ(host.FactsOf(instance).loop_output, "");
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
 
 TEST_F(PluginRecord, ModuleExportsExactlyItsThreeFunctions) {
   const std::set<std::string> expected{"HyGetPluginInfoCount", "HyGetPluginInfo", "RegisterBehaviorDeclarations"};
-  EXPECT_EQ(DefinedDynamicSymbols(PluginPath()), expected);
+  for (const std::string& module : {PluginPath(), RigsPluginPath()}) {
+    SCOPED_TRACE(module);
+    EXPECT_EQ(DefinedDynamicSymbols(module), expected);
+  }
 }
 
 struct Label {

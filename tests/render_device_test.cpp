@@ -11,6 +11,7 @@
 
 #include "hy2/Hy2.h"
 #include "tests/support/RenderRig.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class RenderDevice : public ::testing::Test {
     return rig.device->ReadPixels();
   }
 
-  HyContext host;
+  HyHostContext host;
   RenderRig rig;
   HyCamera* camera = nullptr;
 };
@@ -183,7 +184,7 @@ class RenderPrimitives : public RenderDevice {
   // Draws a list of vertices (x, y pixels, top-left origin) with their depth
   // and one ARGB colour as the given primitive type, indices 0..n-1.
   void Draw(int type, std::initializer_list<std::array<float, 2>> points, float z, std::uint32_t argb) {
-    HyRenderContext& rc = host.RenderContext();
+    HyHostRenderContext& rc = host.RenderContext();
     const int n = static_cast<int>(points.size());
     HyDrawPrimitiveData* data = rc.GetDrawPrimitiveData(HYDP_TRANSFORMED | HYDP_DIFFUSE, n);
     std::uint16_t* indices = rc.GetDrawPrimitiveIndices(n);

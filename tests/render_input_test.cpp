@@ -55,7 +55,7 @@ class RenderInput : public ::testing::Test {
     return pump->Poll(input, &changes);
   }
 
-  HyInputManager input;
+  HyHostInput input;
   std::unique_ptr<InputPump> pump;
   std::vector<InputChange> changes;
 };

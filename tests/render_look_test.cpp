@@ -11,6 +11,7 @@
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
 #include "tests/support/RenderRig.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class RenderLook : public ::testing::Test {
     return rig.device->ReadPixels();
   }
 
-  HyContext host;
+  HyHostContext host;
   RenderRig rig;
   HyCamera* camera = nullptr;
 };
@@ -213,7 +214,7 @@ TEST(RenderLookScene, TheSceneFileNamesTheGround) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    HyContext host;
+    HyHostContext host;
     Scene scene;
     std::string error;
     ASSERT_TRUE(LoadSceneText("scene.json", c.text, host, scene, error)) << error;

@@ -15,6 +15,7 @@
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class RenderMaterial : public ::testing::Test {
     { std::ofstream(dir / "square.gltf") << Asset(material); }
     rig.device->SetModels(nullptr);
     scene = std::make_unique<Scene>();
-    context = std::make_unique<HyContext>();
+    context = std::make_unique<HyHostContext>();
     context->RenderContext().SetDevice(rig.device.get());
     context->RenderContext().SetViewRect({0.0f, 0.0f, kSize, kSize});
     const std::string text =
@@ -97,7 +98,7 @@ class RenderMaterial : public ::testing::Test {
   TempDir dir;
   RenderRig rig;
   std::unique_ptr<Scene> scene;
-  std::unique_ptr<HyContext> context;
+  std::unique_ptr<HyHostContext> context;
 };
 
 int Brightness(const Rgb& p) { return p.r + p.g + p.b; }

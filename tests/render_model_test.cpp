@@ -85,7 +85,7 @@ class RenderModels : public ::testing::Test {
     rig.device->SetModels(nullptr);
     rig.device->SetGround(Ground::None);
     scene = Scene();
-    context = std::make_unique<HyContext>();
+    context = std::make_unique<HyHostContext>();
     context->RenderContext().SetDevice(rig.device.get());
     context->RenderContext().SetViewRect({0.0f, 0.0f, kSize, kSize});
   }
@@ -138,9 +138,9 @@ class RenderModels : public ::testing::Test {
   }
 
   RenderRig rig;
-  std::unique_ptr<HyContext> context;
+  std::unique_ptr<HyHostContext> context;
   Scene scene;
-  HyContext& host() { return *context; }
+  HyHostContext& host() { return *context; }
 };
 
 TEST_F(RenderModels, EveryTestAssetDrawsOrIsRefusedInOneLine) {

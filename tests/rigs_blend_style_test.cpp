@@ -38,7 +38,7 @@ class BlendStyle : public RigsFixture {
     EXPECT_TRUE(render().GetLastView(&drawn));
     return drawn;
   }
-  HyRenderContext& render() { return host.RenderContext(); }
+  HyHostRenderContext& render() { return host.RenderContext(); }
   Hy3dEntity* subject = nullptr;
 };
 

@@ -38,7 +38,7 @@ class Blend : public RigsFixture {
     return pose;
   }
 
-  HyRenderContext& render() { return host.RenderContext(); }
+  HyHostRenderContext& render() { return host.RenderContext(); }
   HyCamera* a = nullptr;
   HyCamera* b = nullptr;
 };

@@ -126,7 +126,7 @@ SeenFrom Seen(const HyViewPose& view, const LuVector& position, const LuVector& 
 
 TEST_F(CameraShake, InTheFrameLoopItAddsToThePoseTheBlocksBeforeItLeft) {
   // The shake on a still camera: the picture moved and turned from its pose.
-  HyRenderContext& render = host.RenderContext();
+  HyHostRenderContext& render = host.RenderContext();
   render.SetActiveCamera(cam);
   const LuVector forward0 = Forward(*cam), up0 = Up(*cam);
   MakeShake(cam, "0.5");

@@ -98,15 +98,19 @@ TEST_F(Director, ANewChoiceMidBlendCarriesOnAndGoingBackTakesTheTimeSpent) {
   HyBehavior& pa = MakePriority(a, "10");
   HyBehavior& pb = MakePriority(b, "20");
   HyBehavior& pc = MakePriority(c, "30");
+  b->SetFieldOfView(0.5f);  // A keeps its 50 degrees; the field widens towards C
+  c->SetFieldOfView(1.4f);
   MakeDirector();
   Activate(pa, "On");
   Frame(10.0f);
   Activate(pb, "On");
   std::vector<LuVector> path, aim;
+  std::vector<float> fov;
   const auto record = [&] {
     const HyViewPose view = Frame(10.0f);
     path.push_back(view.position);
     aim.push_back(view.forward);
+    fov.push_back(view.fov);
   };
   for (int frame = 0; frame < 40; ++frame) record();  // 400 ms into A to B
   EXPECT_TRUE(render().ViewClaimed());
@@ -125,6 +129,10 @@ TEST_F(Director, ANewChoiceMidBlendCarriesOnAndGoingBackTakesTheTimeSpent) {
   // The aim turns on at the rate it turned, too.
   const auto turn = [&](std::size_t i) { return std::acos(std::min(1.0f, Dot(aim[i], aim[i - 1]))); };
   for (std::size_t i : {40u, 41u}) EXPECT_NEAR(turn(i), turn(39), 0.25f * turn(39)) << i;
+  // And the field of view goes on narrowing as it was before it turns to widen.
+  const auto zoom = [&](std::size_t i) { return fov[i] - fov[i - 1]; };
+  EXPECT_LT(zoom(39), 0.0f);
+  for (std::size_t i : {40u, 41u}) EXPECT_NEAR(zoom(i), zoom(39), 0.25f * std::abs(zoom(39))) << i;
 
   // C goes off: back to B, the camera this blend came from, in the 300 ms spent.
   Activate(pc, "Off");

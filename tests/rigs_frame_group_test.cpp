@@ -4,6 +4,7 @@
 // at any frame time, and what happens without a group or an owner.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "blocks/rigs/View.h"
 #include "tests/support/HostFixture.h"
@@ -64,17 +65,21 @@ class FrameGroup : public RigsFixture {
 TEST_F(FrameGroup, EveryMembersBoxStaysInViewAsTheGroupMovesAndSpreads) {
   // Three unit boxes that run apart from the group's centre and back while
   // the group goes sideways and up: a damping of 0.5 s lags, the picture's
-  // edge holds them all.
-  for (const char* adjust : {"Dolly", "Zoom", "Dolly Then Zoom"}) {
-    SCOPED_TRACE(adjust);
+  // edge holds them all; one of 5 s lags so far that the edge alone does.
+  const struct {
+    const char* adjust;
+    const char* damping;
+  } cases[] = {{"Dolly", "0.5"}, {"Zoom", "0.5"}, {"Dolly Then Zoom", "0.5"}, {"Dolly", "5"}, {"Zoom", "5"}};
+  for (const auto& [adjust, damping] : cases) {
+    SCOPED_TRACE(std::string(adjust) + ", damping " + damping);
     cam->SetPosition({0, 0, 0});
     cam->SetOrientation({0, 0, 1}, {0, 1, 0});
     cam->SetFieldOfView(0.8726646f);
-    HyBehavior& frame = MakeFrameGroup(adjust, "0.5");
+    HyBehavior& frame = MakeFrameGroup(adjust, damping);
     SetParam(frame, "Max Field Of View", "0:120");
     for (int step = 0; step < 150; ++step) {
       const float t = 0.02f * static_cast<float>(step);
-      const float spread = 1.0f + 8.0f * std::sin(2.0f * t) * std::sin(2.0f * t);
+      const float spread = 1.0f + 11.0f * std::sin(2.0f * t) * std::sin(2.0f * t);
       group->SetPosition({4 * t, t, 20});
       figures[0]->SetPosition({-spread, 0, 0}, group);
       figures[1]->SetPosition({spread, 0.5f * spread, 0}, group);

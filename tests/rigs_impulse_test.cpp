@@ -67,7 +67,8 @@ TEST_F(Impulses, ListenersShakeByTheSumOfWhatReachesThemAndNothingIsLeft) {
     ++frames;
     const LuVector a = Position(both) - LuVector(5, 0, 0), b = Position(twice) - LuVector(5, 0, 0);
     const LuVector f = Position(farOnly) - LuVector(40, 0, 0);
-    ExpectNear(b, a * 2.0f);  // gain 2 doubles the sum
+    ExpectNear(b, a * 2.0f);                    // gain 2 doubles the sum
+    if (frames == 1) ExpectNear(a, {0, 0, 0});  // the frame they fire in: they fade in, no jolt
     // Force 1 falls to 0.75 at 5 from Near and to 0.25 at 15 from Far: at
     // most 1 world unit along each axis together; 0.5 at 10 from Far alone.
     for (float axis : {a.x, a.y, a.z}) EXPECT_LE(std::fabs(axis), 1.0f + 1e-5f);
@@ -82,6 +83,27 @@ TEST_F(Impulses, ListenersShakeByTheSumOfWhatReachesThemAndNothingIsLeft) {
   EXPECT_EQ(Position(both), LuVector(5, 0, 0));  // bit for bit: nothing left
   EXPECT_EQ(Position(twice), LuVector(5, 0, 0));
   EXPECT_EQ(Position(farOnly), LuVector(40, 0, 0));
+}
+
+TEST_F(Impulses, AFireUnderWayCarriesOnFromTheStrengthItHas) {
+  HyBehavior& blast = MakeSource("Blast", {0, 0, 0});
+  HyBehavior& idle = MakeSource("Idle", {100, 0, 0}, "1");  // never fired
+  HyCamera* cam = MakeListener("Cam", {5, 0, 0});
+  Activate(blast, "Fire");
+  LuVector last;
+  float stepBefore = 0.0f, refireStep = 0.0f;
+  for (int frame = 0; frame < 30; ++frame) {
+    if (frame == 16) Activate(blast, "Fire");  // 160 of its 400 ms: over a third of its strength under way
+    Frame(blast, idle);
+    const LuVector offset = Position(cam) - LuVector(5, 0, 0);
+    const float step = Magnitude(offset - last);
+    if (frame == 15) stepBefore = step;
+    if (frame == 16) refireStep = step;
+    last = offset;
+  }
+  // It goes on from the shake under way, not from 0: no drop where it restarts.
+  EXPECT_GT(stepBefore, 0.0f);
+  EXPECT_LE(refireStep, stepBefore);
 }
 
 TEST_F(Impulses, OutFiresWhenTheImpulseEndsAndAListenerOffTakesItsShakeOff) {

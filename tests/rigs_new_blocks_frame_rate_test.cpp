@@ -7,6 +7,7 @@
 
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
+#include "HyHostContext.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(NewBlocksFrameRate, EachReachesTheSamePictureAtTheSameTime) {
 // An impulse's noise is its source's own (seeded by the entity's name), so
 // each run has a host of its own, with the same names.
 HyViewPose ImpulseAt(float ms, float until) {
-  HyContext host;
+  HyHostContext host;
   HyPlugin rigs;
   std::string error;
   EXPECT_TRUE(rigs.Load(RigsPluginPath(), host, error)) << error;

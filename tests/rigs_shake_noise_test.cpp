@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/HostFixture.h"
@@ -60,17 +61,21 @@ TEST_F(ShakeNoise, StartsWithoutAJoltInEveryProfile) {
 TEST_F(ShakeNoise, ARetriggerCarriesOnFromTheOffsetItFinds) {
   HyBehavior& shake = MakeShake("0.5");
   LuVector last;
-  float largestStep = 0.0f, retriggerStep = 0.0f;
+  float largestStep = 0.0f, retriggerStep = 0.0f, stepBefore = 0.0f;
   for (int frame = 0; frame < 80; ++frame) {
     if (frame == 30) Activate(shake, "In");  // at 0.3 s, strength (1 - 0.6)^2 = 0.16 under way
     ASSERT_EQ(Call(shake, 10.0f), HYBR_ACTIVATENEXTFRAME) << frame;
     const LuVector offset = Offset();
     const float step = Magnitude(offset - last);
     if (frame > 0 && frame != 30) largestStep = std::max(largestStep, step);
+    if (frame == 29) stepBefore = step;
     if (frame == 30) retriggerStep = step;
     last = offset;
   }
   EXPECT_LE(retriggerStep, largestStep);  // no jump where it restarts
+  // Nor a drop: the weak shake under way (0.01 units) is where it goes on
+  // from, not 0, so the frame it restarts moves no more than the one before.
+  EXPECT_LE(retriggerStep, stepBefore);
 }
 
 TEST_F(ShakeNoise, APersistentShakeGoesOnUntilOffThenFadesOut) {
@@ -123,7 +128,13 @@ TEST_F(ShakeNoise, TheChannelsNeverStallTogether) {
 // The shake beside a block after it that moves the camera before the picture
 // (in the host's frame loop): while it shakes the picture stays within the
 // shake's reach of the camera's twin that has the same blocks and no shake,
-// and once it is over the two stand in the same place.
+// and so does the camera between frames, where the blocks that place it
+// start from; once it is over the two stand in the same place. A Camera
+// Collision after the shake holds both in before a wall; once the picture is
+// drawn the shake's offset and the collision's move both come off (the
+// collision's put-back, run after the shake's, once found the camera no
+// longer where it held it and left it moved in, where a damped Follow went
+// on from).
 TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
   HyRenderContext& render = host.RenderContext();
   Hy3dEntity* ball = host.Scene().CreateEntity("Ball");
@@ -135,7 +146,12 @@ TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
       {"follow then look", "Follow", "Smooth Look At"},
       {"set outright then followed", "", "Follow"},
       {"damped follow then look", "Follow 0.3", "Smooth Look At"},
+      {"follow then held in by a wall", "Follow", "Camera Collision"},
+      {"damped follow then held in by a wall", "Follow 0.3", "Camera Collision"},
   };
+  Hy3dEntity* wall = host.Scene().CreateEntity("Wall");  // across the sight lines from the ball to the cameras
+  wall->SetLocalBox({-20, -20, -0.5f}, {20, 20, 0.5f});
+  wall->SetPosition({0, 0, -3});
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,8 +182,14 @@ TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
       LuVector s, t;
       shaken->GetPosition(&s);
       twin->GetPosition(&t);
+      const LuVector between = s - t;
+      for (float axis : {between.x, between.y, between.z}) EXPECT_LE(std::fabs(axis), 0.2f + 1e-4f) << frame;
       HyViewPose view;
       ASSERT_TRUE(render.GetLastView(&view));
+      if (std::string_view(c.after) == "Camera Collision") {
+        EXPECT_GT(view.position.z, -2.5f) << frame;  // drawn from before the wall's near face
+        continue;
+      }
       const LuVector apart = view.position - t;
       for (float axis : {apart.x, apart.y, apart.z}) EXPECT_LE(std::fabs(axis), 0.2f + 1e-4f) << frame;
     }

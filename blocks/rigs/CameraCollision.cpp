@@ -134,15 +134,19 @@ LuVector StrategyOffset(const Sweeper& sweeper, const LuVector& placed, int stra
   return forward;
 }
 
-// After the frame is drawn: the camera goes back to where it was placed,
-// unless a block after this one moved it since.
+// After the frame is drawn: the camera goes back by as far as this block
+// moved it, to where it was placed. One moved since keeps that move: a shake
+// listed before this block takes its offset off first, from where this block
+// held the camera, and the two undone in either order leave it unshaken.
 void PutBack(HyRenderContext* /*render*/, void* argument) {
   const HyBehavior& behavior = *static_cast<const HyBehavior*>(argument);
   HyCamera* owner = AsCamera(behavior.GetTarget());
+  if (!owner) return;
   LuVector placed, held;
   behavior.GetLocalParameterValue(kPlacedPosition, &placed);
   behavior.GetLocalParameterValue(kHeldPosition, &held);
-  if (owner && Same(owner->GetWorldPosition(), held)) owner->SetPosition(placed);
+  const LuVector now = owner->GetWorldPosition();
+  owner->SetPosition(Same(now, held) ? placed : now - (held - placed));
 }
 
 int CameraCollision(const HyBehaviorContext& context) {

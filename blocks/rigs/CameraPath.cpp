@@ -61,7 +61,7 @@ constexpr int kRotationDamping = PositionOf(kInParameters, "Rotation Damping (s)
 // The path's first children only, so the spline and its length table fit on
 // the stack: children after the 32nd are left out (the player warns of a
 // scene whose path has more).
-constexpr int kMaxPoints = 32;
+constexpr int kMaxPoints = kCameraPathPoints;
 constexpr float kTangentStep = 1e-3f;  // of a segment, each side of the place
 
 // The world positions of the path's children, the owner left out if it is one of them.

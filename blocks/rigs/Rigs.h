@@ -18,6 +18,7 @@ int CreateCameraShake(HyBehaviorPrototype** prototype);
 inline constexpr char kCameraCollisionName[] = "Camera Collision";
 int CreateCameraCollision(HyBehaviorPrototype** prototype);
 inline constexpr char kCameraPathName[] = "Camera Path";
+inline constexpr int kCameraPathPoints = 32;  // how many children of its "Path" it follows
 int CreateCameraPath(HyBehaviorPrototype** prototype);
 inline constexpr char kComposeName[] = "Compose";
 int CreateCompose(HyBehaviorPrototype** prototype);

@@ -2,6 +2,7 @@
 // and the registration of its one block.
 #include "Hover.h"
 #include "hy2/Hy2.h"
+#include "hy2/HyPluginInfo.h"  // the three exports this file defines
 
 namespace {
 
@@ -17,21 +18,22 @@ HyPluginInfo g_info;
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   g_info.m_GUID = kPluginGuid;
   g_info.m_Description = "A hovering entity: the plug-in template";
   g_info.m_Author = kAuthor;
   g_info.m_Summary = "Template";
   g_info.m_Version = 1;
   g_info.m_Type = HYPLUGIN_BEHAVIOR;
-  // No init or exit function: this module registers no parameter types.
+  // No init or exit function: this module registers no parameter types and its
+  // block needs no facts told to the player (HyDeclareBlockFacts).
   return &g_info;
 }
 
 // Appends the module's declarations; the host owns what it is given.
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
   HyObjectDeclaration* hover = CreateHyObjectDeclaration(kHoverName);
   if (!hover) return;  // the host could not create one: the module offers nothing
   hover->SetDescription("Moves a 3D entity up and down around its height.");

@@ -11,7 +11,6 @@
 
 #include "hy2/Hy2.h"
 #include "hy2/HyContext.h"
-#include "hy2/HyLog.h"
 #include "hy2/HyScene.h"
 #include "hy2/HyVersion.h"
 
@@ -19,7 +18,7 @@
 // GCC and Clang give them as laid out, which is what is pinned.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
-static_assert(HY2_ABI_VERSION == 1, "the layouts pinned below are ABI 1's: pin the new version's layouts");
+static_assert(HY2_ABI_VERSION == 2, "the layouts pinned below are ABI 2's: pin the new version's layouts");
 static_assert(sizeof(void*) == 8, "the layouts are pinned for 64-bit targets");
 
 #define HY_PIN_SIZE(type, size, align)                              \
@@ -178,8 +177,7 @@ struct HyAbiLayout {
   HY_PIN(HyValue, curve, 40);
   HY_PIN(HyValue, object, 88);
   // HyParameterManager
-  HY_PIN_SIZE(HyParameterManager, 24, 8);
-  HY_PIN(HyParameterManager, types_, 0);
+  HY_PIN_SIZE(HyParameterManager, 8, 8);  // its registry behind it
   // HyBaseManager
   HY_PIN_SIZE(HyBaseManager, 16, 8);
   HY_PIN(HyBaseManager, guid_, 8);
@@ -189,36 +187,28 @@ struct HyAbiLayout {
   HY_PIN(HyInputManager, mouse_, 272);
   HY_PIN(HyInputManager, axes_, 284);
   HY_PIN(HyInputManager, buttons_, 332);
-  // HyLog
-  HY_PIN_SIZE(HyLog, 56, 8);
-  HY_PIN(HyLog, lines_, 0);
   // HyBeObject
   HY_PIN_SIZE(HyBeObject, 56, 8);
   HY_PIN(HyBeObject, name_, 8);
   HY_PIN(HyBeObject, log_, 40);
   HY_PIN(HyBeObject, class_id_, 48);
-  // Hy3dEntity
-  HY_PIN_SIZE(Hy3dEntity, 184, 8);
+  // Hy3dEntity: its placement inline, its shape behind it
+  HY_PIN_SIZE(Hy3dEntity, 128, 8);
   HY_PIN(Hy3dEntity, parent_, 56);
   HY_PIN(Hy3dEntity, children_, 64);
   HY_PIN(Hy3dEntity, position_, 88);
   HY_PIN(Hy3dEntity, rotation_, 100);
-  HY_PIN(Hy3dEntity, size_, 116);
-  HY_PIN(Hy3dEntity, color_, 120);
-  HY_PIN(Hy3dEntity, box_min_, 136);
-  HY_PIN(Hy3dEntity, box_max_, 148);
-  HY_PIN(Hy3dEntity, triangles_, 160);
-  HY_PIN(Hy3dEntity, own_box_, 176);
+  HY_PIN(Hy3dEntity, shape_, 120);
   // HyCamera
-  HY_PIN_SIZE(HyCamera, 200, 8);
-  HY_PIN(HyCamera, fov_, 180);
-  HY_PIN(HyCamera, near_, 184);
-  HY_PIN(HyCamera, far_, 188);
-  HY_PIN(HyCamera, projection_, 192);
-  HY_PIN(HyCamera, ortho_zoom_, 196);
+  HY_PIN_SIZE(HyCamera, 152, 8);
+  HY_PIN(HyCamera, fov_, 128);
+  HY_PIN(HyCamera, near_, 132);
+  HY_PIN(HyCamera, far_, 136);
+  HY_PIN(HyCamera, projection_, 140);
+  HY_PIN(HyCamera, ortho_zoom_, 144);
   // HyTargetCamera
-  HY_PIN_SIZE(HyTargetCamera, 208, 8);
-  HY_PIN(HyTargetCamera, target_, 200);
+  HY_PIN_SIZE(HyTargetCamera, 160, 8);
+  HY_PIN(HyTargetCamera, target_, 152);
   // HyViewRect
   HY_PIN_SIZE(HyViewRect, 16, 4);
   HY_PIN(HyViewRect, left, 0);
@@ -233,37 +223,15 @@ struct HyAbiLayout {
   HY_PIN(HyDrawPrimitiveData, PositionStride, 16);
   HY_PIN(HyDrawPrimitiveData, Colors, 24);
   HY_PIN(HyDrawPrimitiveData, ColorStride, 32);
-  // HyRecordingDevice
-  HY_PIN_SIZE(HyRecordingDevice, 112, 8);
-  HY_PIN(HyRecordingDevice, states_, 8);
-  HY_PIN(HyRecordingDevice, changes_, 32);
-  HY_PIN(HyRecordingDevice, primitives_, 56);
-  HY_PIN(HyRecordingDevice, primitive_count_, 80);
-  HY_PIN(HyRecordingDevice, texture_calls_, 88);
-  HY_PIN(HyRecordingDevice, scene_camera_, 96);
-  HY_PIN(HyRecordingDevice, frames_, 104);
-  // HyRenderContext
-  HY_PIN_SIZE(HyRenderContext, 256, 8);
-  HY_PIN(HyRenderContext, device_, 0);
-  HY_PIN(HyRenderContext, active_camera_, 8);
-  HY_PIN(HyRenderContext, view_rect_, 16);
-  HY_PIN(HyRenderContext, callbacks_, 32);
-  HY_PIN(HyRenderContext, running_, 56);
-  HY_PIN(HyRenderContext, positions_, 80);
-  HY_PIN(HyRenderContext, colors_, 104);
-  HY_PIN(HyRenderContext, indices_, 128);
-  HY_PIN(HyRenderContext, data_, 152);
-  HY_PIN(HyRenderContext, view_camera_, 192);
-  HY_PIN(HyRenderContext, view_owner_, 200);
-  HY_PIN(HyRenderContext, frame_view_, 208);
-  HY_PIN(HyRenderContext, drawn_view_, 209);
-  HY_PIN(HyRenderContext, last_view_, 212);
-  // HyScene
-  HY_PIN_SIZE(HyScene, 112, 8);
-  HY_PIN(HyScene, log_, 0);
-  HY_PIN(HyScene, objects_, 8);
-  HY_PIN(HyScene, by_name_, 32);
-  HY_PIN(HyScene, target_cameras_, 88);
+  // HyRenderContext: what blocks read inline, the host's own members behind it
+  HY_PIN_SIZE(HyRenderContext, 80, 8);
+  HY_PIN(HyRenderContext, active_camera_, 0);
+  HY_PIN(HyRenderContext, view_rect_, 8);
+  HY_PIN(HyRenderContext, view_owner_, 24);
+  HY_PIN(HyRenderContext, drawn_view_, 32);
+  HY_PIN(HyRenderContext, last_view_, 36);
+  // HyScene: its queries only, the objects behind it
+  HY_PIN_SIZE(HyScene, 1, 1);
   // HyRayFilter
   HY_PIN_SIZE(HyRayFilter, 16, 8);
   HY_PIN(HyRayFilter, skip, 0);
@@ -272,21 +240,18 @@ struct HyAbiLayout {
   HY_PIN(HyRayHit, entity, 0);
   HY_PIN(HyRayHit, distance, 8);
   HY_PIN(HyRayHit, point, 12);
-  // HyContext
-  HY_PIN_SIZE(HyContext, 1072, 8);
-  HY_PIN(HyContext, log_, 0);
-  HY_PIN(HyContext, parameters_, 56);
-  HY_PIN(HyContext, input_, 80);
-  HY_PIN(HyContext, scene_, 432);
-  HY_PIN(HyContext, recording_, 544);
-  HY_PIN(HyContext, render_, 656);
-  HY_PIN(HyContext, declarations_, 912);
-  HY_PIN(HyContext, prototypes_, 936);
-  HY_PIN(HyContext, behaviors_, 984);
-  HY_PIN(HyContext, pending_, 1008);
-  HY_PIN(HyContext, queue_, 1032);
-  HY_PIN(HyContext, frame_, 1056);
-  HY_PIN(HyContext, observer_, 1064);
+  // HyContext: what blocks read inline, the host's own members behind it
+  HY_PIN_SIZE(HyContext, 24, 8);
+  HY_PIN(HyContext, parameters_, 0);
+  HY_PIN(HyContext, input_, 8);
+  HY_PIN(HyContext, scene_, 16);
+  // HyBlockFacts
+  HY_PIN_SIZE(HyBlockFacts, 40, 8);
+  HY_PIN(HyBlockFacts, block, 0);
+  HY_PIN(HyBlockFacts, flags, 8);
+  HY_PIN(HyBlockFacts, loopOutput, 16);
+  HY_PIN(HyBlockFacts, childrenOf, 24);
+  HY_PIN(HyBlockFacts, childLimit, 32);
   // HyViewPose
   HY_PIN_SIZE(HyViewPose, 40, 4);
   HY_PIN(HyViewPose, position, 0);

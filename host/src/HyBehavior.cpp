@@ -1,4 +1,5 @@
 #include "hy2/HyBehavior.h"
+#include "HyBehaviorHost.h"
 
 #include <algorithm>
 
@@ -62,10 +63,10 @@ bool HyBehavior::IsOutputActive(int index) const {
   return Valid(index, output_names_.size()) && output_states_.Get(static_cast<std::size_t>(index));
 }
 
-void HyBehavior::ClearOutputs() {
-  if (!any_output_) return;
-  output_states_.Clear();
-  any_output_ = false;
+void HyBehaviorHost::ClearOutputs(HyBehavior& behavior) {
+  if (!behavior.any_output_) return;
+  behavior.output_states_.Clear();
+  behavior.any_output_ = false;
 }
 
 int HyBehavior::SetOutputParameterValue(int index, const void* value, int) {
@@ -85,17 +86,18 @@ int HyBehavior::SetOutputParameterObject(int index, HyBeObject* object) {
   return SetOutputParameterValue(index, &object);
 }
 
-int HyBehavior::LinkInParameter(int index, const HyParameterSlot* source) {
-  if (!Valid(index, in_params_.size())) return HY_ERR_INDEX;
-  if (source && sources_.empty()) sources_.resize(in_params_.size());
-  if (!sources_.empty()) sources_[static_cast<std::size_t>(index)] = source;
-  in_params_[static_cast<std::size_t>(index)].SetLinked(source != nullptr);
+int HyBehaviorHost::LinkInParameter(HyBehavior& b, int index, const HyParameterSlot* source) {
+  if (!HyBehavior::Valid(index, b.in_params_.size())) return HY_ERR_INDEX;
+  if (source && b.sources_.empty()) b.sources_.resize(b.in_params_.size());
+  if (!b.sources_.empty()) b.sources_[static_cast<std::size_t>(index)] = source;
+  b.in_params_[static_cast<std::size_t>(index)].SetLinked(source != nullptr);
   return HY_OK;
 }
 
-const HyParameterSlot* HyBehavior::InParameterSource(int index) const {
-  if (!Valid(index, in_params_.size()) || !in_params_[static_cast<std::size_t>(index)].linked_) return nullptr;
-  return sources_[static_cast<std::size_t>(index)];
+const HyParameterSlot* HyBehaviorHost::InParameterSource(const HyBehavior& b, int index) {
+  if (!HyBehavior::Valid(index, b.in_params_.size()) || !b.in_params_[static_cast<std::size_t>(index)].linked_)
+    return nullptr;
+  return b.sources_[static_cast<std::size_t>(index)];
 }
 
 int HyBehavior::EnableInputParameter(int index, bool enable) {

@@ -1,5 +1,6 @@
 #include "hy2/HyDeclaration.h"
 #include "HyTestSwitches.h"
+#include "HyDeclarations.h"
 
 #include <new>
 

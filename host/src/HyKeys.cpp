@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "HyKeys.h"
 #include "hy2/HyParameter.h"
 #include "HyText.h"
 

@@ -1,4 +1,4 @@
-#include "hy2/HyLog.h"
+#include "HyLog.h"
 
 void HyLog::Error(std::string message) {
   if (sink_) sink_(message);

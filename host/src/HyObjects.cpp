@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "hy2/HyLog.h"
+#include "HyLog.h"
 
 namespace {
 
@@ -522,19 +522,53 @@ int HyCamera::SetOrthographicZoom(float factor) {
   return HY_OK;
 }
 
-// --- Bounding boxes ---
+// --- Shape: size, colour, boxes, triangles ---
+
+struct Hy3dEntity::Shape {
+  float size = 1.0f;
+  LuColor color{0.7f, 0.7f, 0.7f, 1.0f};
+  LuVector box_min, box_max;            // the local box when own_box
+  std::span<const LuVector> triangles;  // the caller's storage
+  bool own_box = false;
+};
+
+const Hy3dEntity::Shape& Hy3dEntity::DefaultShape() {
+  static const Shape shape;
+  return shape;
+}
+
+Hy3dEntity::Hy3dEntity(std::string name, HyLog* log) : Hy3dEntity(std::move(name), log, HYCID_3DENTITY) {}
+Hy3dEntity::Hy3dEntity(std::string name, HyLog* log, int classId) : HyBeObject(std::move(name), log, classId) {}
+Hy3dEntity::~Hy3dEntity() = default;
+
+Hy3dEntity::Shape& Hy3dEntity::OwnShape() {
+  if (!shape_) shape_ = std::make_unique<Shape>();
+  return *shape_;
+}
+
+float Hy3dEntity::GetSize() const { return (shape_ ? *shape_ : DefaultShape()).size; }
+void Hy3dEntity::SetSize(float size) { OwnShape().size = size; }
+LuColor Hy3dEntity::GetColor() const { return (shape_ ? *shape_ : DefaultShape()).color; }
+void Hy3dEntity::SetColor(const LuColor& color) { OwnShape().color = color; }
+bool Hy3dEntity::HasBoxOfItsOwn() const { return shape_ && shape_->own_box; }
+void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) { OwnShape().triangles = corners; }
+std::span<const LuVector> Hy3dEntity::GetLocalTriangles() const {
+  return shape_ ? shape_->triangles : std::span<const LuVector>{};
+}
 
 void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
-  box_min_ = min;
-  box_max_ = max;
-  own_box_ = true;
+  Shape& shape = OwnShape();
+  shape.box_min = min;
+  shape.box_max = max;
+  shape.own_box = true;
 }
 
 bool Hy3dEntity::GetLocalBox(LuVector* min, LuVector* max) const {
   if (HyIsChildClassOf(this, HYCID_CAMERA)) return false;
-  LuVector lo = box_min_, hi = box_max_;
-  if (!own_box_) {
-    const float half = 0.5f * size_;
+  const Shape& shape = shape_ ? *shape_ : DefaultShape();
+  LuVector lo = shape.box_min, hi = shape.box_max;
+  if (!shape.own_box) {
+    const float half = 0.5f * shape.size;
     lo = {-half, -half, -half};
     hi = {half, half, half};
   }

@@ -8,6 +8,7 @@
 
 #include "hy2/HyObjects.h"
 #include "HyModuleText.h"
+#include "HyKeys.h"
 #include "HyText.h"
 
 namespace {
@@ -179,9 +180,17 @@ void HyValue::CopyFrom(const void* source) {
   }
 }
 
-HyParameterManager::HyParameterManager() {
-  for (const BuiltIn& b : kBuiltIns) types_.push_back({b.guid, b.name, b.kind, {}});
+struct HyParameterManager::Registry {
+  std::vector<HyParameterType> types;
+};
+
+HyParameterManager::HyParameterManager() : registry_(std::make_unique<Registry>()) {
+  for (const BuiltIn& b : kBuiltIns) registry_->types.push_back({b.guid, b.name, b.kind, {}});
 }
+
+HyParameterManager::~HyParameterManager() = default;
+
+const std::vector<HyParameterType>& HyParameterManager::Types() const { return registry_->types; }
 
 int HyParameterManager::RegisterNewEnum(HyGUID guid, const char* name, const char* labels) {
   if (!name || !*name || !labels || Find(guid) || FindByName(name)) return -1;
@@ -189,15 +198,16 @@ int HyParameterManager::RegisterNewEnum(HyGUID guid, const char* name, const cha
   if (!HyIsUtf8(name) || !HyIsUtf8(labels)) return -1;
   HyParameterType type{guid, name, HyValueKind::Enum, {}};
   if (!ParseEnumLabels(labels, type.labels)) return -1;
-  types_.push_back(std::move(type));
+  registry_->types.push_back(std::move(type));
   return 0;
 }
 
 int HyParameterManager::UnRegisterParameterType(HyGUID guid) {
   if (IsBuiltIn(guid)) return -1;
-  for (auto it = types_.begin(); it != types_.end(); ++it) {
+  std::vector<HyParameterType>& types = registry_->types;
+  for (auto it = types.begin(); it != types.end(); ++it) {
     if (it->guid == guid) {
-      types_.erase(it);
+      types.erase(it);
       return 0;
     }
   }
@@ -205,122 +215,156 @@ int HyParameterManager::UnRegisterParameterType(HyGUID guid) {
 }
 
 const HyParameterType* HyParameterManager::Find(HyGUID guid) const {
-  for (const HyParameterType& t : types_)
+  for (const HyParameterType& t : registry_->types)
     if (t.guid == guid) return &t;
   return nullptr;
 }
 
 const HyParameterType* HyParameterManager::FindByName(std::string_view name) const {
-  for (const HyParameterType& t : types_)
+  for (const HyParameterType& t : registry_->types)
     if (t.name == name) return &t;
   return nullptr;
 }
+
+namespace {
+
+// One step per kind of value: each parses the trimmed text into value and
+// returns true, or returns false with why set to what the text should look
+// like (empty when the type's name says enough).
+using ParseStep = bool (*)(std::string_view t, HyValue& value, std::string& why);
+
+bool ParseFloat(std::string_view t, HyValue& value, std::string&) { return ParseNumber(t, value.f); }
+bool ParseInt(std::string_view t, HyValue& value, std::string&) { return ParseNumber(t, value.i); }
+
+bool ParseBool(std::string_view t, HyValue& value, std::string& why) {
+  if (HySameIgnoringCase(t, "TRUE") || t == "1") return value.i = 1, true;
+  if (HySameIgnoringCase(t, "FALSE") || t == "0") return value.i = 0, true;
+  why = " (expected TRUE or FALSE)";
+  return false;
+}
+
+// "turns:degrees"; the whole angle is turns * 360 + degrees.
+bool ParseAngle(std::string_view t, HyValue& value, std::string& why) {
+  const auto pieces = Split(t, ':');
+  int turns = 0;
+  double degrees = 0;
+  bool ok = pieces.size() == 2 && ParseNumber(pieces[0], turns) && ParseNumber(pieces[1], degrees);
+  if (ok) value.f = static_cast<float>((turns * 360.0 + degrees) * kPi / 180.0);
+  ok = ok && std::isfinite(value.f);  // a finite double may still be beyond a float
+  if (!ok) why = " (expected turns:degrees, e.g. \"0:50\")";
+  return ok;
+}
+
+bool ParsePercentage(std::string_view t, HyValue& value, std::string&) {
+  double percent = 0;
+  if (!ParseNumber(t, percent)) return false;
+  value.f = static_cast<float>(percent / 100.0);
+  return std::isfinite(value.f);
+}
+
+// "r,g,b" or "r,g,b,a", each 0..255; a missing alpha is opaque.
+bool ParseColor(std::string_view t, HyValue& value, std::string& why) {
+  float c[4] = {0, 0, 0, 255};
+  const std::size_t n = Split(t, ',').size();
+  bool ok = (n == 3 || n == 4) && ParseFloats(t, c, n);
+  for (float component : c) ok = ok && component >= 0.0f && component <= 255.0f;
+  if (!ok) {
+    why = " (expected r,g,b[,a] each 0 to 255)";
+    return false;
+  }
+  value.c = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+  return true;
+}
+
+bool ParseVector(std::string_view t, HyValue& value, std::string& why) {
+  if (ParseFloats(t, &value.v.x, 3)) return true;
+  why = " (expected x,y,z)";
+  return false;
+}
+
+// "x,y;x,y;..." with x strictly increasing; an empty string is the curve y = 0.
+bool ParseCurve(std::string_view t, HyValue& value, std::string& why) {
+  std::vector<Hy2dPoint> points;
+  if (!t.empty()) {
+    for (std::string_view piece : Split(t, ';')) {
+      float xy[2];
+      if (!ParseFloats(piece, xy, 2) || (!points.empty() && !(xy[0] > points.back().x))) {
+        why = " (expected x,y;x,y;... with x increasing)";
+        return false;
+      }
+      points.push_back({xy[0], xy[1]});
+    }
+  }
+  value.curve = Hy2dCurve(std::move(points));
+  return true;
+}
+
+// A name, or a scan code 1..255 as a number (0 is no key; "0" names the key 0).
+bool ParseKey(std::string_view t, HyValue& value, std::string&) {
+  int code = HyKeyCodeFromName(t);
+  int number = 0;
+  if (code < 0 && ParseNumber(t, number) && number >= 1 && number <= 255) code = number;
+  value.i = code;
+  return code >= 0;
+}
+
+// An object of the scene by name, of the kind's class; an empty string is no object.
+bool ParseObject(const HyParameterType& type, std::string_view t, const HyObjectResolver& resolve, HyValue& value,
+                 std::string& why) {
+  if (t.empty()) return true;
+  HyBeObject* object = resolve ? resolve(t) : nullptr;
+  value.object = object;
+  const bool entity = type.kind == HyValueKind::Entity;
+  if (!object) {
+    why = " (no such object)";
+    return false;
+  }
+  if (!HyIsChildClassOf(object, entity ? HYCID_3DENTITY : HYCID_CAMERA)) {
+    why = entity ? " (not a 3D entity)" : " (not a camera)";
+    return false;
+  }
+  return true;
+}
+
+// A label of the type (in any case; a label listed twice reads as its last
+// value), or the number of one.
+bool ParseEnum(const HyParameterType& type, std::string_view t, HyValue& value) {
+  for (auto label = type.labels.rbegin(); label != type.labels.rend(); ++label)
+    if (HySameIgnoringCase(label->label, t)) return value.i = label->value, true;
+  int number = 0;
+  if (!ParseNumber(t, number)) return false;
+  for (const HyEnumLabel& label : type.labels)
+    if (label.value == number) return value.i = number, true;
+  return false;
+}
+
+ParseStep StepOf(HyValueKind kind) {
+  switch (kind) {
+    case HyValueKind::Float: return ParseFloat;
+    case HyValueKind::Int: return ParseInt;
+    case HyValueKind::Bool: return ParseBool;
+    case HyValueKind::Angle: return ParseAngle;
+    case HyValueKind::Percentage: return ParsePercentage;
+    case HyValueKind::Color: return ParseColor;
+    case HyValueKind::Vector: return ParseVector;
+    case HyValueKind::Curve: return ParseCurve;
+    case HyValueKind::Key: return ParseKey;
+    default: return nullptr;  // the kinds that need the type or the scene
+  }
+}
+
+}  // namespace
 
 bool HyParameterManager::Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
                                const HyObjectResolver& resolve) const {
   HyValue value;
   value.kind = type.kind;
   const std::string_view t = Trim(text);
-  bool ok = false;
   std::string why;
-  switch (type.kind) {
-    case HyValueKind::Float: ok = ParseNumber(t, value.f); break;
-    case HyValueKind::Int: ok = ParseNumber(t, value.i); break;
-    case HyValueKind::Bool:
-      if (HySameIgnoringCase(t, "TRUE") || t == "1") value.i = 1, ok = true;
-      else if (HySameIgnoringCase(t, "FALSE") || t == "0") value.i = 0, ok = true;
-      else why = " (expected TRUE or FALSE)";
-      break;
-    case HyValueKind::Angle: {
-      // "turns:degrees"; the whole angle is turns * 360 + degrees.
-      const auto pieces = Split(t, ':');
-      int turns = 0;
-      double degrees = 0;
-      ok = pieces.size() == 2 && ParseNumber(pieces[0], turns) && ParseNumber(pieces[1], degrees);
-      if (ok) value.f = static_cast<float>((turns * 360.0 + degrees) * kPi / 180.0);
-      ok = ok && std::isfinite(value.f);  // a finite double may still be beyond a float
-      if (!ok) why = " (expected turns:degrees, e.g. \"0:50\")";
-      break;
-    }
-    case HyValueKind::Percentage: {
-      double percent = 0;
-      ok = ParseNumber(t, percent);
-      if (ok) value.f = static_cast<float>(percent / 100.0);
-      ok = ok && std::isfinite(value.f);
-      break;
-    }
-    case HyValueKind::Color: {
-      // "r,g,b" or "r,g,b,a", each 0..255; a missing alpha is opaque.
-      float c[4] = {0, 0, 0, 255};
-      const std::size_t n = Split(t, ',').size();
-      ok = (n == 3 || n == 4) && ParseFloats(t, c, n);
-      for (float component : c) ok = ok && component >= 0.0f && component <= 255.0f;
-      if (ok) value.c = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
-      if (!ok) why = " (expected r,g,b[,a] each 0 to 255)";
-      break;
-    }
-    case HyValueKind::Vector:
-      ok = ParseFloats(t, &value.v.x, 3);
-      if (!ok) why = " (expected x,y,z)";
-      break;
-    case HyValueKind::Curve: {
-      // "x,y;x,y;..." with x strictly increasing; an empty string is the curve y = 0.
-      std::vector<Hy2dPoint> points;
-      ok = true;
-      if (!t.empty()) {
-        for (std::string_view piece : Split(t, ';')) {
-          Hy2dPoint p;
-          float xy[2];
-          if (!ParseFloats(piece, xy, 2) || (!points.empty() && !(xy[0] > points.back().x))) {
-            ok = false;
-            why = " (expected x,y;x,y;... with x increasing)";
-            break;
-          }
-          p.x = xy[0];
-          p.y = xy[1];
-          points.push_back(p);
-        }
-      }
-      if (ok) value.curve = Hy2dCurve(std::move(points));
-      break;
-    }
-    case HyValueKind::Key: {
-      // A name, or a scan code 1..255 as a number (0 is no key; "0" names the key 0).
-      int code = HyKeyCodeFromName(t);
-      int number = 0;
-      if (code < 0 && ParseNumber(t, number) && number >= 1 && number <= 255) code = number;
-      ok = code >= 0;
-      value.i = code;
-      break;
-    }
-    case HyValueKind::Entity:
-    case HyValueKind::Camera: {
-      // An empty string is no object.
-      ok = true;
-      if (!t.empty()) {
-        HyBeObject* object = resolve ? resolve(t) : nullptr;
-        const int needed = type.kind == HyValueKind::Entity ? HYCID_3DENTITY : HYCID_CAMERA;
-        if (!object) {
-          ok = false;
-          why = " (no such object)";
-        } else if (!HyIsChildClassOf(object, needed)) {
-          ok = false;
-          why = type.kind == HyValueKind::Entity ? " (not a 3D entity)" : " (not a camera)";
-        }
-        value.object = object;
-      }
-      break;
-    }
-    case HyValueKind::Enum: {
-      for (const HyEnumLabel& label : type.labels)
-        if (HySameIgnoringCase(label.label, t)) value.i = label.value, ok = true;
-      int number = 0;
-      if (!ok && ParseNumber(t, number))
-        for (const HyEnumLabel& label : type.labels)
-          if (label.value == number) value.i = number, ok = true;
-      break;
-    }
-  }
+  bool ok = false;
+  if (const ParseStep step = StepOf(type.kind)) ok = step(t, value, why);
+  else if (type.kind == HyValueKind::Enum) ok = ParseEnum(type, t, value);
+  else ok = ParseObject(type, t, resolve, value, why);
   if (!ok) {
     error = std::string("\"").append(text).append("\" is not a valid ").append(type.name).append(why);
     return false;

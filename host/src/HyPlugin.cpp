@@ -10,9 +10,10 @@
 
 #include "HyModuleAbi.h"
 #include "HyModuleCall.h"
+#include "HyDeclarations.h"
+#include "HyHostContext.h"
 #include "HyModuleImage.h"
 #include "HyModuleText.h"
-#include "hy2/HyContext.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::string FirstClash(const HyDeclarationArray& loaded, const HyDeclarationArra
 
 HyPlugin::~HyPlugin() { Unload(); }
 
-bool HyPlugin::Load(const std::string& path, HyContext& context, std::string& error) {
+bool HyPlugin::Load(const std::string& path, HyHostContext& context, std::string& error) {
   Unload();
   if (std::string problem = HyModuleImageProblem(path); !problem.empty()) {
     error = path + ": cannot load the plug-in: " + problem;

@@ -7,7 +7,7 @@
 #include "hy2/HyApi.h"
 #include "hy2/HyPluginInfo.h"
 
-class HyContext;
+class HyHostContext;
 
 class HY_API HyPlugin {
  public:
@@ -19,7 +19,7 @@ class HY_API HyPlugin {
   // Loads the module at path, checks its exports, calls its init function with
   // the context and registers its declarations there. On failure returns false
   // with one line in error naming the path and the problem.
-  bool Load(const std::string& path, HyContext& context, std::string& error);
+  bool Load(const std::string& path, HyHostContext& context, std::string& error);
   void Unload();
 
   void* Handle() const { return handle_; }
@@ -30,7 +30,7 @@ class HY_API HyPlugin {
 
  private:
   void* handle_ = nullptr;
-  HyContext* context_ = nullptr;
+  HyHostContext* context_ = nullptr;
   HyPluginInfo* info_ = nullptr;
   HyGetPluginInfoCountFn info_count_ = nullptr;
   HyGetPluginInfoFn get_info_ = nullptr;

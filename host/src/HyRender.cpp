@@ -1,10 +1,10 @@
-#include "hy2/HyRender.h"
+#include "HyHostRender.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "hy2/HyObjects.h"
-#include "hy2/HyScene.h"
+#include "HyHostScene.h"
 #include "HyTestSwitches.h"
 
 HyRenderDevice::~HyRenderDevice() = default;
@@ -30,7 +30,9 @@ void HyRecordingDevice::BeginFrame(const HyViewRect&) {
   ++frames_;
 }
 
-void HyRecordingDevice::DrawScene(const HyScene&, const HyCamera* camera, const HyViewRect&) { scene_camera_ = camera; }
+void HyRecordingDevice::DrawScene(const HyHostScene&, const HyCamera* camera, const HyViewRect&) {
+  scene_camera_ = camera;
+}
 
 void HyRecordingDevice::SetRenderState(int code, std::uint32_t value) {
   if (code < 0 || code >= HYRS_COUNT) return;
@@ -81,59 +83,76 @@ bool Fail(int& budget) {
 void HySetDrawDataFailures(int count) { draw_data_failures = count; }
 void HySetDrawIndexFailures(int count) { draw_index_failures = count; }
 
-HyRenderContext::HyRenderContext(HyRenderDevice* device) : device_(device) {
+namespace {
+// The host makes no other render context.
+HyHostRenderContext& HostOf(HyRenderContext& context) { return static_cast<HyHostRenderContext&>(context); }
+const HyHostRenderContext& HostOf(const HyRenderContext& context) {
+  return static_cast<const HyHostRenderContext&>(context);
+}
+}  // namespace
+
+HyHostRenderContext::HyHostRenderContext(HyRenderDevice* device) : device_(device) {
   callbacks_.reserve(64);
   running_.reserve(64);
 }
 
-HyRenderContext::~HyRenderContext() = default;
+HyHostRenderContext::~HyHostRenderContext() = default;
 
 void HyRenderContext::AddPostRenderCallback(HyRenderCallback callback, void* argument, int temporary, int) {
-  if (callback) callbacks_.push_back({callback, argument, temporary != 0});
+  HyHostRenderContext& host = HostOf(*this);
+  if (callback) host.callbacks_.push_back({callback, argument, temporary != 0});
 }
 
 void HyRenderContext::RemovePostRenderCallback(HyRenderCallback callback, void* argument) {
-  std::erase_if(callbacks_, [&](const Callback& c) { return c.function == callback && c.argument == argument; });
+  HyHostRenderContext& host = HostOf(*this);
+  std::erase_if(host.callbacks_, [&](const HyHostRenderContext::Callback& c) {
+    return c.function == callback && c.argument == argument;
+  });
 }
 
 void HyRenderContext::SetRenderState(int code, std::uint32_t value) {
-  if (device_) device_->SetRenderState(code, value);
+  HyHostRenderContext& host = HostOf(*this);
+  if (host.device_) host.device_->SetRenderState(code, value);
 }
 
 void HyRenderContext::SetTexture(const void* texture, int, int stage) {
-  if (device_) device_->SetTexture(stage, texture);
+  HyHostRenderContext& host = HostOf(*this);
+  if (host.device_) host.device_->SetTexture(stage, texture);
 }
 
 HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertexCount) {
+  HyHostRenderContext& host = HostOf(*this);
   if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES || Fail(draw_data_failures)) return nullptr;
   const auto count = static_cast<std::size_t>(vertexCount);
-  if (positions_.size() < count * 4) positions_.resize(count * 4);  // grows once, then reused
-  if (colors_.size() < count) colors_.resize(count);
-  data_ = HyDrawPrimitiveData{};
-  data_.Flags = flags;
-  data_.VertexCount = vertexCount;
-  data_.Positions = positions_.data();
-  data_.PositionStride = 16;
-  data_.Colors = (flags & HYDP_DIFFUSE) ? colors_.data() : nullptr;
-  data_.ColorStride = 4;
-  return &data_;
+  if (host.positions_.size() < count * 4) host.positions_.resize(count * 4);  // grows once, then reused
+  if (host.colors_.size() < count) host.colors_.resize(count);
+  host.data_ = HyDrawPrimitiveData{};
+  host.data_.Flags = flags;
+  host.data_.VertexCount = vertexCount;
+  host.data_.Positions = host.positions_.data();
+  host.data_.PositionStride = 16;
+  host.data_.Colors = (flags & HYDP_DIFFUSE) ? host.colors_.data() : nullptr;
+  host.data_.ColorStride = 4;
+  return &host.data_;
 }
 
 std::uint16_t* HyRenderContext::GetDrawPrimitiveIndices(int count) {
+  HyHostRenderContext& host = HostOf(*this);
   if (count < 1 || count > HY_MAX_DRAW_VERTICES || Fail(draw_index_failures)) return nullptr;
-  if (indices_.size() < static_cast<std::size_t>(count)) indices_.resize(static_cast<std::size_t>(count));
-  return indices_.data();
+  if (host.indices_.size() < static_cast<std::size_t>(count)) host.indices_.resize(static_cast<std::size_t>(count));
+  return host.indices_.data();
 }
 
 bool HyRenderContext::DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, HyDrawPrimitiveData* data) {
+  HyHostRenderContext& host = HostOf(*this);
   if (!indices || !data || indexCount < 1 || !data->Positions) return false;
   for (int i = 0; i < indexCount; ++i)
     if (indices[i] >= data->VertexCount) return false;
-  if (device_) device_->DrawPrimitive(type, indices, indexCount, *data);
+  if (host.device_) host.device_->DrawPrimitive(type, indices, indexCount, *data);
   return true;
 }
 
-void HyRenderContext::Render(const HyScene& scene) {
+void HyHostRenderContext::Render(const HyHostScene& scene) {
   if (device_) {
     device_->BeginFrame(view_rect_);
     device_->DrawScene(scene, frame_view_ ? view_camera_.get() : active_camera_, view_rect_);
@@ -150,12 +169,13 @@ void HyRenderContext::Render(const HyScene& scene) {
 }
 
 bool HyRenderContext::SetFrameView(const void* owner, const HyViewPose& pose, const HyCamera& lens) {
+  HyHostRenderContext& host = HostOf(*this);
   const auto finite = [](const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
   if (!HoldsView(owner) || !finite(pose.position) || !finite(pose.forward) || !finite(pose.up) ||
       !std::isfinite(pose.fov))
     return false;
-  if (!view_camera_) view_camera_ = std::make_unique<HyCamera>("view", nullptr);
-  HyCamera& view = *view_camera_;
+  if (!host.view_camera_) host.view_camera_ = std::make_unique<HyCamera>("view", nullptr);
+  HyCamera& view = *host.view_camera_;
   if (view.SetPosition(pose.position) != HY_OK || view.SetOrientation(pose.forward, pose.up) != HY_OK ||
       view.SetFieldOfView(pose.fov) != HY_OK)
     return false;
@@ -163,12 +183,13 @@ bool HyRenderContext::SetFrameView(const void* owner, const HyViewPose& pose, co
   view.SetFarClip(lens.GetFarClip());
   view.SetProjectionMode(lens.GetProjectionMode());
   view.SetOrthographicZoom(lens.GetOrthographicZoom());
-  frame_view_ = true;
+  host.frame_view_ = true;
   return true;
 }
 
 bool HyRenderContext::GetView(HyViewPose* pose) const {
-  const HyCamera* camera = frame_view_ ? view_camera_.get() : active_camera_;
+  const HyHostRenderContext& host = HostOf(*this);
+  const HyCamera* camera = host.frame_view_ ? host.view_camera_.get() : active_camera_;
   if (!camera || !pose) return false;
   pose->position = camera->GetWorldPosition();
   camera->GetAxes(&pose->forward, &pose->up, nullptr);

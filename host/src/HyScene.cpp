@@ -1,4 +1,4 @@
-#include "hy2/HyScene.h"
+#include "HyHostScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 template <class T>
-T* HyScene::Add(const std::string& name) {
+T* HyHostScene::Add(const std::string& name) {
   if (name.empty() || Find(name)) return nullptr;
   auto object = std::make_unique<T>(name, log_);
   T* raw = object.get();
@@ -19,17 +19,17 @@ T* HyScene::Add(const std::string& name) {
   return raw;
 }
 
-HyBeObject* HyScene::CreateObject(const std::string& name) { return Add<HyBeObject>(name); }
-Hy3dEntity* HyScene::CreateEntity(const std::string& name) { return Add<Hy3dEntity>(name); }
-HyCamera* HyScene::CreateCamera(const std::string& name) { return Add<HyCamera>(name); }
-HyTargetCamera* HyScene::CreateTargetCamera(const std::string& name) { return Add<HyTargetCamera>(name); }
+HyBeObject* HyHostScene::CreateObject(const std::string& name) { return Add<HyBeObject>(name); }
+Hy3dEntity* HyHostScene::CreateEntity(const std::string& name) { return Add<Hy3dEntity>(name); }
+HyCamera* HyHostScene::CreateCamera(const std::string& name) { return Add<HyCamera>(name); }
+HyTargetCamera* HyHostScene::CreateTargetCamera(const std::string& name) { return Add<HyTargetCamera>(name); }
 
-HyBeObject* HyScene::Find(std::string_view name) const {
+HyBeObject* HyHostScene::Find(std::string_view name) const {
   const auto it = by_name_.find(name);
   return it == by_name_.end() ? nullptr : it->second;
 }
 
-void HyScene::AimTargetCameras() {
+void HyHostScene::AimTargetCameras() {
   for (HyTargetCamera* camera : target_cameras_) {
     if (const Hy3dEntity* target = camera->GetCameraTarget(); target && target != camera)
       camera->LookAt(target->GetWorldPosition(), nullptr, false);
@@ -288,6 +288,7 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
                          const HyRayFilter& filter, HyRayHit* hit) const {
+  const HyHostScene& scene = static_cast<const HyHostScene&>(*this);  // the host makes no other
   const glm::vec3 o = ToGlm(origin);
   const glm::vec3 d = ToGlm(direction);
   const float length = glm::length(d);
@@ -298,7 +299,7 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
   glm::vec3 point(0.0f);
-  for (const std::unique_ptr<HyBeObject>& object : objects_) {
+  for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
     float t = 0.0f;
@@ -315,6 +316,7 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
 
 bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float maxDistance, const HyRayFilter& filter,
                       HyRayHit* hit) const {
+  const HyHostScene& scene = static_cast<const HyHostScene&>(*this);  // the host makes no other
   const glm::vec3 o = ToGlm(origin);
   const glm::vec3 d = ToGlm(direction);
   const float length = glm::length(d);
@@ -324,7 +326,7 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
   const glm::vec3 unit = d / length;
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
-  for (const std::unique_ptr<HyBeObject>& object : objects_) {
+  for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
     float t = 0.0f;

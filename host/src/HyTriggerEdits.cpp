@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "hy2/HyBehavior.h"
-#include "hy2/HyContext.h"
+#include "HyHostContext.h"
 
 int HyBehavior::AddInput(const char* name) {
   input_names_.emplace_back(name ? name : "");

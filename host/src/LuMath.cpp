@@ -11,6 +11,21 @@ void Normalize(LuVector& v) {
   v = v * (1.0f / length);
 }
 
+HyQuat LuQuatFromAxisAngle(const LuVector& axis, float angle) {
+  const float length = Magnitude(axis);
+  if (!(length > 0.0f) || !std::isfinite(length) || !std::isfinite(angle)) return HyQuat{};
+  const float s = std::sin(0.5f * angle) / length;
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(0.5f * angle)};
+}
+
+LuVector LuRotate(const HyQuat& q, const LuVector& v) {
+  // v + 2w (u x v) + 2 u x (u x v), u the vector part: two cross products
+  // instead of two quaternion products.
+  const LuVector u{q.x, q.y, q.z};
+  const LuVector t = 2.0f * Cross(u, v);
+  return v + q.w * t + Cross(u, t);
+}
+
 namespace {
 std::uint32_t ToByte(float component) {
   if (!(component > 0.0f)) return 0;  // also NaN

@@ -34,7 +34,7 @@ int Fail(std::ostream& err, int status, const std::string& message) {
 }  // namespace
 
 int DrawGraph(const GraphOptions& options, std::ostream& out, std::ostream& err) {
-  HyContext context;
+  HyHostContext context;
   std::vector<LoadedPlugin> plugins;  // after the context: unloaded before it goes
   Scene scene;
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other

@@ -77,7 +77,7 @@ void CheckImages(const tinygltf::Model& asset, const std::string& base) {
 
 class ModelBuilder {
  public:
-  ModelBuilder(const tinygltf::Model& asset, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+  ModelBuilder(const tinygltf::Model& asset, const ModelOptions& options, Hy3dEntity& entity, HyHostScene& scene,
                SceneModels& models)
       : asset_(asset), options_(options), root_(entity), scene_(scene), models_(models) {}
 
@@ -517,7 +517,7 @@ class ModelBuilder {
   const tinygltf::Model& asset_;
   const ModelOptions& options_;
   Hy3dEntity& root_;
-  HyScene& scene_;
+  HyHostScene& scene_;
   SceneModels& models_;
   std::vector<bool> reached_;    // by node: made already
   std::map<int, int> textures_;  // glTF texture to SceneModels::textures (-1: none)
@@ -554,7 +554,7 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyHostScene& scene,
                        SceneModels& models) {
   const auto refuse = [&path](const std::string& problem, const char* key = "model") {
     return ModelRefusal{key, OneLine(path) + ": " + OneLine(problem)};

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyHostScene.h"
 
 // A material's texture, decoded: 4 bytes a texel, top row first (a base colour
 // or emissive texture holds sRGB colour and linear alpha, the others linear
@@ -102,5 +103,5 @@ struct ModelRefusal {
 // part's entity is given the part's triangles, so models must outlive the ray
 // casts of scene. Returns an empty message, or why the asset is refused
 // (nothing then draws; entities made before the refusal stay in the scene).
-ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyScene& scene,
+ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3dEntity& entity, HyHostScene& scene,
                        SceneModels& models);

@@ -16,6 +16,7 @@
 #include "hy2/Hy2.h"
 #include "player/output/ThinnedSeries.h"
 #include "HyFrameObserver.h"
+#include "HyHostScene.h"
 
 // Where an entity is and where it looks, in one frame.
 struct PlotPose {
@@ -33,7 +34,7 @@ struct PlotTrack {
 
 class PlotRecorder final : public HyFrameObserver {
  public:
-  explicit PlotRecorder(const HyScene& scene) : scene_(scene) {}
+  explicit PlotRecorder(const HyHostScene& scene) : scene_(scene) {}
   // Also samples the pose each frame is drawn from (null: none), so that a
   // view a block holds, such as a blend between cameras, is drawn as a path.
   void SetViewSource(const HyRenderContext* render) { render_ = render; }
@@ -50,7 +51,7 @@ class PlotRecorder final : public HyFrameObserver {
   void WriteSvg(std::ostream& out, const std::string& title) const;
 
  private:
-  const HyScene& scene_;
+  const HyHostScene& scene_;
   const HyRenderContext* render_ = nullptr;
   ThinnedSeries<LuVector> views_;  // the drawn pose's position, each frame that had one
   bool view_held_ = false;         // a block held the view in some frame: the view's path is drawn

@@ -1,4 +1,5 @@
 #include "player/output/Record.h"
+#include "HyKeys.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -38,6 +38,12 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   const char* comma = "";
   for (int i = 0; i < behavior.GetInputCount(); ++i)
     if (behavior.IsInputActive(i)) out_ << std::exchange(comma, ",") << JsonString(behavior.GetInputName(i));
+  out_ << "],\"enabled_params\":[";
+  comma = "";
+  const auto params = behavior.InParameters();
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (behavior.IsInputParameterEnabled(static_cast<int>(i)))
+      out_ << std::exchange(comma, ",") << JsonString(params[i].Name());
   out_ << "],\"locals\":{";
   const auto locals = behavior.Locals();
   for (std::size_t i = 0; i < locals.size(); ++i) {

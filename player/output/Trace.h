@@ -17,6 +17,7 @@
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
+#include "HyHostContext.h"
 
 // A parameter's value as JSON: numbers as the block reads them (radians,
 // fractions), vectors and colours as arrays, objects by name (null for none),
@@ -27,7 +28,7 @@ class TraceWriter final : public HyFrameObserver {
  public:
   // locals: each block call is preceded by the instance's active inputs and
   // its locals (settings included) as the block finds them.
-  TraceWriter(std::ostream& out, HyContext& context, const Scene& scene, bool locals = false)
+  TraceWriter(std::ostream& out, HyHostContext& context, const Scene& scene, bool locals = false)
       : out_(out), context_(context), scene_(scene), locals_(locals) {}
 
   void OnBlockStart(int frame, const HyBehavior& behavior) override;
@@ -40,7 +41,7 @@ class TraceWriter final : public HyFrameObserver {
   std::string Head(int frame, const HyBehavior& behavior) const;
 
   std::ostream& out_;
-  HyContext& context_;
+  HyHostContext& context_;
   const Scene& scene_;
   bool locals_;
 };

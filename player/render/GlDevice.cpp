@@ -13,7 +13,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "hy2/HyObjects.h"
-#include "hy2/HyScene.h"
 #include "player/render/FrameTargets.h"
 #include "player/render/GlProgram.h"
 #include "player/render/GroundDraw.h"
@@ -188,7 +187,7 @@ Matrix Inverse(const Matrix& m) {
 // The boxes of the scene's entities that have none of their own (a model's
 // parts draw as their meshes). Cameras are viewpoints, not drawn: a camera's
 // own box would hide its view.
-std::vector<BoxSurface> Boxes(const HyScene& scene) {
+std::vector<BoxSurface> Boxes(const HyHostScene& scene) {
   std::vector<BoxSurface> boxes;
   for (const auto& object : scene.Objects()) {
     const auto* entity = dynamic_cast<const Hy3dEntity*>(object.get());
@@ -270,7 +269,7 @@ void GlDevice::Clear(bool color) {
   glClear(color ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
 }
 
-void GlDevice::DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
+void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const HyViewRect& viewport) {
   have_camera_ = false;
   if (!camera || !Usable(viewport)) return;
   LuVector forward, up, right;

@@ -21,6 +21,8 @@
 
 #include "hy2/HyRender.h"
 #include "player/output/Image.h"
+#include "HyHostRender.h"
+#include "HyHostScene.h"
 #include "player/render/Ground.h"
 
 class ModelDrawer;
@@ -54,7 +56,7 @@ class GlDevice final : public HyRenderDevice {
   void SetGround(Ground ground) { ground_ = ground; }
 
   void BeginFrame(const HyViewRect& viewport) override;
-  void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
+  void DrawScene(const HyHostScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
   void SetRenderState(int code, std::uint32_t value) override;
   void SetTexture(int stage, const void* texture) override;
   void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) override;

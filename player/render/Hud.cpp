@@ -19,6 +19,7 @@
 
 #include "player/output/FdStream.h"
 #include "player/output/OutputFiles.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string FieldLabel(const HyParameterSlot& slot, bool setting, bool linked) {
 }
 
 // Whether the behaviour runs now: an input on, or called again next frame.
-bool Running(const HyContext& context, const HyBehavior& behavior) {
+bool Running(const HyHostContext& context, const HyBehavior& behavior) {
   return behavior.AnyInputActive() || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
 }
 
@@ -256,7 +257,7 @@ void Hud::SetBackdrop(const RgbaImage& picture) {
   have_backdrop_ = true;
 }
 
-void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, bool ran) {
+void Hud::Draw(HyHostContext& context, const Scene& scene, const HudStatus& status, bool ran) {
   const bool backdrop = !ran && have_backdrop_;
   drawn_ = 0;
   const HyCamera* live = context.RenderContext().GetActiveCamera();
@@ -266,7 +267,7 @@ void Hud::Draw(HyContext& context, const Scene& scene, const HudStatus& status, 
   for (const SDL_Event& release : std::exchange(released_, {})) PassKey(release);
 }
 
-void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop) {
+void Hud::DrawFrame(HyHostContext& context, const Scene& scene, const HudStatus& status, bool backdrop) {
   places_.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -287,7 +288,7 @@ void Hud::DrawFrame(HyContext& context, const Scene& scene, const HudStatus& sta
   ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
-void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status) {
+void Hud::DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus& status) {
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   // First shown wide enough for the keys' line and for every field's label
@@ -323,7 +324,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   if (!status.note.empty()) ImGui::TextWrapped("%s", status.note.c_str());
   if (status.edits > 0) ImGui::Text("%d edit%s since the start", status.edits, status.edits == 1 ? "" : "s");
 
-  HyRenderContext& render = context.RenderContext();
+  HyHostRenderContext& render = context.RenderContext();
   const HyCamera* active = render.GetActiveCamera();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("live camera");
@@ -349,7 +350,7 @@ void Hud::DrawWindow(HyContext& context, const Scene& scene, const HudStatus& st
   ImGui::End();
 }
 
-void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior) {
+void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBehavior& behavior) {
   const std::string header = id + "  (" + behavior.Prototype().GetName() + ")###" + id;
   const bool open = ImGui::CollapsingHeader(header.c_str());
   KeepPlace(id);
@@ -369,7 +370,8 @@ void Hud::DrawBehavior(HyContext& context, const std::string& id, const HyBehavi
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, label_width_);
     ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
     for (std::size_t i = 0; i < inputs.size(); ++i)
-      DrawField(types, id, inputs[i], false, behavior.InParameterSource(static_cast<int>(i)) != nullptr);
+      DrawField(types, id, inputs[i], false,
+                HyBehaviorHost::InParameterSource(behavior, static_cast<int>(i)) != nullptr);
     for (const HyParameterSlot& local : behavior.Locals())
       if (local.IsSetting()) DrawField(types, id, local, true, false);
     ImGui::EndTable();
@@ -429,7 +431,7 @@ float Hud::WidestLabel(const Scene& scene) const {
   for (const auto& [id, behavior] : scene.behaviors) {
     const auto inputs = behavior->InParameters();
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      const bool linked = behavior->InParameterSource(static_cast<int>(i)) != nullptr;
+      const bool linked = HyBehaviorHost::InParameterSource(*behavior, static_cast<int>(i)) != nullptr;
       widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(inputs[i], false, linked).c_str()).x);
     }
     for (const HyParameterSlot& local : behavior->Locals())

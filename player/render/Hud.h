@@ -32,6 +32,7 @@
 #include "player/output/Image.h"
 #include "player/scene/Scene.h"
 #include "HyFrameObserver.h"
+#include "HyHostContext.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -92,7 +93,7 @@ class Hud final : public HyFrameObserver {
   void SetBackdrop(const RgbaImage& picture);
   // Draws the display (and, for a frame the scene did not run, the backdrop)
   // into the window's framebuffer, before it is presented.
-  void Draw(HyContext& context, const Scene& scene, const HudStatus& status, bool ran);
+  void Draw(HyHostContext& context, const Scene& scene, const HudStatus& status, bool ran);
 
   // A test aid: when the environment names a file in HYPLAY_TEST_COMMANDS,
   // and that file exists, it is read and removed, and each of its lines is
@@ -114,9 +115,9 @@ class Hud final : public HyFrameObserver {
   // Keeps the pointer's place and buttons from the window's events, and hands them to Dear ImGui.
   void TrackMouse(const SDL_Event& event);
   void PassMouse();
-  void DrawFrame(HyContext& context, const Scene& scene, const HudStatus& status, bool backdrop);
-  void DrawWindow(HyContext& context, const Scene& scene, const HudStatus& status);
-  void DrawBehavior(HyContext& context, const std::string& id, const HyBehavior& behavior);
+  void DrawFrame(HyHostContext& context, const Scene& scene, const HudStatus& status, bool backdrop);
+  void DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus& status);
+  void DrawBehavior(HyHostContext& context, const std::string& id, const HyBehavior& behavior);
   void DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
                  bool linked);
   void DrawFrameSlider(const HudStatus& status);

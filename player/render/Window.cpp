@@ -56,9 +56,6 @@ constexpr KeyMapping kKeys[] = {
 
 constexpr int kEscape = 0x01;
 
-// The blocks that read the mouse.
-constexpr std::string_view kMouseBlocks[] = {"Mouse Camera Orbit"};
-
 // An SDL axis (-32768..32767) as -1..1.
 float Axis(Sint16 value) { return std::max(-1.0f, static_cast<float>(value) / 32767.0f); }
 
@@ -68,10 +65,6 @@ int ScancodeToDik(int sdlScancode) {
   for (const KeyMapping& k : kKeys)
     if (k.sdl == sdlScancode) return k.dik;
   return 0;
-}
-
-bool BlockReadsMouse(std::string_view blockName) {
-  return std::find(std::begin(kMouseBlocks), std::end(kMouseBlocks), blockName) != std::end(kMouseBlocks);
 }
 
 InputPump::InputPump(bool window) : window_(window) {
@@ -138,8 +131,8 @@ void InputPump::CloseController(int instance) {
 // What one Poll gathers from its events: whether to go on, the changes it
 // reports, the mouse motion summed over the frame and the joysticks whose state moved.
 struct InputPump::PollFrame {
-  PollFrame(HyInputManager& to, std::vector<InputChange>* reported) : input(to), changes(reported) {}
-  HyInputManager& input;
+  PollFrame(HyHostInput& to, std::vector<InputChange>* reported) : input(to), changes(reported) {}
+  HyHostInput& input;
   std::vector<InputChange>* changes;
   bool running = true;
   LuVector motion;
@@ -302,7 +295,7 @@ void InputPump::ApplyPads(const PollFrame& frame) {
   }
 }
 
-bool InputPump::Poll(HyInputManager& input, std::vector<InputChange>* changes) {
+bool InputPump::Poll(HyHostInput& input, std::vector<InputChange>* changes) {
   PollFrame frame(input, changes);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {

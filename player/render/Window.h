@@ -12,6 +12,7 @@
 
 #include "hy2/HyInput.h"
 #include "hy2/LuMath.h"
+#include "HyHostInput.h"
 
 union SDL_Event;
 
@@ -33,10 +34,6 @@ struct InputChange {
 
 // The DirectInput scan code of an SDL scancode, or 0 for a key without one.
 int ScancodeToDik(int sdlScancode);
-
-// Whether the block of this name reads the mouse, so that the window captures
-// the mouse while an instance of it is active.
-bool BlockReadsMouse(std::string_view blockName);
 
 class InputPump {
  public:
@@ -70,7 +67,7 @@ class InputPump {
   // joystick whose state moved. The mouse moves the scene only while it is
   // captured. Returns false when the user asked to quit (Esc with the mouse
   // free, or closing the window); Esc itself is not passed on as a key.
-  bool Poll(HyInputManager& input, std::vector<InputChange>* changes);
+  bool Poll(HyHostInput& input, std::vector<InputChange>* changes);
 
  private:
   struct Pad {

@@ -10,7 +10,7 @@
 
 using Json = nlohmann::ordered_json;
 
-bool SceneEdits::Submit(const Scene& scene, HyContext& context, std::string_view behavior, bool setting,
+bool SceneEdits::Submit(const Scene& scene, HyHostContext& context, std::string_view behavior, bool setting,
                         std::string_view name, std::string_view text, std::string& error) {
   Json values = Json::object();
   values[std::string(name)] = std::string(text);
@@ -33,7 +33,7 @@ bool SceneEdits::Submit(const Scene& scene, HyContext& context, std::string_view
   return true;
 }
 
-void SceneEdits::Apply(const Scene& scene, HyContext& context, Json& events) {
+void SceneEdits::Apply(const Scene& scene, HyHostContext& context, Json& events) {
   for (Pending& edit : pending_) {
     edit.event.frame = context.FrameNumber();
     ApplySceneEvent(edit.event, scene, context);

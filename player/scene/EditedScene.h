@@ -13,18 +13,19 @@
 
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
+#include "HyHostContext.h"
 
 class SceneEdits {
  public:
   // Parses text as the new value of the behaviour's input parameter (or
   // setting) and queues it for the next frame. On failure returns false with
   // error set to the problem, and queues nothing.
-  bool Submit(const Scene& scene, HyContext& context, std::string_view behavior, bool setting, std::string_view name,
-              std::string_view text, std::string& error);
+  bool Submit(const Scene& scene, HyHostContext& context, std::string_view behavior, bool setting,
+              std::string_view name, std::string_view text, std::string& error);
   // Applies the queued edits as "set" events of the frame about to run, in
   // the order they were made, and appends each event's JSON to events (the
   // run's recording).
-  void Apply(const Scene& scene, HyContext& context, nlohmann::ordered_json& events);
+  void Apply(const Scene& scene, HyHostContext& context, nlohmann::ordered_json& events);
   // The edits applied since the scene started, as scene events.
   const nlohmann::ordered_json& Applied() const { return applied_; }
   // Forgets every edit (the scene was built again).

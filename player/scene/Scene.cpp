@@ -27,7 +27,7 @@ namespace {
 // The top level: the run's length and viewport, then the objects, the active
 // camera, the tracks, the behaviours, the links and the events, each able to
 // name those before it.
-void Build(const Json& root, HyContext& context, Scene& scene) {
+void Build(const Json& root, HyHostContext& context, Scene& scene) {
   CheckKeys(root, "",
             {"frames", "frame_time_ms", "viewport", "ground", "objects", "active_camera", "tracks", "behaviors",
              "links", "events"});
@@ -54,12 +54,12 @@ void Build(const Json& root, HyContext& context, Scene& scene) {
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
   if (const Json* j = Find(root, "events")) LoadSceneEvents(*j, context, scene);
-  for (std::string& warning : UnlinkedLoopWarnings(Find(root, "links"), scene))
+  for (std::string& warning : UnlinkedLoopWarnings(Find(root, "links"), context, scene))
     scene.warnings.push_back(std::move(warning));
 }
 
 // Parses the text and builds the scene; the error may quote the author's text as it stands.
-bool ParseAndBuild(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+bool ParseAndBuild(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error) {
   scene.path = path;
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -117,7 +117,7 @@ std::string_view Scene::IdOf(const HyBehavior& behavior) const {
   return it == id_of_.end() ? std::string_view() : it->second;
 }
 
-bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+bool LoadSceneText(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error) {
   const bool loaded = ParseAndBuild(path, text, context, scene, error);
   if (!loaded) error = OneLine(error);
@@ -158,7 +158,8 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error, std::uint64_t max_bytes) {
+bool LoadScene(const std::string& path, HyHostContext& context, Scene& scene, std::string& error,
+               std::uint64_t max_bytes) {
   std::string text;
   return ReadSceneFile(path, text, error, max_bytes) && LoadSceneText(path, text, context, scene, error);
 }

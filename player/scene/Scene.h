@@ -37,6 +37,7 @@
 #include "player/model/Model.h"
 #include "player/render/Ground.h"
 #include "player/scene/Tracks.h"
+#include "HyHostContext.h"
 
 // One value a scene gives a block instance's input parameter or setting.
 struct SceneValue {
@@ -134,16 +135,16 @@ struct Scene {
 // links and the active camera. On failure returns false with error set to one
 // line "PATH: PLACE: PROBLEM". The plug-ins must be loaded first.
 // "-" is standard input. A file of more than max_bytes is refused unread.
-bool LoadScene(const std::string& path, HyContext& context, Scene& scene, std::string& error,
+bool LoadScene(const std::string& path, HyHostContext& context, Scene& scene, std::string& error,
                std::uint64_t max_bytes = 64u << 20);
 // Reads the scene file as LoadScene does, without building it.
 bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
-bool LoadSceneText(const std::string& path, std::string_view text, HyContext& context, Scene& scene,
+bool LoadSceneText(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error);
 
 // Stores a value into its instance's parameter or setting.
 void ApplySceneValue(const SceneValue& value);
 // Applies an event to the context. A trigger that no longer exists is
 // reported in the host's log and skipped.
-void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& context);
+void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext& context);

@@ -17,16 +17,10 @@ using namespace scene_json;
 
 namespace {
 
-// The block that must run after those that move its camera.
-constexpr std::string_view kCameraCollision = "Camera Collision";
-// The block that follows only the first kPathPoints children of its "Path".
-constexpr std::string_view kCameraPath = "Camera Path";
-constexpr std::size_t kPathPoints = 32;
-
 // Builds into the scene given, looking instances up by their id in scene.behaviors.
 class BehaviorLoader {
  public:
-  BehaviorLoader(HyContext& context, Scene& scene) : context_(context), scene_(scene) {}
+  BehaviorLoader(HyHostContext& context, Scene& scene) : context_(context), scene_(scene) {}
 
   void LoadBehaviors(const Json& behaviors) {
     if (!behaviors.is_array()) Fail("behaviors", std::string("expected an array, found ") + TypeName(behaviors));
@@ -60,7 +54,7 @@ class BehaviorLoader {
       if (!behavior) Fail(Find(b, "owner") ? Member(place, "owner") : place, error);
       scene_.AddBehavior(id, behavior);
     }
-    WarnOfEarlyCollisions();
+    WarnOfEarlyCameraCorrections();
     // Values come after every instance exists, so "from" may name a later one.
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
       const std::string place = Item("behaviors", i);
@@ -76,36 +70,41 @@ class BehaviorLoader {
     WarnOfLongPaths();
   }
 
-  // One warning for each Camera Path whose path has more children than it follows.
+  // One warning for each instance given an entity with more children than its
+  // block uses (HyBlockFacts::childrenOf and childLimit).
   void WarnOfLongPaths() {
     const auto& behaviors = scene_.behaviors;
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
-      const HyBehavior& rail = *behaviors[i].second;
-      if (rail.Prototype().GetName() != kCameraPath) continue;
-      const HyBeObject* object = rail.GetInputParameterObject(rail.FindInParameter("Path"));
+      const HyBehavior& behavior = *behaviors[i].second;
+      const HyHostContext::BlockFacts& facts = context_.FactsOf(behavior);
+      if (facts.children_of.empty()) continue;
+      const HyBeObject* object = behavior.GetInputParameterObject(behavior.FindInParameter(facts.children_of));
       if (!HyIsChildClassOf(object, HYCID_3DENTITY)) continue;
       const Hy3dEntity& path = static_cast<const Hy3dEntity&>(*object);
-      if (path.GetChildren().size() <= kPathPoints) continue;
-      scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Path) follows " +
-                                Quote(path.GetName()) + "'s first " + std::to_string(kPathPoints) + " children of " +
-                                std::to_string(path.GetChildren().size()) + "; the rest are left out");
+      const std::size_t limit = static_cast<std::size_t>(facts.child_limit);
+      if (path.GetChildren().size() <= limit) continue;
+      scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" +
+                                behavior.Prototype().GetName() + ") follows " + Quote(path.GetName()) + "'s first " +
+                                std::to_string(limit) + " children of " + std::to_string(path.GetChildren().size()) +
+                                "; the rest are left out");
     }
   }
 
-  // One warning for each Camera Collision that another instance on the same
-  // camera follows, naming the first of those.
-  void WarnOfEarlyCollisions() {
+  // One warning for each instance of a block that must run after those that
+  // move its camera (HYFACT_RUNS_AFTER_CAMERA_MOVES) when another instance on
+  // the same camera follows it, naming the first of those.
+  void WarnOfEarlyCameraCorrections() {
     const auto& behaviors = scene_.behaviors;
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
-      const HyBehavior& collision = *behaviors[i].second;
-      HyBeObject* camera = collision.GetTarget();
-      if (!camera || collision.Prototype().GetName() != kCameraCollision) continue;
+      const HyBehavior& correction = *behaviors[i].second;
+      HyBeObject* camera = correction.GetTarget();
+      if (!camera || !context_.HasFact(correction, HYFACT_RUNS_AFTER_CAMERA_MOVES)) continue;
       const auto later = std::find_if(behaviors.begin() + static_cast<std::ptrdiff_t>(i) + 1, behaviors.end(),
                                       [camera](const auto& b) { return b.second->GetTarget() == camera; });
       if (later == behaviors.end()) continue;
       scene_.warnings.push_back(
-          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (Camera Collision) runs before " +
-          Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" + correction.Prototype().GetName() +
+          ") runs before " + Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
           ", so it does not see where that one moves it; list it after the blocks that move its camera");
     }
   }
@@ -375,36 +374,35 @@ class BehaviorLoader {
     return joystick;
   }
 
-  HyContext& context_;
+  HyHostContext& context_;
   Scene& scene_;
 };
 
 }  // namespace
 
-void LoadSceneBehaviors(const Json& behaviors, HyContext& context, Scene& scene) {
+void LoadSceneBehaviors(const Json& behaviors, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadBehaviors(behaviors);
 }
 
-void LoadSceneLinks(const Json& links, HyContext& context, Scene& scene) {
+void LoadSceneLinks(const Json& links, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadLinks(links);
 }
 
-std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const Scene& scene) {
-  static constexpr struct {
-    std::string_view block, output;
-  } kLoops[] = {{"Vertigo", "Loop Out"}, {"Camera Orbit", "Out"}};
+std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const HyHostContext& context, const Scene& scene) {
   std::set<std::string> linked;  // "id/Output" of every link's start
   if (links)
     for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
   std::vector<std::string> warnings;
-  for (const auto& [id, behavior] : scene.behaviors)
-    for (const auto& loop : kLoops)
-      if (behavior->Prototype().GetName() == loop.block && !linked.count(id + "/" + std::string(loop.output)))
-        warnings.push_back(std::string(loop.block) + " " + id + " fires " + std::string(loop.output) +
-                           ", which nothing links back");
+  for (const auto& [id, behavior] : scene.behaviors) {
+    const std::string& output = context.FactsOf(*behavior).loop_output;
+    if (output.empty() || linked.count(std::string(id).append("/").append(output))) continue;
+    std::string warning = behavior->Prototype().GetName();
+    warnings.push_back(
+        warning.append(" ").append(id).append(" fires ").append(output).append(", which nothing links back"));
+  }
   return warnings;
 }
 
-void LoadSceneEvents(const Json& events, HyContext& context, Scene& scene) {
+void LoadSceneEvents(const Json& events, HyHostContext& context, Scene& scene) {
   BehaviorLoader(context, scene).LoadEvents(events);
 }

@@ -11,19 +11,22 @@
 
 #include "hy2/Hy2.h"
 #include "player/scene/Scene.h"
+#include "HyHostContext.h"
 
 // Creates the "behaviors" in the context, in file order, into scene.behaviors;
 // then gives each its values, so "from" may name a later one, and sends
-// message 13 to each given a setting. A Camera Collision created before
-// another instance on its camera adds a warning: the host calls instances in
-// the order they were created, so the collision would not see where the
+// message 13 to each given a setting. An instance of a block that must run
+// after those that move its camera (its module says so: HYFACT_RUNS_AFTER_CAMERA_MOVES)
+// created before another instance on its camera adds a warning: the host calls
+// instances in the order they were created, so it would not see where the
 // later one moves the camera.
-void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyContext& context, Scene& scene);
+void LoadSceneBehaviors(const nlohmann::ordered_json& behaviors, HyHostContext& context, Scene& scene);
 // Links the outputs and inputs the "links" name.
-void LoadSceneLinks(const nlohmann::ordered_json& links, HyContext& context, Scene& scene);
+void LoadSceneLinks(const nlohmann::ordered_json& links, HyHostContext& context, Scene& scene);
 // The warnings for blocks that run on only when an output of theirs is linked
-// back to an input (Vertigo's "Loop Out" to "Loop In", Camera Orbit's "Out" to
-// "In") and whose output no link starts from: without it they stop after one step.
-std::vector<std::string> UnlinkedLoopWarnings(const nlohmann::ordered_json* links, const Scene& scene);
+// back to an input (their module names the output: HyBlockFacts::loopOutput)
+// and whose output no link starts from: without it they stop after one step.
+std::vector<std::string> UnlinkedLoopWarnings(const nlohmann::ordered_json* links, const HyHostContext& context,
+                                              const Scene& scene);
 // Reads the "events" into scene.events, sorted by frame; file order within a frame.
-void LoadSceneEvents(const nlohmann::ordered_json& events, HyContext& context, Scene& scene);
+void LoadSceneEvents(const nlohmann::ordered_json& events, HyHostContext& context, Scene& scene);

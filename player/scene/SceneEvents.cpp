@@ -1,12 +1,13 @@
 // Applying a scene's values and events to the context while it runs.
 #include "player/scene/Scene.h"
+#include "HyBehaviorHost.h"
 
 void ApplySceneValue(const SceneValue& value) {
   HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]
                                         : value.behavior->InParameters()[static_cast<std::size_t>(value.index)];
   // Settings are never linked; an input given a text or unset reads its own value again.
   const auto link = [&](const HyParameterSlot* source) {
-    if (!value.setting) value.behavior->LinkInParameter(value.index, source);
+    if (!value.setting) HyBehaviorHost::LinkInParameter(*value.behavior, value.index, source);
   };
   switch (value.kind) {
     case SceneValue::Kind::Text:
@@ -23,7 +24,7 @@ void ApplySceneValue(const SceneValue& value) {
   }
 }
 
-void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& context) {
+void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext& context) {
   const auto triggers = [&](const std::vector<SceneTrigger>& list, bool on) {
     for (const SceneTrigger& t : list) {
       const int index = t.behavior->FindInput(t.name);
@@ -37,7 +38,7 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyContext& con
   };
   triggers(event.activate, true);
   triggers(event.deactivate, false);
-  HyInputManager& input = context.Input();
+  HyHostInput& input = context.Input();
   for (const int code : event.keys_down) input.SetKeyDown(code, true);
   for (const int code : event.keys_up) input.SetKeyDown(code, false);
   if (event.mouse) input.AddMouseMotion(event.mouse->x, event.mouse->y, event.mouse->z);

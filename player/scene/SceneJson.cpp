@@ -1,4 +1,5 @@
 #include "player/scene/SceneJson.h"
+#include "HyKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -29,7 +29,7 @@ const char* ClassName(const HyBeObject& object) { return ClassNamesOf(object.Get
 
 class ObjectLoader {
  public:
-  ObjectLoader(HyScene& scene, Scene& loaded) : scene_(scene), loaded_(loaded) {}
+  ObjectLoader(HyHostScene& scene, Scene& loaded) : scene_(scene), loaded_(loaded) {}
 
   HyCamera* Load(const Json& objects) {
     if (!objects.is_array()) Fail("objects", std::string("expected an array, found ") + TypeName(objects));
@@ -293,7 +293,7 @@ class ObjectLoader {
     }
   }
 
-  HyScene& scene_;
+  HyHostScene& scene_;
   Scene& loaded_;
   // The world frames of the entities placed below a parent, and of their parents.
   std::unordered_map<const Hy3dEntity*, WorldFrame> world_frames_;
@@ -301,25 +301,25 @@ class ObjectLoader {
 
 }  // namespace
 
-HyCamera* LoadSceneObjects(const Json& objects, HyScene& scene, Scene& loaded) {
+HyCamera* LoadSceneObjects(const Json& objects, HyHostScene& scene, Scene& loaded) {
   return ObjectLoader(scene, loaded).Load(objects);
 }
 
-HyCamera* LoadActiveCamera(const Json& root, HyScene& scene, HyCamera* first_camera) {
+HyCamera* LoadActiveCamera(const Json& root, HyHostScene& scene, HyCamera* first_camera) {
   const Json* j = Find(root, "active_camera");
   if (!j) return first_camera;
   if (j->is_null()) return nullptr;
   return static_cast<HyCamera*>(&SceneObjectNamed(*j, "active_camera", scene, HYCID_CAMERA, ", not a camera"));
 }
 
-HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyScene& scene) {
+HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyHostScene& scene) {
   const std::string name = Name(j, place);
   HyBeObject* object = scene.Find(name);
   if (!object) Fail(place, "no object is named " + Quote(name));
   return *object;
 }
 
-HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyScene& scene, int class_id,
+HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyHostScene& scene, int class_id,
                              std::string_view otherwise) {
   HyBeObject& object = SceneObjectNamed(j, place, scene);
   if (!HyIsChildClassOf(&object, class_id))

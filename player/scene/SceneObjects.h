@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "HyHostScene.h"
 
 struct Scene;
 
@@ -17,15 +18,15 @@ struct Scene;
 // their parents, places and aims them (parents before children) and gives
 // entities and cameras their values. Returns the first camera in file order,
 // or null when there is none.
-HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyScene& scene, Scene& loaded);
+HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyHostScene& scene, Scene& loaded);
 
 // The camera root's "active_camera" names: absent, first_camera; null, none.
-HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyScene& scene, HyCamera* first_camera);
+HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyHostScene& scene, HyCamera* first_camera);
 
 // The object the name j gives refers to.
-HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene);
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyHostScene& scene);
 // The same for an object that must be of class_id or derive from it; for one
 // that is not, the message gives its class followed by otherwise
 // (" and cannot be a parent").
-HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyScene& scene, int class_id,
-                             std::string_view otherwise);
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyHostScene& scene,
+                             int class_id, std::string_view otherwise);

@@ -11,14 +11,14 @@ namespace {
 
 // --- Reading ---
 
-Hy3dEntity& MovedObject(const Json& parent, const std::string& place, HyScene& scene, const char* missing) {
+Hy3dEntity& MovedObject(const Json& parent, const std::string& place, HyHostScene& scene, const char* missing) {
   const Json* j = Find(parent, "object");
   if (!j) Fail(Member(place, "object"), missing);
   return static_cast<Hy3dEntity&>(
       SceneObjectNamed(*j, Member(place, "object"), scene, HYCID_3DENTITY, ", which has no place in space"));
 }
 
-AimPoint ReadAim(const Json& j, const std::string& place, HyScene& scene, const Hy3dEntity& moved) {
+AimPoint ReadAim(const Json& j, const std::string& place, HyHostScene& scene, const Hy3dEntity& moved) {
   if (j.is_array()) return {Vector(j, place)};
   if (!j.is_string()) Fail(place, "expected [x, y, z] or an object's name");
   const auto& object = static_cast<const Hy3dEntity&>(
@@ -45,7 +45,7 @@ void ReadKeys(const Json& keys, const std::string& place, std::vector<int>& fram
   }
 }
 
-SceneTrack ReadTrack(const Json& t, const std::string& place, HyScene& scene) {
+SceneTrack ReadTrack(const Json& t, const std::string& place, HyHostScene& scene) {
   CheckKeys(t, place, {"object", "keys", "look_at", "interpolation"});
   SceneTrack track;
   track.object = &MovedObject(t, place, scene, "missing: the object the track moves");
@@ -107,7 +107,7 @@ LuVector Interpolate(const std::vector<int>& frames, Interpolation how, int fram
 
 }  // namespace
 
-std::vector<SceneTrack> LoadSceneTracks(const Json& tracks, HyScene& scene) {
+std::vector<SceneTrack> LoadSceneTracks(const Json& tracks, HyHostScene& scene) {
   if (!tracks.is_array()) Fail("tracks", std::string("expected an array, found ") + TypeName(tracks));
   std::vector<SceneTrack> loaded;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -121,7 +121,7 @@ std::vector<SceneTrack> LoadSceneTracks(const Json& tracks, HyScene& scene) {
   return loaded;
 }
 
-SceneMove LoadSceneMove(const Json& move, const std::string& place, HyScene& scene) {
+SceneMove LoadSceneMove(const Json& move, const std::string& place, HyHostScene& scene) {
   CheckKeys(move, place, {"object", "position", "look_at"});
   SceneMove loaded;
   loaded.object = &MovedObject(move, place, scene, "missing: the object to move");

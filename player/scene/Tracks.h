@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "HyHostScene.h"
 
 enum class Interpolation {
   Linear,  // straight from key to key
@@ -46,9 +47,9 @@ struct SceneMove {
 
 // Reads the scene's "tracks"; the objects they name must be loaded. Throws a
 // scene_json::SceneFailure naming the place of a bad value.
-std::vector<SceneTrack> LoadSceneTracks(const nlohmann::ordered_json& tracks, HyScene& scene);
+std::vector<SceneTrack> LoadSceneTracks(const nlohmann::ordered_json& tracks, HyHostScene& scene);
 // Reads an event's "move" at place.
-SceneMove LoadSceneMove(const nlohmann::ordered_json& move, const std::string& place, HyScene& scene);
+SceneMove LoadSceneMove(const nlohmann::ordered_json& move, const std::string& place, HyHostScene& scene);
 
 // Places every tracked object for the frame, then turns them.
 void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame);

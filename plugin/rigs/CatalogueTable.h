@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CatalogueRow.h"
+#include "hy2/HyBlockFacts.h"
 #include "hy2/HyTypes.h"
 #include "rigs/Rigs.h"
 
@@ -38,3 +39,12 @@ inline constexpr CatalogueRow kRigsCatalogue[] = {
      {0x6A1F0C56, 0x3B7E5A56}, 0x10000, HYCID_CAMERA, false, CreateImpulseListener},
 };
 // clang-format on
+
+// What the player needs to know of some of the blocks above, declared from the
+// init function (HyDeclareBlockFacts).
+inline constexpr HyBlockFacts kRigsBlockFacts[] = {
+    // It pulls the camera in from where the blocks before it put it this frame.
+    {GuidOf(kRigsCatalogue, kCameraCollisionName), HYFACT_RUNS_AFTER_CAMERA_MOVES},
+    // It follows the first kCameraPathPoints children of its "Path".
+    {GuidOf(kRigsCatalogue, kCameraPathName), 0, nullptr, "Path", kCameraPathPoints},
+};

@@ -1,12 +1,13 @@
 // The camera rigs module's face to the host: its three exports, its
-// description record, its enumeration types (rigs/RigEnums.h) and the
-// registration of its catalogue.
+// description record, its enumeration types (rigs/RigEnums.h), the facts
+// the player needs of its blocks and the registration of its catalogue.
 #include <cstdint>
+#include <iterator>
 
 #include "CatalogueRow.h"
 #include "ModuleRecord.h"
 #include "hy2/Hy2.h"
-#include "rigs/BlendMath.h"
+#include "hy2/HyPluginInfo.h"  // the three exports this file defines
 #include "rigs/CatalogueTable.h"
 #include "rigs/RigEnums.h"
 
@@ -23,6 +24,7 @@ HyPluginInfo g_info;
 // A type already registered stays as it is; either way the module is ready,
 // so the host's answers are not passed on.
 int InitInstance(HyContext* context) {
+  HyDeclareBlockFacts(context, kRigsBlockFacts, static_cast<int>(std::size(kRigsBlockFacts)));
   HyParameterManager* parameters = context ? context->GetParameterManager() : nullptr;
   if (!parameters) return 0;
   for (const RigEnum& type : kRigEnums) parameters->RegisterNewEnum(type.guid, type.name, type.labels);
@@ -40,16 +42,16 @@ int ExitInstance(HyContext* context) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   return FillRecord(g_info,
                     {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, InitInstance, ExitInstance});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order.
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
   RegisterCatalogue(kRigsCatalogue, {kAuthorGuid, kAuthorName}, declarations);
 }
 

@@ -1,4 +1,5 @@
-// A plug-in module built for the next host ABI: it has the three exports, but
+// A plug-in module built for the next host ABI: it has the three exports (by
+// name only: it is never loaded, so their signatures are left loose), but
 // needs the next version's host library. This host must refuse it unloaded.
 int HyNextHostMarker();
 

@@ -65,9 +65,9 @@ void Declare(HyDeclarationArray* declarations, const char* name, HyGUID guid) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) int HyGetPluginInfoCount() { return 1; }
+int HyGetPluginInfoCount() { return 1; }
 
-__attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index*/) {
+HyPluginInfo* HyGetPluginInfo(int /*index*/) {
   g_info.m_GUID = kPluginGuid;
   g_info.m_Summary = "Faulty";
 #ifdef RECORD_OF_TYPE_99
@@ -79,7 +79,7 @@ __attribute__((visibility("default"))) HyPluginInfo* HyGetPluginInfo(int /*index
   return &g_info;
 }
 
-__attribute__((visibility("default"))) void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
+void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
 #ifdef THROW_AT_REGISTRATION
   Throw("at registration");
 #endif

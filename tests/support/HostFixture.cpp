@@ -1,4 +1,5 @@
 #include "tests/support/HostFixture.h"
+#include "HyBehaviorHost.h"
 
 #include <stdexcept>
 
@@ -43,9 +44,9 @@ HyBehavior& HostFixture::Make(std::string_view block, HyBeObject* owner, int ver
 }
 
 namespace {
-void Assign(HyContext& host, HyParameterSlot& slot, std::string_view text) {
+void Assign(HyHostContext& host, HyParameterSlot& slot, std::string_view text) {
   std::string error;
-  HyScene& scene = host.Scene();
+  HyHostScene& scene = host.Scene();
   if (!slot.AssignText(*host.GetParameterManager(), text, error,
                        [&scene](std::string_view name) { return scene.Find(name); }))
     Fail(error);
@@ -80,14 +81,14 @@ void HostFixture::Activate(HyBehavior& behavior, std::string_view input) {
 
 int HostFixture::Call(HyBehavior& behavior, float deltaMs) {
   // Fired() then reports what this call fired, not what earlier ones did.
-  behavior.ClearOutputs();
-  behavior.ClearWrittenOutParameters();
+  HyBehaviorHost::ClearOutputs(behavior);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
   return host.CallBlock(behavior, deltaMs);
 }
 
 int HostFixture::CallWithRenderContext(HyBehavior& behavior, HyRenderContext* render, float deltaMs) {
-  behavior.ClearOutputs();
-  behavior.ClearWrittenOutParameters();
+  HyBehaviorHost::ClearOutputs(behavior);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
   HyBehaviorContext context;
   context.Behavior = &behavior;
   context.DeltaTime = deltaMs;

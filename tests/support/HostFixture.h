@@ -10,6 +10,7 @@
 
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
+#include "HyHostContext.h"
 
 // Prints an identifier as (0x12D94EBA, 0x47057415) in test messages.
 void PrintTo(const HyGUID& guid, std::ostream* out);
@@ -47,7 +48,7 @@ class HostFixture : public ::testing::Test {
   // The object an output parameter holds (null: none, or never written).
   HyBeObject* OutputObject(const HyBehavior& behavior, std::string_view name) const;
 
-  HyContext host;
+  HyHostContext host;
   HyPlugin plugin;
 };
 

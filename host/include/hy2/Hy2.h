@@ -5,6 +5,7 @@
 #include "hy2/Hy2dCurve.h"
 #include "hy2/HyBehavior.h"
 #include "hy2/HyBehaviorContext.h"
+#include "hy2/HyBlockFacts.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"

@@ -21,11 +21,11 @@
 #include "hy2/HyTypes.h"
 
 class HyBeObject;
-class HyContext;
+class HyHostContext;  // the host's side of the engine context, which runs the instance
 
 class HY_API HyBehavior {
  public:
-  // The host's (HyContext::CreateBehavior): builds an instance of the
+  // The host's (its context's CreateBehavior): builds an instance of the
   // prototype, which must outlive it. Default texts are parsed with the
   // manager; error is set and the instance has no value for a default that
   // does not parse. Locals declared without a default start at the type's
@@ -133,12 +133,6 @@ class HY_API HyBehavior {
 
   // --- What the host and its tools use (not for calls from a block) ---
 
-  // Makes an input parameter read an output parameter (of any instance; it must
-  // outlive the link), or its own value again with null. HY_OK or HY_ERR_INDEX.
-  int LinkInParameter(int index, const HyParameterSlot* source);
-  // The output an input parameter reads, or null when it reads its own value.
-  const HyParameterSlot* InParameterSource(int index) const;
-
   const HyBehaviorPrototype& Prototype() const { return *prototype_; }
   const std::string& GetInputName(int index) const { return input_names_.at(static_cast<std::size_t>(index)); }
   const std::string& GetOutputName(int index) const { return output_names_.at(static_cast<std::size_t>(index)); }
@@ -160,45 +154,11 @@ class HY_API HyBehavior {
   bool IsInputParameterEnabled(int index) const;
   bool IsOutputActive(int index) const;
   bool AnyInputActive() const { return input_states_.Any(); }
-  // False when no output has fired since the last ClearOutputs: the host then
-  // leaves the outputs untouched (most frames of most blocks fire nothing).
-  bool AnyOutputFired() const { return any_output_; }
-  // Asks the caches for what a call reads, ahead of the call (hints only, no
-  // effect on any value): first the instance's own two cache lines, then,
-  // once they have arrived, its working set. That is its locals (a block's
-  // state, read on every call), the first cache lines of its input parameters
-  // (the rest are often read only on some frames, and a line asked for but not
-  // read takes memory bandwidth from the instances after it) and the first two
-  // cache lines of its target.
-  // Always inlined: see docs/performance.md.
-  [[gnu::always_inline]] void PrefetchInstance() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-  }
-  [[gnu::always_inline]] void PrefetchWorkingSet() const {
-    PrefetchLines(in_params_, kPrefetchInputLines);
-    PrefetchLines(locals_, kPrefetchLocalLines);
-    if (target_) {
-      __builtin_prefetch(target_);
-      __builtin_prefetch(reinterpret_cast<const char*>(target_) + 64);
-    }
-  }
-  static constexpr std::size_t kPrefetchLocalLines = 8;
-  static constexpr std::size_t kPrefetchInputLines = 2;
-  // Outputs fired since the last call, cleared by the host after it passes them on.
-  void ClearOutputs();
-  // Output parameters written since the last call (by index), cleared likewise.
-  const std::vector<int>& WrittenOutParameters() const { return written_; }
-  bool AnyOutParameterWritten() const { return any_written_; }
-  void ClearWrittenOutParameters() {
-    if (!any_written_) return;  // no store into a cache line that has not changed
-    written_.clear();
-    any_written_ = false;
-  }
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyContext;     // keeps the frame loop's state of the instance in it
+  friend struct HyAbiLayout;     // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyHostContext;    // keeps the frame loop's state of the instance in it
+  friend struct HyBehaviorHost;  // the host's operations on an instance (host/src/HyBehaviorHost.h)
 
   // The slot a valid input reads: its own, or the linked output.
   const HyParameterSlot& ReadSlot(int index) const {
@@ -212,11 +172,6 @@ class HY_API HyBehavior {
     return source.has_value_ && source.Kind() == in_params_[Index(index)].Kind() ? &source : nullptr;
   }
   static bool Valid(int index, std::size_t size) { return static_cast<std::size_t>(index) < size; }
-  [[gnu::always_inline]] static void PrefetchLines(std::span<const HyParameterSlot> slots, std::size_t lines) {
-    const char* first = reinterpret_cast<const char*>(slots.data());
-    const std::size_t bytes = std::min(lines * 64, slots.size_bytes());
-    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-  }
   static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
 
   // What the frame loop and every block call read fills the first two cache
@@ -228,7 +183,7 @@ class HY_API HyBehavior {
   std::span<HyParameterSlot> in_params_, locals_;
   HyTriggerStates input_states_;
   std::uint32_t input_count_ = 0;  // input_names_.size(), kept beside the states
-  // The frame loop's state (HyContext).
+  // The frame loop's state (the host's context).
   int start_frame_ = -1;       // the frame whose start state was taken
   int calls_ = 0;              // in the current frame
   int last_result_ = 0;        // of the last call
@@ -246,7 +201,7 @@ class HY_API HyBehavior {
   std::span<HyParameterSlot> out_params_;
   std::vector<HyParameterSlot> slots_;           // inputs, then outputs, then locals and settings
   std::vector<const HyParameterSlot*> sources_;  // by input parameter; empty until one is linked
-  HyContext* context_ = nullptr;                 // the context that made it and calls it
+  HyHostContext* context_ = nullptr;             // the context that made it and calls it
   std::vector<HyLink> out_links_;                // from this instance's outputs
   std::vector<int> reported_;                    // error codes the context has logged
 };

@@ -1,46 +1,31 @@
-// The engine context: the host's managers, its scene, its render context, the
-// block declarations of loaded plug-ins, the block instances and the frame loop.
+// The engine context as a block sees it: the host's managers and its scene.
+// What the host itself keeps in the context (the render context, the block
+// instances, the frame loop) lives behind it, in the host's own class, so that
+// a service the host gains later leaves this layout as it is.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "hy2/HyApi.h"
-#include "hy2/HyBehavior.h"
-#include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"
-#include "hy2/HyLog.h"
 #include "hy2/HyParameter.h"
-#include "hy2/HyRender.h"
 #include "hy2/HyScene.h"
+#include "hy2/HyTypes.h"
 
-class HyFrameObserver;  // the host's trace interface (host/src/HyFrameObserver.h)
+class HyBehavior;
 
 class HY_API HyContext {
  public:
-  // A zero-delay cycle may call an instance at most this often in one frame.
-  static constexpr int kMaxCallsPerFrame = 64;
-  // How many instances ahead the frame loop asks for an instance's memory: far
-  // enough for a cache line to arrive from memory during the calls in between.
-  static constexpr std::size_t kPrefetchAhead = 8;
-
-  HyContext();
-  ~HyContext();
   HyContext(const HyContext&) = delete;
   HyContext& operator=(const HyContext&) = delete;
 
-  // --- What blocks call ---
   // [load, block] The context's own manager, never null.
-  HyParameterManager* GetParameterManager() { return &parameters_; }
+  HyParameterManager* GetParameterManager() { return parameters_; }
   // [load, block] The context's manager of that identifier, or null when it has none.
-  // Inline: an orbit asks for the input manager every frame.
-  HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_.GetGuid() ? &input_ : nullptr; }
+  // The input manager inline: an orbit asks for it every frame.
+  HyBaseManager* GetManagerByGuid(HyGUID guid) { return guid == input_->GetGuid() ? input_ : OtherManager(guid); }
   // [block] The scene, for its queries (HyScene::RayCast); the context owns it.
-  const HyScene& GetScene() const { return scene_; }
+  const HyScene& GetScene() const { return *scene_; }
   // [block] Hands every block instance made from the prototype of that name
   // to visit, with argument, in order of creation: how blocks that work
   // together (a director and its candidate cameras, say) find each other
@@ -48,81 +33,19 @@ class HY_API HyContext {
   void ForEachBehavior(std::string_view prototypeName, void (*visit)(HyBehavior& behavior, void* argument),
                        void* argument) const;
 
-  // --- What the host and its tools use (not for calls from a block) ---
-  HyInputManager& Input() { return input_; }
-  HyScene& Scene() { return scene_; }
-  HyRenderContext& RenderContext() { return render_; }
-  HyLog& Log() { return log_; }
-  HyRecordingDevice& RecordingDevice() { return recording_; }
-
-  // Declarations handed over by plug-ins; the context owns them.
-  HyDeclarationArray& Declarations() { return declarations_; }
-  const HyObjectDeclaration* FindDeclaration(std::string_view name) const;
-  // The prototype of a declaration, created on first use; null (with error
-  // set) when the creation function fails.
-  const HyBehaviorPrototype* GetPrototype(const HyObjectDeclaration& declaration, std::string* error);
-
-  // Creates a block instance owned by the context. Refuses (null, error set)
-  // an owner that is not of the declaration's compatible class; a null owner
-  // is the scene itself, and the instance then has no target.
-  HyBehavior* CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
-                             std::string* error);
-  const std::vector<std::unique_ptr<HyBehavior>>& Behaviors() const { return behaviors_; }
-
-  // Returns false (error set) when an end or the delay is out of range.
-  bool Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error);
-
-  // Calls the instance's callback with the message when its mask selects it;
-  // returns the callback's result, or 0 when none is called.
-  int SendMessage(HyBehavior& behavior, int message);
-  void SendMessageToAll(int message);
-
-  // One frame: every active instance's block function (an input on, or result
-  // 1 last frame), fired outputs passed along links, target cameras aimed,
-  // then the render context draws and runs its post-render callbacks.
-  void RunFrame(float deltaMs);
-  int FrameNumber() const { return frame_; }
-  void SetObserver(HyFrameObserver* observer) { observer_ = observer; }
-  // The last result of the instance's block function (0 before any call).
-  int LastResult(const HyBehavior& behavior) const;
-
-  // Calls a block function once, outside the frame loop, with this context.
-  int CallBlock(HyBehavior& behavior, float deltaMs);
+ protected:
+  // Only the host makes a context: the managers and the scene are its own.
+  HyContext(HyParameterManager& parameters, HyInputManager& input, const HyScene& scene)
+      : parameters_(&parameters), input_(&input), scene_(&scene) {}
+  ~HyContext() = default;
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyBehavior;    // renumbers the links on a deleted input
-  struct Pending {
-    int due_frame;
-    HyBehavior* to;
-    int input;
-  };
+  // The managers beside the input manager (none yet), out of line so that
+  // modules built today find those the host gains later.
+  HyBaseManager* OtherManager(HyGUID guid);
 
-  bool Owns(const HyBehavior& behavior) const { return behavior.context_ == this; }
-  // The instance's state at the frame's start, taken once a frame.
-  void TakeStartState(HyBehavior& behavior);
-  void Call(HyBehavior& behavior, HyBehaviorContext& context);
-  // Queues an instance a zero-delay link started, unless it already waits.
-  void Schedule(HyBehavior& behavior);
-  void PassOutputs(HyBehavior& behavior);
-  // Logs a result other than 0 and 1, once per instance and code; thrown is
-  // what an exception said (HYERR_EXCEPTION).
-  void Report(HyBehavior& behavior, int result, const char* thrown = nullptr);
-  // After input `input` of `to` was deleted: drops the links and delayed
-  // activations on it, and moves those on later inputs down by one.
-  void DeleteInputLinks(const HyBehavior& to, int input);
-
-  HyLog log_;
-  HyParameterManager parameters_;
-  HyInputManager input_;
-  HyScene scene_;
-  HyRecordingDevice recording_;
-  HyRenderContext render_;
-  HyDeclarationArray declarations_;
-  std::map<const HyObjectDeclaration*, std::unique_ptr<HyBehaviorPrototype>> prototypes_;
-  std::vector<std::unique_ptr<HyBehavior>> behaviors_;
-  std::vector<Pending> pending_;
-  std::vector<HyBehavior*> queue_;
-  int frame_ = 0;
-  HyFrameObserver* observer_ = nullptr;
+  HyParameterManager* parameters_;
+  HyInputManager* input_;
+  const HyScene* scene_;
 };

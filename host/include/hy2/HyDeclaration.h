@@ -82,5 +82,3 @@ HY_API HyObjectDeclaration* CreateHyObjectDeclaration(const char* name);
 // [load] Appends a declaration to the array, which takes it over (the host
 // frees it). A null array or declaration is ignored.
 HY_API void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration);
-// The host's: deletes every declaration in the array and empties it.
-HY_API void HyFreeDeclarations(HyDeclarationArray* array);

@@ -21,15 +21,13 @@ class HY_API HyBaseManager {
 };
 
 // The state of the keyboard, the mouse and the joysticks for the current
-// frame, set by whoever drives the host (the player's window, a scene's
-// events, a test). Key codes are DirectInput scan codes (0..255).
+// frame, as blocks read it; the host's side sets it (the player's window, a
+// scene's events, a test). Key codes are DirectInput scan codes (0..255).
 class HY_API HyInputManager : public HyBaseManager {
  public:
   static constexpr int kKeyCount = 256;
   static constexpr int kJoystickCount = 4;
   static constexpr int kJoystickButtons = 32;
-
-  HyInputManager() : HyBaseManager(HY_INPUT_MANAGER_GUID) {}
 
   // [block] Reads of the current frame's state, below. Non-zero while the key
   // is held; a code outside 0..255 is never down. The second argument is reserved (0).
@@ -51,18 +49,12 @@ class HY_API HyInputManager : public HyBaseManager {
     return (buttons_[static_cast<std::size_t>(joystick)] >> button) & 1u ? 1 : 0;
   }
 
-  // --- What the host and its tools use (not for calls from a block): the side that drives the input ---
-  void SetKeyDown(int code, bool down);
-  void ReleaseAllKeys();
-  // Adds to the motion of this frame (several events may arrive in one frame).
-  void AddMouseMotion(float dx, float dy, float wheel);
-  void SetJoystickAxes(int joystick, const LuVector& axes);
-  void SetJoystickButton(int joystick, int button, bool down);
-  // Ends a frame: the relative mouse motion starts again from zero.
-  void EndFrame() { mouse_ = LuVector{}; }
+ protected:
+  HyInputManager() : HyBaseManager(HY_INPUT_MANAGER_GUID) {}  // only the host makes one
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyHostInput;   // the side that drives the input
   static bool ValidJoystick(int joystick) { return static_cast<unsigned>(joystick) < unsigned{kJoystickCount}; }
 
   std::array<std::uint8_t, kKeyCount> keys_{};

@@ -1,5 +1,5 @@
 // A link between two block instances' triggers: what the host and its tools
-// use (HyContext::Link).
+// use (the host context's Link).
 #pragma once
 
 class HyBehavior;

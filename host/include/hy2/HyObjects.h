@@ -5,9 +5,10 @@
 // frame (the world's when it has none). A referential argument names the
 // entity in whose frame a vector is given; null means the world.
 //
-// The scene (HyScene) creates and owns every object; blocks only refer to them.
+// The host's scene creates and owns every object; blocks only refer to them.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -43,14 +44,10 @@ class HY_API HyBeObject {
   int class_id_;
 };
 
-// A unit quaternion (x, y, z, w), as stored by entities.
-struct HyQuat {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
-};
-
 class HY_API Hy3dEntity : public HyBeObject {
  public:
-  Hy3dEntity(std::string name, HyLog* log) : HyBeObject(std::move(name), log, HYCID_3DENTITY) {}
+  Hy3dEntity(std::string name, HyLog* log);
+  ~Hy3dEntity() override;
 
   // [block, post-render] Position of the entity's origin in ref's frame; a null position: nothing.
   void GetPosition(LuVector* position, const Hy3dEntity* ref = nullptr) const;
@@ -126,10 +123,10 @@ class HY_API Hy3dEntity : public HyBeObject {
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
 
   // Drawing hints used by the player's renderer: the edge of a box and its colour.
-  float GetSize() const { return size_; }
-  void SetSize(float size) { size_ = size; }
-  LuColor GetColor() const { return color_; }
-  void SetColor(const LuColor& color) { color_ = color; }
+  float GetSize() const;
+  void SetSize(float size);
+  LuColor GetColor() const;
+  void SetColor(const LuColor& color);
 
   // Bounding boxes, axis-aligned, as their least and greatest corners. The
   // local box is in the entity's own frame: the one SetLocalBox gave (a
@@ -137,7 +134,7 @@ class HY_API Hy3dEntity : public HyBeObject {
   // node with no mesh), else the box of edge GetSize() about the origin.
   // Cameras have none. Each getter returns false, writing nothing, for no box.
   void SetLocalBox(const LuVector& min, const LuVector& max);
-  bool HasBoxOfItsOwn() const { return own_box_; }  // set by SetLocalBox, not from the size
+  bool HasBoxOfItsOwn() const;  // set by SetLocalBox, not from the size
   bool GetLocalBox(LuVector* min, LuVector* max) const;
   // The world's box around the local boxes of the entity and every entity below it.
   bool GetWorldBox(LuVector* min, LuVector* max) const;
@@ -146,8 +143,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   // the caller's (the player's model data), never copied: it must stay in
   // place while the entity holds it. An empty span sets none; ray casts then
   // meet the local box.
-  void SetLocalTriangles(std::span<const LuVector> corners) { triangles_ = corners; }
-  std::span<const LuVector> GetLocalTriangles() const { return triangles_; }
+  void SetLocalTriangles(std::span<const LuVector> corners);
+  std::span<const LuVector> GetLocalTriangles() const;
 
   // World transform: rotation and position of the entity's frame. An entity
   // at the top of the scene (every camera an orbit moves) answers inline.
@@ -155,7 +152,7 @@ class HY_API Hy3dEntity : public HyBeObject {
   LuVector GetWorldPosition() const { return parent_ ? PositionThroughParents() : position_; }
 
  protected:
-  Hy3dEntity(std::string name, HyLog* log, int classId) : HyBeObject(std::move(name), log, classId) {}
+  Hy3dEntity(std::string name, HyLog* log, int classId);
 
  private:
   friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
@@ -196,11 +193,12 @@ class HY_API Hy3dEntity : public HyBeObject {
   std::vector<Hy3dEntity*> children_;
   LuVector position_;  // in the parent's frame
   HyQuat rotation_;    // in the parent's frame
-  float size_ = 1.0f;
-  LuColor color_{0.7f, 0.7f, 0.7f, 1.0f};
-  LuVector box_min_, box_max_;           // the local box when own_box_
-  std::span<const LuVector> triangles_;  // the caller's storage
-  bool own_box_ = false;
+  // What the host and its tools keep of the entity's shape (its size and
+  // colour, its local box and triangles), behind it: none until one is set.
+  struct Shape;
+  Shape& OwnShape();
+  static const Shape& DefaultShape();
+  std::unique_ptr<Shape> shape_;
 };
 
 inline constexpr int HY_PROJECTION_PERSPECTIVE = 1;

@@ -70,6 +70,9 @@ using HyObjectResolver = std::function<HyBeObject*(std::string_view name)>;
 class HY_API HyParameterManager {
  public:
   HyParameterManager();  // registers the built-in types
+  ~HyParameterManager();
+  HyParameterManager(const HyParameterManager&) = delete;
+  HyParameterManager& operator=(const HyParameterManager&) = delete;
 
   // [load] Registers an enumeration from a string of labels, "Perspective=1,Orthographic=2";
   // a label without "=N" takes the previous value plus one (the first 0).
@@ -85,7 +88,7 @@ class HY_API HyParameterManager {
   // Null when no such type is registered.
   const HyParameterType* Find(HyGUID guid) const;
   const HyParameterType* FindByName(std::string_view name) const;
-  const std::vector<HyParameterType>& Types() const { return types_; }
+  const std::vector<HyParameterType>& Types() const;
 
   // Parses a string of the type into out. On failure returns false, leaves
   // out as it was and sets error to a message that names the type and the string.
@@ -96,11 +99,7 @@ class HY_API HyParameterManager {
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  std::vector<HyParameterType> types_;
+  // The registered types, the host's: blocks reach them only through the calls above.
+  struct Registry;
+  std::unique_ptr<Registry> registry_;
 };
-
-// What the host and its tools use: the DirectInput scan code of a key name
-// ("Left Arrow", "A", "F1"), or -1.
-HY_API int HyKeyCodeFromName(std::string_view name);
-// The host's name of a scan code (a static string), or empty when it has none.
-HY_API std::string_view HyKeyNameFromCode(int code);

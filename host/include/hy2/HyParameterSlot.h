@@ -120,8 +120,9 @@ class HY_API HyParameterSlot {
   }
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyBehavior;    // keeps the link of an input
+  friend struct HyAbiLayout;     // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyBehavior;       // keeps the link of an input
+  friend struct HyBehaviorHost;  // links an input to an output (host/src/HyBehaviorHost.h)
   Hy2dCurve* OwnCurve() const;
 
   void SetLinked(bool linked) { linked_ = linked; }

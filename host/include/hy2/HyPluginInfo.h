@@ -46,8 +46,19 @@ struct HyPluginInfo {
 // the record of an index, the plug-in's, which must stay valid while the
 // module is loaded (null: no such record, and the host refuses the module);
 // and registration, which stores declarations in the host's array.
+//
+// Declared here so that a module's definitions must match them: a definition
+// of another signature fails to compile ("conflicting declaration"). A module
+// defines all three, inside extern "C"; the declarations make them visible
+// outside the module even when it is built with hidden visibility.
+#define HY_PLUGIN_EXPORT __attribute__((visibility("default")))
 extern "C" {
-using HyGetPluginInfoCountFn = int (*)();
-using HyGetPluginInfoFn = HyPluginInfo* (*)(int index);
-using RegisterBehaviorDeclarationsFn = void (*)(HyDeclarationArray* declarations);
+HY_PLUGIN_EXPORT int HyGetPluginInfoCount();
+HY_PLUGIN_EXPORT HyPluginInfo* HyGetPluginInfo(int index);
+HY_PLUGIN_EXPORT void RegisterBehaviorDeclarations(HyDeclarationArray* declarations);
+
+// The same, as the host looks them up (dlsym).
+using HyGetPluginInfoCountFn = decltype(&HyGetPluginInfoCount);
+using HyGetPluginInfoFn = decltype(&HyGetPluginInfo);
+using RegisterBehaviorDeclarationsFn = decltype(&RegisterBehaviorDeclarations);
 }

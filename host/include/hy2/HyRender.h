@@ -1,19 +1,17 @@
-// The render context and the device interface it draws through.
+// The render context as a block sees it. The devices it draws through, and
+// what the host keeps in it, live behind it (the host's own render context).
 //
 // Render states use Direct3D's render-state numbering and values, so blocks
 // written for that numbering run unchanged; a device maps them to its own API.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "hy2/HyApi.h"
 #include "hy2/LuMath.h"
 
 class HyCamera;
 class HyRenderContext;
-class HyScene;
 
 // Render-state codes (Direct3D numbering) that the host's devices understand.
 inline constexpr int HYRS_ZENABLE = 7;
@@ -71,74 +69,8 @@ struct HyDrawPrimitiveData {
 // block instances; changes it makes to them show from the next frame.
 using HyRenderCallback = void (*)(HyRenderContext* context, void* argument);
 
-// Where drawing goes. The OpenGL device lives in the player; the host ships a
-// recording device for headless runs and tests. Devices are the host's: a
-// plug-in draws through the render context only.
-class HY_API HyRenderDevice {
- public:
-  virtual ~HyRenderDevice();
-  // Starts a frame: clears colour and depth, sets the viewport.
-  virtual void BeginFrame(const HyViewRect& viewport) = 0;
-  // Draws the scene's entities as seen through the camera (none: nothing).
-  virtual void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) = 0;
-  virtual void SetRenderState(int code, std::uint32_t value) = 0;
-  // Texture of a stage; null for untextured drawing.
-  virtual void SetTexture(int stage, const void* texture) = 0;
-  virtual void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount,
-                             const HyDrawPrimitiveData& data) = 0;
-  virtual void EndFrame() = 0;
-};
-
-// A device that draws nothing and keeps what it was given: the current value
-// of every render state, the state changes of the frame in order, the texture
-// calls and the primitives with copies of their vertices.
-class HY_API HyRecordingDevice : public HyRenderDevice {
- public:
-  struct StateChange {
-    int code;
-    std::uint32_t value;
-  };
-  struct Vertex {
-    float x, y, z, w;
-    std::uint32_t color;
-  };
-  struct Primitive {
-    int type;
-    std::vector<std::uint16_t> indices;
-    std::vector<Vertex> vertices;  // the vertices the indices reach, in vertex order
-  };
-
-  HyRecordingDevice();
-  void BeginFrame(const HyViewRect& viewport) override;
-  void DrawScene(const HyScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
-  void SetRenderState(int code, std::uint32_t value) override;
-  void SetTexture(int stage, const void* texture) override;
-  void DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, const HyDrawPrimitiveData& data) override;
-  void EndFrame() override;
-
-  std::uint32_t State(int code) const;
-  // Cleared at BeginFrame; the current states are kept across frames.
-  const std::vector<StateChange>& StateChanges() const { return changes_; }
-  const std::vector<Primitive>& Primitives() const { return primitives_; }
-  int TextureCalls() const { return texture_calls_; }
-  const HyCamera* LastSceneCamera() const { return scene_camera_; }
-  int Frames() const { return frames_; }
-
- private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  std::vector<std::uint32_t> states_;
-  std::vector<StateChange> changes_;
-  std::vector<Primitive> primitives_;
-  std::size_t primitive_count_ = 0;  // primitives_ entries in use this frame
-  int texture_calls_ = 0;
-  const HyCamera* scene_camera_ = nullptr;
-  int frames_ = 0;
-};
-
 class HY_API HyRenderContext {
  public:
-  explicit HyRenderContext(HyRenderDevice* device);
-  ~HyRenderContext();
   HyRenderContext(const HyRenderContext&) = delete;
   HyRenderContext& operator=(const HyRenderContext&) = delete;
 
@@ -202,34 +134,18 @@ class HY_API HyRenderContext {
   // out of the data's range, make the call a no-op that returns false.
   bool DrawPrimitive(int type, const std::uint16_t* indices, int indexCount, HyDrawPrimitiveData* data);
 
-  // --- What the host and its tools use (not for calls from a block) ---
-  void SetViewRect(const HyViewRect& rect) { view_rect_ = rect; }
-  // Draws a frame: clear, the scene through the active camera, then the
-  // post-render callbacks (temporary ones are dropped after they run).
-  void Render(const HyScene& scene);
-  HyRenderDevice* Device() const { return device_; }
-  void SetDevice(HyRenderDevice* device) { device_ = device; }
+ protected:
+  HyRenderContext() = default;  // only the host makes a render context
+  ~HyRenderContext() = default;
 
  private:
   friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  struct Callback {
-    HyRenderCallback function;
-    void* argument;
-    bool temporary;
-  };
+  friend class HyHostRenderContext;
 
-  HyRenderDevice* device_;
+  // What the inline calls above read; the rest is the host's.
   HyCamera* active_camera_ = nullptr;
   HyViewRect view_rect_{0.0f, 0.0f, 640.0f, 360.0f};
-  std::vector<Callback> callbacks_;
-  std::vector<Callback> running_;  // the callbacks being run, so a callback may add more
-  std::vector<float> positions_;
-  std::vector<std::uint32_t> colors_;
-  std::vector<std::uint16_t> indices_;
-  HyDrawPrimitiveData data_;
-  std::unique_ptr<HyCamera> view_camera_;  // the pose set with SetFrameView; made on first use
   const void* view_owner_ = nullptr;
-  bool frame_view_ = false;  // view_camera_ holds this frame's view
   bool drawn_view_ = false;  // last_view_ holds the pose of a drawn frame
   HyViewPose last_view_;
 };

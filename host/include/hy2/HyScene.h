@@ -1,20 +1,14 @@
-// The scene: every object the host has, by name, and the queries blocks ask
-// of it. A block reaches objects through its target, its parameters and the
-// render context, and the scene itself through HyContext::GetScene for its
-// queries (RayCast, SphereCast); the rest is what the host and its tools use.
+// The scene as a block sees it: the queries it may ask (RayCast, SphereCast;
+// HyContext::GetScene).
+// A block reaches objects through its target, its parameters and the render
+// context. The objects themselves live behind this class, in the host's own
+// scene, so that a query the host gains later leaves this layout as it is.
 #pragma once
 
-#include <memory>
 #include <span>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "hy2/HyApi.h"
 #include "hy2/HyObjects.h"
-
-class HyLog;
 
 // What a ray cast passes through: each entity listed and every entity below it.
 struct HyRayFilter {
@@ -30,16 +24,8 @@ struct HyRayHit {
 
 class HY_API HyScene {
  public:
-  explicit HyScene(HyLog* log) : log_(log) {}
-
-  // Each returns null when the name is empty or already taken.
-  HyBeObject* CreateObject(const std::string& name);
-  Hy3dEntity* CreateEntity(const std::string& name);
-  HyCamera* CreateCamera(const std::string& name);
-  HyTargetCamera* CreateTargetCamera(const std::string& name);
-
-  HyBeObject* Find(std::string_view name) const;
-  const std::vector<std::unique_ptr<HyBeObject>>& Objects() const { return objects_; }
+  HyScene(const HyScene&) = delete;
+  HyScene& operator=(const HyScene&) = delete;
 
   // [block] The nearest entity a ray from origin along direction (any
   // length but 0) meets within maxDistance world units, filling hit when it
@@ -58,17 +44,7 @@ class HY_API HyScene {
   bool SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
                   const HyRayFilter& filter, HyRayHit* hit) const;
 
-  // Turns every target camera that has a target entity to face it.
-  void AimTargetCameras();
-
- private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
-  template <class T>
-  T* Add(const std::string& name);
-
-  HyLog* log_;
-  std::vector<std::unique_ptr<HyBeObject>> objects_;
-  // By name, for Find and the uniqueness check; the keys view the objects' own names.
-  std::unordered_map<std::string_view, HyBeObject*> by_name_;
-  std::vector<HyTargetCamera*> target_cameras_;
+ protected:
+  HyScene() = default;  // only the host makes a scene
+  ~HyScene() = default;
 };

@@ -34,6 +34,17 @@ struct LuColor {
   constexpr bool operator==(const LuColor&) const = default;
 };
 
+// A unit quaternion (x, y, z, w), as stored by entities (Hy3dEntity::GetRotation).
+struct HyQuat {
+  float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// The product a b: the rotation b, then the rotation a (a b turns v as a turns b's turn of v).
+constexpr HyQuat operator*(const HyQuat& a, const HyQuat& b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
 // The unit axis vectors of a left-handed frame: +X right, +Y up, +Z forward.
 inline constexpr LuVector axis0{0.0f, 0.0f, 0.0f};
 inline constexpr LuVector axisX{1.0f, 0.0f, 0.0f};
@@ -44,6 +55,15 @@ inline constexpr LuVector axisZ{0.0f, 0.0f, 1.0f};
 // direction: it is left as it is, never turned into NaN.
 HY_API void Normalize(LuVector& v);
 HY_API float Magnitude(const LuVector& v);
+
+// The rotation by angle radians about axis (any length; normalised here). In
+// the host's left-handed frames a positive angle about +Y turns +Z towards +X
+// (a turn to the right), about +X turns +Z towards -Y (a camera nods down). An axis
+// of length 0 or one that is not finite, or an angle that is not finite,
+// gives no rotation (the identity).
+HY_API HyQuat LuQuatFromAxisAngle(const LuVector& axis, float angle);
+// v turned by the rotation q (unit length; as Hy3dEntity stores them).
+HY_API LuVector LuRotate(const HyQuat& q, const LuVector& v);
 
 // Packs a colour into 32-bit ARGB (alpha in the top byte). Each component is
 // clamped to [0, 1] first and rounded to the nearest of 0..255; NaN packs as 0.

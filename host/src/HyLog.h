@@ -1,5 +1,5 @@
-// The host's log, what the host and its tools use. Plug-ins never write to
-// it; the host reports block errors, refused operations and cut loops here.
+// The host's log. Plug-ins never write to it (not installed); the host reports block errors, refused operations and cut
+// loops here.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,6 @@ class HY_API HyLog {
   void SetSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> sink_;
 };

@@ -1,9 +1,11 @@
-#include "hy2/HyContext.h"
+#include "HyHostContext.h"
+#include "HyBehaviorHost.h"
 #include "HyFrameObserver.h"
 #include "HyModuleCall.h"
 #include "HyModuleText.h"
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 
 HyFrameObserver::~HyFrameObserver() = default;
@@ -45,21 +47,53 @@ void DeleteEndsOn(Ends& ends, const HyBehavior& to, int input) {
 
 }  // namespace
 
-HyContext::HyContext() : scene_(&log_), render_(&recording_) {}
+HyHostContext::HyHostContext() : HyContext(parameters_, input_, scene_), scene_(&log_), render_(&recording_) {}
 
-HyContext::~HyContext() {
+HyBaseManager* HyContext::OtherManager([[maybe_unused]] HyGUID guid) {
+#ifdef HY2_TEST_SERVICE
+  HyHostContext& host = static_cast<HyHostContext&>(*this);  // the host makes no other
+  if (guid == HY_TEST_SERVICE_GUID) return &host.test_service_;
+#endif
+  return nullptr;
+}
+
+HyHostContext::~HyHostContext() {
   behaviors_.clear();
   prototypes_.clear();
   HyFreeDeclarations(&declarations_);
 }
 
-const HyObjectDeclaration* HyContext::FindDeclaration(std::string_view name) const {
+int HyDeclareBlockFacts(HyContext* context, const HyBlockFacts* facts, int count) {
+  if (!context || count < 0 || (!facts && count > 0)) return HY_ERR_INDEX;
+  HyHostContext& host = static_cast<HyHostContext&>(*context);  // the host makes no other
+  for (const HyBlockFacts& f : std::span(facts, static_cast<std::size_t>(count)))
+    host.SetBlockFacts(f.block, {f.flags, f.loopOutput ? f.loopOutput : "", f.childrenOf ? f.childrenOf : "",
+                                 f.childrenOf ? std::max(f.childLimit, 0) : 0});
+  return HY_OK;
+}
+
+void HyHostContext::SetBlockFacts(HyGUID block, BlockFacts facts) {
+  block_facts_[{block.d1, block.d2}] = std::move(facts);
+}
+
+const HyHostContext::BlockFacts& HyHostContext::FactsOf(const HyBehavior& behavior) const {
+  static const BlockFacts kNone;
+  for (const auto& [declaration, prototype] : prototypes_) {
+    if (prototype.get() != &behavior.Prototype()) continue;
+    const HyGUID guid = declaration->GetGuid();
+    const auto it = block_facts_.find({guid.d1, guid.d2});
+    return it == block_facts_.end() ? kNone : it->second;
+  }
+  return kNone;
+}
+
+const HyObjectDeclaration* HyHostContext::FindDeclaration(std::string_view name) const {
   for (const HyObjectDeclaration* d : declarations_)
     if (d->GetName() == name) return d;
   return nullptr;
 }
 
-const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
+const HyBehaviorPrototype* HyHostContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
   if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
   HyBehaviorPrototype* prototype = nullptr;
   const HyCreationFunction create = declaration.GetCreationFunction();
@@ -82,8 +116,8 @@ const HyBehaviorPrototype* HyContext::GetPrototype(const HyObjectDeclaration& de
   return (prototypes_[&declaration] = std::unique_ptr<HyBehaviorPrototype>(prototype)).get();
 }
 
-HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
-                                      std::string* error) {
+HyBehavior* HyHostContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
+                                          std::string* error) {
   if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
     if (error)
       *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) + ") cannot own block \"" +
@@ -106,7 +140,7 @@ HyBehavior* HyContext::CreateBehavior(const HyObjectDeclaration& declaration, Hy
   return behaviors_.back().get();
 }
 
-bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
+bool HyHostContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, int delay, std::string* error) {
   const auto refuse = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -119,7 +153,7 @@ bool HyContext::Link(HyBehavior* from, int output, HyBehavior* to, int input, in
   return true;
 }
 
-int HyContext::SendMessage(HyBehavior& behavior, int message) {
+int HyHostContext::SendMessage(HyBehavior& behavior, int message) {
   const HyBehaviorPrototype& prototype = behavior.Prototype();
   if (!prototype.GetCallback() || !(prototype.GetCallbackMask() & HyMessageMask(message))) return 0;
   HyBehaviorContext context;
@@ -132,11 +166,11 @@ int HyContext::SendMessage(HyBehavior& behavior, int message) {
                           [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
-void HyContext::SendMessageToAll(int message) {
+void HyHostContext::SendMessageToAll(int message) {
   for (auto& behavior : behaviors_) SendMessage(*behavior, message);
 }
 
-int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
+int HyHostContext::CallBlock(HyBehavior& behavior, float deltaMs) {
   const HyBehaviorFunction function = behavior.Prototype().GetFunction();
   if (!function) return HYBR_OK;
   HyBehaviorContext context;
@@ -151,19 +185,19 @@ int HyContext::CallBlock(HyBehavior& behavior, float deltaMs) {
 void HyContext::ForEachBehavior(std::string_view prototypeName, void (*visit)(HyBehavior&, void*),
                                 void* argument) const {
   if (!visit) return;
-  for (const auto& behavior : behaviors_)
+  for (const auto& behavior : static_cast<const HyHostContext&>(*this).Behaviors())  // the host makes no other
     if (behavior->Prototype().GetName() == prototypeName) visit(*behavior, argument);
 }
 
-int HyContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
+int HyHostContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
 
-void HyContext::Schedule(HyBehavior& behavior) {
+void HyHostContext::Schedule(HyBehavior& behavior) {
   if (behavior.queued_) return;
   behavior.queued_ = true;
   queue_.push_back(&behavior);
 }
 
-void HyContext::Report(HyBehavior& b, int result, const char* thrown) {
+void HyHostContext::Report(HyBehavior& b, int result, const char* thrown) {
   if (std::find(b.reported_.begin(), b.reported_.end(), result) != b.reported_.end()) return;
   b.reported_.push_back(result);
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
@@ -173,10 +207,10 @@ void HyContext::Report(HyBehavior& b, int result, const char* thrown) {
              std::to_string(frame_));
 }
 
-void HyContext::PassOutputs(HyBehavior& behavior) {
+void HyHostContext::PassOutputs(HyBehavior& behavior) {
   // Most calls fire nothing and write nothing: then nothing of the instance is touched.
-  if (!behavior.AnyOutputFired() && !behavior.AnyOutParameterWritten()) return;
-  const int outputs = behavior.AnyOutputFired() ? behavior.GetOutputCount() : 0;
+  if (!HyBehaviorHost::AnyOutputFired(behavior) && !HyBehaviorHost::AnyOutParameterWritten(behavior)) return;
+  const int outputs = HyBehaviorHost::AnyOutputFired(behavior) ? behavior.GetOutputCount() : 0;
   for (int output = 0; output < outputs; ++output) {
     if (!behavior.IsOutputActive(output)) continue;
     if (observer_) observer_->OnOutputFired(frame_, behavior, output);
@@ -191,18 +225,19 @@ void HyContext::PassOutputs(HyBehavior& behavior) {
       }
     }
   }
-  behavior.ClearOutputs();
+  HyBehaviorHost::ClearOutputs(behavior);
   if (observer_)
-    for (int parameter : behavior.WrittenOutParameters()) observer_->OnOutputParameter(frame_, behavior, parameter);
-  behavior.ClearWrittenOutParameters();
+    for (int parameter : HyBehaviorHost::WrittenOutParameters(behavior))
+      observer_->OnOutputParameter(frame_, behavior, parameter);
+  HyBehaviorHost::ClearWrittenOutParameters(behavior);
 }
 
-void HyContext::DeleteInputLinks(const HyBehavior& to, int input) {
+void HyHostContext::DeleteInputLinks(const HyBehavior& to, int input) {
   for (auto& behavior : behaviors_) DeleteEndsOn(behavior->out_links_, to, input);
   DeleteEndsOn(pending_, to, input);
 }
 
-void HyContext::TakeStartState(HyBehavior& behavior) {
+void HyHostContext::TakeStartState(HyBehavior& behavior) {
   if (behavior.start_frame_ == frame_) return;
   behavior.start_frame_ = frame_;
   behavior.calls_ = 0;
@@ -210,7 +245,7 @@ void HyContext::TakeStartState(HyBehavior& behavior) {
   behavior.queued_ = behavior.start_active_;  // waits for the sweep: a link adds it to no queue
 }
 
-void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
+void HyHostContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   if (++behavior.calls_ > kMaxCallsPerFrame) {
     // A cycle of zero-delay links: stop calling it this frame.
     if (!behavior.loop_reported_) {
@@ -235,7 +270,7 @@ void HyContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
   PassOutputs(behavior);
 }
 
-void HyContext::RunFrame(float deltaMs) {
+void HyHostContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
     if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
@@ -256,8 +291,8 @@ void HyContext::RunFrame(float deltaMs) {
     // Memory, not arithmetic, sets the pace once the instances outgrow the
     // caches: ask for an instance's cache lines some calls before it runs. Its
     // own two go first, since finding its slots and target reads them.
-    if (i + kPrefetchAhead < count) behaviors_[i + kPrefetchAhead]->PrefetchInstance();
-    if (i + kPrefetchAhead / 2 < count) behaviors_[i + kPrefetchAhead / 2]->PrefetchWorkingSet();
+    if (i + kPrefetchAhead < count) HyBehaviorHost::PrefetchInstance(*behaviors_[i + kPrefetchAhead]);
+    if (i + kPrefetchAhead / 2 < count) HyBehaviorHost::PrefetchWorkingSet(*behaviors_[i + kPrefetchAhead / 2]);
     HyBehavior& behavior = *behaviors_[i];
     TakeStartState(behavior);
     if (!behavior.start_active_) continue;

@@ -1,0 +1,3 @@
+#include "HyTestService.h"
+
+bool HyHasTestService(HyContext& context) { return context.GetManagerByGuid(HY_TEST_SERVICE_GUID) != nullptr; }
