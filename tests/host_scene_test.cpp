@@ -141,7 +141,7 @@ TEST_F(SceneFrames, MovingAnAncestorMovesEveryEntityBelowItInADeepChain) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.move);
     HyLog rowLog;
-    HyScene rowScene{&rowLog};
+    HyHostScene rowScene{&rowLog};
     std::vector<Hy3dEntity*> e;
     for (int k = 0; k < kLinks; ++k) {
       e.push_back(rowScene.CreateEntity(std::string("E").append(std::to_string(k))));

@@ -314,7 +314,7 @@ TEST_F(AnimatedAsset, AChannelOnTheTopOfADeepChainMovesEveryNodeBelow) {
     });
     TempDir rowDir;
     WriteFile(rowDir / "moves.gltf", asset);
-    HyContext rowContext;
+    HyHostContext rowContext;
     Scene rowScene;
     std::string error;
     ASSERT_TRUE(LoadSceneText(rowDir / "scene.json",
