@@ -2,6 +2,8 @@
 // module: Compose turning after a target that keeps moving, Frame Group
 // framing three figures that keep moving apart and together, and Camera Path
 // on a still rail of 32 children, whose length table it keeps between frames;
+// then Follow, Smooth Look At, Blend To Camera, Frame Entity and Camera Shake
+// (Camera Collision's rows, among many objects, are in cast_bench.cpp);
 // then whole frames of the loop with the director blending between candidates,
 // an impulse reaching a listener, and a persistent shake.
 #include <benchmark/benchmark.h>
@@ -92,6 +94,95 @@ void BM_CameraPathFrame(benchmark::State& state) {
   if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Camera Path left a non-finite camera");
 }
 BENCHMARK(BM_CameraPathFrame);
+
+// A camera behind a target that runs round a circle: the goal moves every frame.
+void BM_FollowFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
+  HyBehavior& follow = b.Make("Follow", camera);
+  b.Set(follow, "Target", "Runner");
+  b.Activate(follow, "On");
+  b.host.CallBlock(follow, kFrameMs);
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 0.05f;
+    target->SetPosition({6.0f * std::sin(angle), 0.0f, 6.0f * std::cos(angle)});
+    target->LookAt({0.0f, 0.0f, 0.0f});
+    benchmark::DoNotOptimize(b.host.CallBlock(follow, kFrameMs));
+  }
+  if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Follow left a non-finite camera");
+}
+BENCHMARK(BM_FollowFrame);
+
+void BM_SmoothLookAtFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
+  HyBehavior& look = b.Make("Smooth Look At", camera);
+  b.Set(look, "Target", "Runner");
+  b.Activate(look, "On");
+  b.host.CallBlock(look, kFrameMs);
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 0.05f;
+    target->SetPosition({6.0f * std::sin(angle), 0.0f, 6.0f * std::cos(angle)});
+    benchmark::DoNotOptimize(b.host.CallBlock(look, kFrameMs));
+  }
+  LuVector forward;
+  camera->GetAxes(&forward, nullptr, nullptr);
+  if (!std::isfinite(forward.x)) BenchFail("Smooth Look At left a non-finite aim");
+}
+BENCHMARK(BM_SmoothLookAtFrame);
+
+// A blend so long it never ends, between two cameras that both keep moving.
+void BM_BlendToCameraFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* from = b.Camera("From", {0.0f, 2.0f, -10.0f});
+  HyCamera* to = b.Camera("To", {10.0f, 4.0f, 0.0f});
+  b.host.RenderContext().SetActiveCamera(from);
+  HyBehavior& blend = b.Make("Blend To Camera", to);
+  b.Set(blend, "Duration (ms)", "1e9");
+  b.Activate(blend, "In");
+  b.host.CallBlock(blend, kFrameMs);
+  float angle = 0.0f;
+  for (auto _ : state) {
+    angle += 0.05f;
+    from->SetPosition({10.0f * std::sin(angle), 2.0f, 10.0f * std::cos(angle)});
+    to->SetPosition({10.0f * std::cos(angle), 4.0f, 10.0f * std::sin(angle)});
+    benchmark::DoNotOptimize(b.host.CallBlock(blend, kFrameMs));
+  }
+}
+BENCHMARK(BM_BlendToCameraFrame);
+
+// A framing so long it never ends: each frame eases the camera towards the goal.
+void BM_FrameEntityFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
+  Hy3dEntity* subject = b.host.Scene().CreateEntity("Subject");
+  subject->SetPosition({3.0f, 0.0f, 4.0f});
+  HyBehavior& frame = b.Make("Frame Entity", camera);
+  b.Set(frame, "Entity", "Subject");
+  b.Set(frame, "Duration (ms)", "1e9");
+  b.Activate(frame, "In");
+  b.host.CallBlock(frame, kFrameMs);
+  for (auto _ : state) benchmark::DoNotOptimize(b.host.CallBlock(frame, kFrameMs));
+  if (!std::isfinite(camera->GetWorldPosition().x)) BenchFail("Frame Entity left a non-finite camera");
+}
+BENCHMARK(BM_FrameEntityFrame);
+
+// A persistent shake, the block's own call (the frame loop's row is below).
+void BM_CameraShakeFrame(benchmark::State& state) {
+  RigBench b;
+  HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -5.0f});
+  b.host.RenderContext().SetActiveCamera(camera);
+  HyBehavior& shake = b.Make("Camera Shake", camera);
+  b.Set(shake, "Persistent", "TRUE");
+  b.Activate(shake, "In");
+  b.host.CallBlock(shake, kFrameMs);
+  for (auto _ : state) benchmark::DoNotOptimize(b.host.CallBlock(shake, kFrameMs));
+}
+BENCHMARK(BM_CameraShakeFrame);
 
 // The rest run whole frames of the host's frame loop, at 60 frames a second.
 constexpr float kLoopFrameMs = 16.6f;

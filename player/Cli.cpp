@@ -134,6 +134,9 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
   command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
       ->check(WholeNumber(1, kMaxFrames))
       ->needs(out);
+  command->add_option("--png-level", run.png_level, "PNG compression, 0 (none) to 9 (smallest) (default: 1)")
+      ->check(WholeNumber(0, 9))
+      ->needs(out);
   CLI::Option* gif = command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
   CLI::Option* gif_every = command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
                                ->check(CLI::PositiveNumber)
@@ -159,6 +162,8 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->check(kFileName)
       ->needs(window);
   command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")->needs(window);
+  command->add_option("--jobs", run.jobs, "Threads encoding the pictures (default: one a CPU this process may use)")
+      ->check(WholeNumber(1, kMaxJobs));
   command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
       ->check(CLI::PositiveNumber);
   command->add_option("--plugin", run.plugins, kPluginHelp)->check(kFileName);

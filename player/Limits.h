@@ -11,3 +11,5 @@ inline constexpr int kMaxViewportSide = 8192;
 // How deep a scene's arrays and objects may nest: far beyond any scene's
 // shape, and shallow enough that reading the document never runs out of stack.
 inline constexpr int kMaxSceneNesting = 64;
+// The most threads --jobs may ask for to encode pictures.
+inline constexpr int kMaxJobs = 256;

@@ -25,6 +25,7 @@
 #include "player/RepeatedLines.h"
 #include "player/StopSignals.h"
 #include "player/model/ModelAnimation.h"
+#include "player/output/EncodeQueue.h"
 #include "player/output/FdStream.h"
 #include "player/output/GifFrames.h"
 #include "player/output/OutputClaims.h"
@@ -211,7 +212,7 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pngs_.emplace(options_.out_dir, options_.png_every, frames_ - 1);
+    pngs_.emplace(options_.out_dir, options_.png_every, frames_ - 1, options_.png_level);
     return true;
   }
 
@@ -504,15 +505,29 @@ class SceneRun {
   bool ShowFrame(bool ran = true) {
     const bool png = ran && pngs_->Due(frame_), gif_frame = ran && gif_.Due(frame_);
     if (png || gif_frame) {
-      device_->ReadPixels(image_);
+      if (!encoders_) StartEncoders();
+      std::shared_ptr<RgbaImage> picture = encoders_->Buffer();
+      device_->ReadPixels(*picture);
       std::string error;
-      if (png) error = pngs_->Write(frame_, image_, files_);
-      if (error.empty() && gif_frame) error = gif_.Add(frame_, image_);
+      if (png) error = pngs_->Write(frame_, picture, files_, *encoders_);
+      if (error.empty() && gif_frame) error = gif_.Add(frame_, picture, *encoders_);
       if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
     gl_->Present();
     return true;
+  }
+
+  // The workers, and how many pictures may wait for them: a job or two beyond
+  // the threads keeps them busy while one appends to the GIF, and at most
+  // kWaitingPictureBytes of pictures wait (a large frame gets fewer workers).
+  void StartEncoders() {
+    constexpr std::size_t kWaitingPictureBytes = std::size_t{1} << 30;
+    const std::size_t picture = std::max<std::size_t>(
+        1, static_cast<std::size_t>(gl_->Width()) * static_cast<std::size_t>(gl_->Height()) * 5);  // RGBA, indices
+    const std::size_t threads = static_cast<std::size_t>(options_.jobs.value_or(UsableCpus()));
+    const std::size_t depth = std::clamp<std::size_t>(kWaitingPictureBytes / picture, 2, threads + 2);
+    encoders_.emplace(static_cast<int>(std::min(threads, depth)), depth);
   }
 
   void DrawHud(bool ran) {
@@ -551,6 +566,7 @@ class SceneRun {
     if (!options_.plot.empty() && !WritePlot()) return false;
     if (!options_.record.empty() && !WriteRecording()) return false;
     std::string error;
+    if (encoders_ && !(error = encoders_->Finish()).empty()) return Fail(kExitBadInput, error);
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
     pngs_->Finish();
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
@@ -624,6 +640,8 @@ class SceneRun {
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifFrames gif_;
+  // Encoding the pictures, from the first one; gone before the GIF and the files they write.
+  std::optional<EncodeQueue> encoders_;
   TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "player/output/PngWriter.h"
+
 // A larger scene file is refused unless --max-scene-bytes allows it.
 inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 
@@ -18,6 +20,7 @@ struct RunOptions {
   std::optional<int> width, height;    // override the scene's viewport
   std::string out_dir;                 // PNG frames go here
   std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
+  int png_level = kDefaultPngLevel;    // zlib's compression level for the PNGs, 0 to 9
   std::string gif;
   std::optional<int> gif_every;       // a GIF frame every K frames
   std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)
@@ -31,6 +34,7 @@ struct RunOptions {
   bool progress = false;             // show a progress line (err is a terminal)
   std::vector<std::string> plugins;  // none: the one built beside the executable
   std::uint64_t max_scene_bytes = kDefaultMaxSceneBytes;
+  std::optional<int> jobs;  // threads encoding the pictures (none: one a CPU the process may use)
 };
 
 // Exit statuses.

@@ -141,6 +141,79 @@ TEST(PlayerPictures, GifPlaysInSceneTimeAtItsOwnRate) {
   }
 }
 
+// The pictures are encoded on workers: however many, the files are the same
+// bytes as one worker writes (frames in order, each GIF frame in its own
+// palette); and whatever the PNG compression level, the same pixels.
+TEST(PlayerPictures, WorkersAndLevelsChangeNoPixel) {
+  TempDir dir;
+  const auto run = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args{"run",         ExamplePath("fx.json"),
+                                  "--frames",    "12",
+                                  "--size",      "96x54",
+                                  "--out",       dir / name,
+                                  "--png-every", "1",
+                                  "--gif",       dir / (name + ".gif"),
+                                  "--gif-every", "1"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const HyplayResult result = RunHyplay(args, dir, true);
+    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+  };
+  run("one", {"--jobs", "1"});
+  run("many", {"--jobs", "5"});
+  run("stored", {"--png-level", "0"});
+  run("smallest", {"--png-level", "9"});
+  EXPECT_EQ(ReadFile(dir / "many.gif"), ReadFile(dir / "one.gif"));
+  EXPECT_EQ(ReadGif(dir / "one.gif").frames.size(), 12u);
+  for (int frame = 0; frame < 12; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", frame);
+    SCOPED_TRACE(name);
+    const std::string one = ReadFile(dir / ("one" + std::string(name)));
+    EXPECT_EQ(ReadFile(dir / ("many" + std::string(name))), one);
+    const RgbaImage picture = ReadPng(dir / ("one" + std::string(name)));
+    EXPECT_EQ(ReadPng(dir / ("stored" + std::string(name))).pixels, picture.pixels);
+    EXPECT_EQ(ReadPng(dir / ("smallest" + std::string(name))).pixels, picture.pixels);
+    // Stored is larger than compressed: the level reached zlib.
+    EXPECT_GT(ReadFile(dir / ("stored" + std::string(name))).size(), one.size());
+  }
+}
+
+// A picture that fails on a worker ends the run as one written on the frame
+// loop did: its one line, exit 2, and none of the run's other pictures left.
+TEST(PlayerPictures, APictureFailingOnAWorkerLeavesNothing) {
+  TempDir dir;
+  const std::string out = dir / "frames";
+  std::filesystem::create_directories(out);
+  std::filesystem::create_symlink("/dev/full", out + "/frame_000004.png");  // written in place, and full
+  const HyplayResult result =
+      RunHyplay({"run", ExamplePath("fx.json"), "--frames", "30", "--size", "64x36", "--out", out, "--png-every", "1",
+                 "--gif", dir / "run.gif", "--gif-every", "1", "--jobs", "3"},
+                dir, true);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "hyplay: " + out + "/frame_000004.png: cannot write (No space left on device)\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"frames"});
+  EXPECT_EQ(std::filesystem::directory_iterator(out)->path().filename(), "frame_000004.png");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(PlayerPictures, JobsAndLevelOutOfRangeAreRefused) {
+  TempDir dir;
+  const std::string scene = ExamplePath("fx.json"), out = dir / "frames";
+  const std::vector<std::string> refused[] = {
+      {"run", scene, "--out", out, "--jobs", "0"},
+      {"run", scene, "--out", out, "--png-level", "10"},
+      {"run", scene, "--out", out, "--png-level", "-1"},
+      {"run", scene, "--png-level", "1"},  // without --out
+  };
+  for (const auto& args : refused) {
+    const std::string& option = args[args.size() - 2];
+    const HyplayResult result = RunHyplay(args, dir);
+    EXPECT_EQ(result.status, 2) << option << " " << args.back();
+    EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
 TEST(PlayerPictures, GifRateOptionsAreTheGifsOwn) {
   TempDir dir;
   const std::string scene = ExamplePath("fx.json"), gif = dir / "run.gif";

@@ -182,6 +182,40 @@ TEST_F(RenderLook, TheSkyShadesFromTheHorizonToABlueZenith) {
   EXPECT_NE(top.r, static_cast<int>(std::lround(GlDevice::kClearColor[0] * 255)));
 }
 
+TEST_F(RenderLook, ASolidFloorAndTheSkyCoverTheWholeViewFromEveryPlace) {
+  // A frame over the whole view clears only depth, so a pixel neither the
+  // floor nor the sky covered would keep the last frame's colour: a green
+  // box filling the view is drawn first, then moved away, for each view.
+  rig.device->SetGround(Ground::Solid);
+  Hy3dEntity* screen = Box("Screen", {0, 0, 0}, {0.1f, 1.0f, 0.1f, 1.0f}, 0.5f);
+  const struct {
+    const char* name;
+    LuVector eye, direction, up;
+    float farClip;
+  } views[] = {
+      {"level", {0, 1.7f, 0}, {0, 0, 1}, {0, 1, 0}, 200.0f},
+      {"down at the floor", {0, 2, 0}, {0, -1, 1}, {0, 1, 0}, 200.0f},
+      {"straight down", {0, 3, 0}, {0, -1, 0.01f}, {0, 0, 1}, 200.0f},
+      {"rolled", {0, 2, 0}, {0, -0.2f, 1}, {0.6f, 1, 0}, 200.0f},
+      {"on its side", {0, 2, 0}, {1, -0.1f, 0}, {0, 0, 1}, 200.0f},
+      {"high above", {0, 400, 0}, {0, -0.3f, 1}, {0, 1, 0}, 100000.0f},
+      {"a hair above the floor", {0, 0.02f, 0}, {0, -0.5f, 1}, {0, 1, 0}, 200.0f},
+      {"a near far plane", {0, 5, 0}, {0, -0.4f, 1}, {0, 1, 0}, 12.0f},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    camera->SetFarClip(v.farClip);
+    camera->SetPosition(v.eye);
+    camera->SetOrientation(v.direction, v.up);
+    LuVector forward;
+    camera->GetAxes(&forward, nullptr, nullptr);
+    screen->SetPosition(v.eye + forward * 0.6f);
+    ASSERT_GT(FindPixels(Render(), IsGreen).count, kWidth * kHeight * 9 / 10);
+    screen->SetPosition({0, -50, 0});  // under the floor
+    EXPECT_EQ(FindPixels(Render(), IsGreen).count, 0);
+  }
+}
+
 TEST_F(RenderLook, TheSameSceneGivesTheSamePixels) {
   Box("Box", {0, 1, 0}, {0.85f, 0.55f, 0.25f, 1.0f}, 2.0f);
   Box("Crate", {3, 0.5f, 2}, {0.3f, 0.6f, 0.9f, 1.0f});

@@ -13,11 +13,13 @@
 #include "hy2/HyObjects.h"
 #include "hy2/HyScene.h"
 
+class HyCastTree;
 class HyLog;
 
 class HY_API HyHostScene : public HyScene {
  public:
-  explicit HyHostScene(HyLog* log) : log_(log) {}
+  explicit HyHostScene(HyLog* log);
+  ~HyHostScene();
 
   // Each returns null when the name is empty or already taken.
   HyBeObject* CreateObject(const std::string& name);
@@ -40,6 +42,9 @@ class HY_API HyHostScene : public HyScene {
   // By name, for Find and the uniqueness check; the keys view the objects' own names.
   std::unordered_map<std::string_view, HyBeObject*> by_name_;
   std::vector<HyTargetCamera*> target_cameras_;
+  // The casts' bounding volume hierarchy, brought up to date by each cast (RayCast, SphereCast).
+  friend class HyScene;
+  std::unique_ptr<HyCastTree> cast_tree_;
 #ifdef HY2_TEST_SERVICE
   std::vector<const Hy3dEntity*> test_service_index_;  // the SDK test's host build only (HyTestService.h)
 #endif

@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "HyLog.h"
+#include "HyPlacementLog.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ bool WorldFinite(const Hy3dEntity& entity) {
 }  // namespace
 
 bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool keepChildren) {
+  HyNotePlacement(this);
   // A finite world placement may still lie beyond a float in the parent's
   // frame, or carry a child there: such a move is undone and refused.
   const LuVector oldPosition = position_;
@@ -449,6 +451,7 @@ void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, con
 }
 
 int Hy3dEntity::SetParent(Hy3dEntity* parent) {
+  HyNotePlacement(this);
   for (const Hy3dEntity* p = parent; p; p = p->parent_)
     if (p == this) return HY_ERR_REFUSED;
   const LuVector position = GetWorldPosition();
@@ -474,6 +477,7 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
 }
 
 int Hy3dEntity::SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation) {
+  HyNotePlacement(this);
   const glm::quat q = ToGlm(rotation);
   const float squared = glm::dot(q, q);
   if (!Finite(position) || !(squared > 0.0f && squared <= std::numeric_limits<float>::max())) {
@@ -547,16 +551,23 @@ Hy3dEntity::Shape& Hy3dEntity::OwnShape() {
 }
 
 float Hy3dEntity::GetSize() const { return (shape_ ? *shape_ : DefaultShape()).size; }
-void Hy3dEntity::SetSize(float size) { OwnShape().size = size; }
+void Hy3dEntity::SetSize(float size) {
+  HyNotePlacement(this);
+  OwnShape().size = size;
+}
 LuColor Hy3dEntity::GetColor() const { return (shape_ ? *shape_ : DefaultShape()).color; }
 void Hy3dEntity::SetColor(const LuColor& color) { OwnShape().color = color; }
 bool Hy3dEntity::HasBoxOfItsOwn() const { return shape_ && shape_->own_box; }
-void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) { OwnShape().triangles = corners; }
+void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) {
+  HyNotePlacement(this);
+  OwnShape().triangles = corners;
+}
 std::span<const LuVector> Hy3dEntity::GetLocalTriangles() const {
   return shape_ ? shape_->triangles : std::span<const LuVector>{};
 }
 
 void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
+  HyNotePlacement(this);
   Shape& shape = OwnShape();
   shape.box_min = min;
   shape.box_max = max;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
-#define GLM_FORCE_XYZW_ONLY
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include "HyCastTree.h"
+#include "HyTestSwitches.h"
+
+HyHostScene::HyHostScene(HyLog* log) : log_(log), cast_tree_(std::make_unique<HyCastTree>()) {}
+HyHostScene::~HyHostScene() = default;
 
 template <class T>
 T* HyHostScene::Add(const std::string& name) {
@@ -50,25 +53,12 @@ bool Skipped(const Hy3dEntity& entity, const HyRayFilter& filter) {
   return false;
 }
 
-// Where a ray (unit direction d from o) enters the box [lo, hi] within
-// limit: 0 when it starts inside. The slab test, one pair of faces an axis.
-bool RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit, float& t) {
-  float enter = 0.0f, leave = limit;
-  for (int axis = 0; axis < 3; ++axis) {
-    if (d[axis] == 0.0f) {  // along the faces: between them throughout, or never
-      if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
-      continue;
-    }
-    float near = (lo[axis] - o[axis]) / d[axis];
-    float far = (hi[axis] - o[axis]) / d[axis];
-    if (near > far) std::swap(near, far);
-    enter = std::max(enter, near);
-    leave = std::min(leave, far);
-    if (enter > leave) return false;
-  }
-  t = enter;
-  return true;
-}
+using hy_cast::RayBox;
+
+// A box met at any distance: the entity tests below cull by it, then keep
+// only hits within the limit, so a test's answer never depends on which
+// limit it was given beyond that (the cast tree gives them in another order).
+constexpr float kAnyDistance = std::numeric_limits<float>::infinity();
 
 // Where a ray meets the triangle (a, b, c) from either side within limit
 // (Moller and Trumbore's test: the hit's barycentric coordinates u, v and its
@@ -101,9 +91,10 @@ bool RayEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::vec
   const glm::vec3 o = to_local * (origin - ToGlm(entity.GetWorldPosition()));
   const glm::vec3 d = to_local * direction;
   float box = 0.0f;
-  if (!RayBox(o, d, ToGlm(min), ToGlm(max), limit, box)) return false;
+  if (!RayBox(o, d, ToGlm(min), ToGlm(max), kAnyDistance, box)) return false;
   const std::span<const LuVector> corners = entity.GetLocalTriangles();
   if (corners.size() < 3) {
+    if (box > limit) return false;
     t = box;
     return true;
   }
@@ -263,7 +254,7 @@ bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::
   const glm::vec3 d = to_local * direction;
   const glm::vec3 lo = ToGlm(min), hi = ToGlm(max);
   float grown = 0.0f;
-  if (!RayBox(o, d, lo - glm::vec3(r), hi + glm::vec3(r), limit, grown)) return false;
+  if (!RayBox(o, d, lo - glm::vec3(r), hi + glm::vec3(r), kAnyDistance, grown)) return false;
   glm::vec3 local;
   const std::span<const LuVector> corners = entity.GetLocalTriangles();
   bool met = false;
@@ -282,9 +273,27 @@ bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::
   return met;
 }
 
+// The nearest hit of a cast through the tree, which meets entities out of
+// the scene's order: a tie goes to the entity later in the scene, as it does
+// when every entity is tested in order.
+struct Nearest {
+  float distance;
+  std::int64_t order = -1;
+  bool Take(float t, std::uint32_t at) {
+    if (t > distance || (t == distance && at < order)) return false;
+    distance = t, order = at;
+    return true;
+  }
+};
+
+// Set by tests, to compare the tree with a test of every entity.
+bool brute_force_casts = false;
+
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
+
+void HySetBruteForceCasts(bool on) { brute_force_casts = on; }
 
 bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
                          const HyRayFilter& filter, HyRayHit* hit) const {
@@ -299,15 +308,29 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
   glm::vec3 point(0.0f);
-  for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
-    if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
-    Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
-    float t = 0.0f;
-    glm::vec3 p;
-    if (Skipped(entity, filter) || !SphereEntity(entity, o, unit, radius, limit, t, p)) continue;
-    nearest = &entity;
-    limit = t;
-    point = p;
+  if (brute_force_casts) {
+    for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
+      if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
+      Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
+      float t = 0.0f;
+      glm::vec3 p;
+      if (Skipped(entity, filter) || !SphereEntity(entity, o, unit, radius, limit, t, p)) continue;
+      nearest = &entity;
+      limit = t;
+      point = p;
+    }
+  } else {
+    HyCastTree& tree = *scene.cast_tree_;
+    tree.Update(scene.Objects());
+    Nearest best{maxDistance};
+    tree.Cast(o, unit, radius, maxDistance, [&](Hy3dEntity& entity, std::uint32_t order, float within) {
+      float t = 0.0f;
+      glm::vec3 p;
+      if (!Skipped(entity, filter) && SphereEntity(entity, o, unit, radius, within, t, p) && best.Take(t, order))
+        nearest = &entity, point = p;
+      return best.distance;
+    });
+    limit = best.distance;
   }
   if (!nearest) return false;
   if (hit) *hit = {nearest, limit, {point.x, point.y, point.z}};
@@ -326,13 +349,25 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
   const glm::vec3 unit = d / length;
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
-  for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
-    if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
-    Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
-    float t = 0.0f;
-    if (Skipped(entity, filter) || !RayEntity(entity, o, unit, limit, t)) continue;
-    nearest = &entity;
-    limit = t;
+  if (brute_force_casts) {
+    for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
+      if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
+      Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
+      float t = 0.0f;
+      if (Skipped(entity, filter) || !RayEntity(entity, o, unit, limit, t)) continue;
+      nearest = &entity;
+      limit = t;
+    }
+  } else {
+    HyCastTree& tree = *scene.cast_tree_;
+    tree.Update(scene.Objects());
+    Nearest best{maxDistance};
+    tree.Cast(o, unit, 0.0f, maxDistance, [&](Hy3dEntity& entity, std::uint32_t order, float within) {
+      float t = 0.0f;
+      if (!Skipped(entity, filter) && RayEntity(entity, o, unit, within, t) && best.Take(t, order)) nearest = &entity;
+      return best.distance;
+    });
+    limit = best.distance;
   }
   if (!nearest) return false;
   if (hit) {

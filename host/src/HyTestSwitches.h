@@ -16,3 +16,6 @@ HY_API void HySetDrawDataFailures(int count);
 HY_API void HySetDrawIndexFailures(int count);
 // Whether DisableThreadLibraryCalls was called for the module.
 HY_API bool HyThreadCallsDisabled(HyModuleHandle module);
+// Makes every scene's ray and sphere casts test each entity in turn rather
+// than through the cast tree (the reference the tree is compared against).
+HY_API void HySetBruteForceCasts(bool on);

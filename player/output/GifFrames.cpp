@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/output/EncodeQueue.h"
+
 namespace {
 
 // The picture at width x height, each pixel the nearest of the source; the
@@ -31,6 +33,14 @@ std::string GifFrames::Open(const std::string& path, int width, int height, cons
   return writer_.Open(path, width, height);
 }
 
-std::string GifFrames::Add(int frame, const RgbaImage& image) {
-  return writer_.AddFrame(ScaledTo(image, width_, height_, scaled_), schedule_.DelayMs(frame));
+std::string GifFrames::Add(int frame, std::shared_ptr<const RgbaImage> image, EncodeQueue& queue) {
+  // Quantised on any worker, appended in frame order.
+  auto quantised = std::make_shared<GifFrame>();
+  return queue.Submit(
+      [quantised, image = std::move(image), width = width_, height = height_] {
+        RgbaImage scaled;
+        *quantised = QuantiseGifFrame(ScaledTo(*image, width, height, scaled));
+        return std::string();
+      },
+      [this, quantised, delay = schedule_.DelayMs(frame)] { return writer_.AddFrame(*quantised, delay); });
 }

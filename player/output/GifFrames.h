@@ -1,14 +1,17 @@
 // A run's animated GIF: which frames go in and how long each is shown (see
 // GifSchedule), each scaled to the size the GIF started with (a resized
-// window's frames), written through GifWriter.
+// window's frames), quantised on workers and appended in frame order through GifWriter.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "player/output/GifSchedule.h"
 #include "player/output/GifWriter.h"
 #include "player/output/Image.h"
+
+class EncodeQueue;
 
 struct GifTiming {
   std::optional<int> every;       // a GIF frame every K frames
@@ -23,8 +26,9 @@ class GifFrames {
   std::string Open(const std::string& path, int width, int height, const GifTiming& timing, float frameMs);
   bool IsOpen() const { return writer_.IsOpen(); }
   bool Due(int frame) const { return IsOpen() && schedule_.Due(frame); }
-  // Adds the picture of a frame that is due; an empty string or the error line.
-  std::string Add(int frame, const RgbaImage& image);
+  // Hands the picture of a frame that is due to the queue; an empty string or
+  // the error line (as the queue reports them, an earlier job's).
+  std::string Add(int frame, std::shared_ptr<const RgbaImage> image, EncodeQueue& queue);
   // Finishes the file; an empty string or the error line.
   std::string Finish() { return writer_.Finish(); }
 
@@ -32,5 +36,4 @@ class GifFrames {
   GifWriter writer_;
   GifSchedule schedule_ = GifSchedule::Every(1, 0.0f);
   int width_ = 0, height_ = 0;
-  RgbaImage scaled_;  // a frame scaled to the GIF's size
 };

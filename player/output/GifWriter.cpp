@@ -34,27 +34,30 @@ constexpr int kQuantiserSpeed = 8;
 // hundredths of a second fit a long.
 constexpr double kLongestGifMs = 3.6e18;
 
-// Reduces an opaque RGBA picture to the 256 colours that suit it best, dithered.
-// Fills indices with one palette index a pixel and returns the palette (a power
-// of two entries, as GIF stores it), or null when the quantiser fails.
-GifPalette Quantise(liq_attr* attr, const std::vector<std::uint8_t>& rgba, int width, int height,
-                    std::vector<GifByteType>& indices) {
-  const Owned<liq_image> image(liq_image_create_rgba(attr, rgba.data(), width, height, 0));
-  if (!image) return nullptr;
+// Reduces an opaque RGBA picture to the 256 colours that suit it best, dithered,
+// into frame: one palette index a pixel and the palette (a power of two
+// entries, as GIF stores it). False when the quantiser fails.
+bool Quantise(const std::vector<std::uint8_t>& rgba, int width, int height, GifFrame& frame) {
+  const Owned<liq_attr> attr(liq_attr_create());
+  if (!attr) return false;
+  liq_set_speed(attr.get(), kQuantiserSpeed);
+  const Owned<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+  if (!image) return false;
   liq_result* quantised = nullptr;
-  if (liq_image_quantize(image.get(), attr, &quantised) != LIQ_OK) return nullptr;
+  if (liq_image_quantize(image.get(), attr.get(), &quantised) != LIQ_OK) return false;
   const Owned<liq_result> result(quantised);
   liq_set_dithering_level(result.get(), kDithering);
-  if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK) return nullptr;
+  frame.indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (liq_write_remapped_image(result.get(), image.get(), frame.indices.data(), frame.indices.size()) != LIQ_OK)
+    return false;
   const liq_palette* colours = liq_get_palette(result.get());  // final only after remapping
   const int count = std::max(2, static_cast<int>(colours->count));
-  GifPalette palette(GifMakeMapObject(1 << GifBitSize(count), nullptr));
-  if (!palette) return nullptr;
-  for (int i = 0; i < palette->ColorCount; ++i) {
-    const liq_color c = i < static_cast<int>(colours->count) ? colours->entries[i] : liq_color{0, 0, 0, 255};
-    palette->Colors[i] = {c.r, c.g, c.b};
+  frame.palette.resize(static_cast<std::size_t>(1 << GifBitSize(count)));
+  for (std::size_t i = 0; i < frame.palette.size(); ++i) {
+    const liq_color c = i < colours->count ? colours->entries[i] : liq_color{0, 0, 0, 255};
+    frame.palette[i] = {c.r, c.g, c.b};
   }
-  return palette;
+  return true;
 }
 
 }  // namespace
@@ -66,9 +69,6 @@ struct GifWriter::State {
   int width = 0, height = 0;
   double shown_ms = 0.0;  // the frames' delays so far, as asked
   long written = 0;       // and as written, in hundredths of a second
-  Owned<liq_attr> quantiser{liq_attr_create()};
-  std::vector<std::uint8_t> opaque;  // the frame with every alpha at 255
-  std::vector<GifByteType> indices;  // the frame in its palette
 
   std::string Fail(const char* what, int code) {
     const int error_number = errno;
@@ -114,11 +114,6 @@ std::string GifWriter::Open(const std::string& path, int width, int height) {
   if (!s.gif) return s.Fail("cannot start the GIF", code);
   s.width = width;
   s.height = height;
-  if (!s.quantiser) return s.Fail("out of memory", D_GIF_ERR_NOT_ENOUGH_MEM);
-  liq_set_speed(s.quantiser.get(), kQuantiserSpeed);
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  s.opaque.resize(pixels * 4);
-  s.indices.resize(pixels);
 
   // No global palette: every frame brings its own.
   EGifSetGifVersion(s.gif, true);
@@ -135,20 +130,45 @@ std::string GifWriter::Open(const std::string& path, int width, int height) {
   return {};
 }
 
+GifFrame QuantiseGifFrame(const RgbaImage& image) {
+  GifFrame frame;
+  frame.width = image.width;
+  frame.height = image.height;
+  if (image.width < 1 || image.height < 1 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    return frame;
+  // The quantiser would keep a translucent pixel's alpha; frames are opaque.
+  // One copy a thread, used again for every frame it quantises.
+  thread_local std::vector<std::uint8_t> opaque;
+  opaque.resize(image.pixels.size());
+  for (std::size_t i = 0; i < opaque.size(); i += 4) {
+    std::copy_n(image.pixels.data() + i, 3, opaque.data() + i);
+    opaque[i + 3] = 255;
+  }
+  frame.quantised = Quantise(opaque, image.width, image.height, frame);
+  return frame;
+}
+
 std::string GifWriter::AddFrame(const RgbaImage& image, double delayMs) {
   if (!IsOpen()) return "the GIF is not open";
-  State& s = *state_;
-  if (image.width != s.width || image.height != s.height ||
-      image.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4)
-    return s.Fail("a frame's size differs from the first frame's", 0);
+  if (image.width != state_->width || image.height != state_->height ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    return state_->Fail("a frame's size differs from the first frame's", 0);
+  return AddFrame(QuantiseGifFrame(image), delayMs);
+}
 
-  // The quantiser would keep a translucent pixel's alpha; frames are opaque.
-  for (std::size_t i = 0; i < s.opaque.size(); i += 4) {
-    std::copy_n(image.pixels.data() + i, 3, s.opaque.data() + i);
-    s.opaque[i + 3] = 255;
+std::string GifWriter::AddFrame(const GifFrame& frame, double delayMs) {
+  if (!IsOpen()) return "the GIF is not open";
+  State& s = *state_;
+  if (frame.width != s.width || frame.height != s.height)
+    return s.Fail("a frame's size differs from the first frame's", 0);
+  if (!frame.quantised) return s.Fail("cannot reduce a frame to 256 colours", 0);
+  GifPalette palette(GifMakeMapObject(static_cast<int>(frame.palette.size()), nullptr));
+  if (!palette) return s.Fail("out of memory", E_GIF_ERR_NOT_ENOUGH_MEM);
+  for (int i = 0; i < palette->ColorCount; ++i) {
+    const auto& c = frame.palette[static_cast<std::size_t>(i)];
+    palette->Colors[i] = {c[0], c[1], c[2]};
   }
-  const GifPalette palette = Quantise(s.quantiser.get(), s.opaque, s.width, s.height, s.indices);
-  if (!palette) return s.Fail("cannot reduce a frame to 256 colours", 0);
 
   // The rounding of the delays so far is carried into this one, so the GIF
   // keeps to the time asked for (as far as 2 to 65535 hundredths allow).
@@ -164,7 +184,8 @@ std::string GifWriter::AddFrame(const RgbaImage& image, double delayMs) {
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(s.gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
       EGifPutImageDesc(s.gif, 0, 0, s.width, s.height, false, palette.get()) != GIF_OK ||
-      EGifPutLine(s.gif, s.indices.data(), static_cast<int>(s.indices.size())) != GIF_OK)
+      EGifPutLine(s.gif, const_cast<GifByteType*>(frame.indices.data()), static_cast<int>(frame.indices.size())) !=
+          GIF_OK)
     return s.Fail("cannot write a frame", s.gif->Error);
   return {};
 }

@@ -142,10 +142,14 @@ void OutputFile::Discard() {
 }
 
 int OutputFiles::Add(const std::string& destination, std::string& error) {
+  const OutputFile* file = AddFile(destination, error);
+  return file ? file->Descriptor() : -1;
+}
+
+OutputFile* OutputFiles::AddFile(const std::string& destination, std::string& error) {
   auto file = std::make_unique<OutputFile>();
-  const int fd = file->Open(destination, error);
-  if (fd >= 0) files_.push_back(std::move(file));
-  return fd;
+  if (file->Open(destination, error) < 0) return nullptr;
+  return files_.emplace_back(std::move(file)).get();
 }
 
 bool OutputFiles::Close(int fd, std::string& error) {

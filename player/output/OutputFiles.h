@@ -66,6 +66,9 @@ class OutputFiles {
   // object; -1 with error set. The file is opened at once, so an unwritable
   // place is found before any work is done.
   int Add(const std::string& destination, std::string& error);
+  // The same, returning the file itself (null with error set): a worker
+  // writing it closes it, while the run goes on adding others.
+  OutputFile* AddFile(const std::string& destination, std::string& error);
   // Closes the output opened as fd (a run of many pictures keeps few open).
   bool Close(int fd, std::string& error);
   // Commits every output, in the order added. On failure sets error, removes

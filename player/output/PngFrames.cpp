@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "player/output/EncodeQueue.h"
 #include "player/output/OutputFiles.h"
 #include "player/output/PngWriter.h"
 
@@ -54,15 +55,17 @@ std::string PngFrames::MakeDirectory() const {
   return {};
 }
 
-std::string PngFrames::Write(int frame, const RgbaImage& image, OutputFiles& files) {
-  const std::string name = NameOf(frame);
-  std::string error;
-  const int fd = files.Add(name, error);
-  if (fd < 0) return error;
-  error = WritePng(fd, name, image);
-  if (error.empty()) files.Close(fd, error);
-  if (error.empty()) ++written_;
-  return error;
+std::string PngFrames::Write(int frame, std::shared_ptr<const RgbaImage> image, OutputFiles& files,
+                             EncodeQueue& queue) {
+  std::string name = NameOf(frame), error;
+  OutputFile* file = files.AddFile(name, error);
+  if (!file) return error;
+  ++written_;
+  return queue.Submit([file, name = std::move(name), image = std::move(image), level = level_] {
+    std::string failed = WritePng(file->Descriptor(), name, *image, level);
+    if (failed.empty()) file->Close(failed);
+    return failed;
+  });
 }
 
 void PngFrames::Finish() const {

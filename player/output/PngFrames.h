@@ -1,22 +1,25 @@
 // A run's PNG frames in a directory of their own, "frame_NNNNNN.png": which
 // frames are written (every K frames, or only the last), each reserved among
-// the run's outputs as it is written, and, once the run has succeeded, the
+// the run's outputs as it is handed on and compressed on a worker, and, once the run has succeeded, the
 // pictures an earlier run left there removed so the two are not mixed.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "player/output/Image.h"
 
+class EncodeQueue;
 class OutputFiles;
 
 class PngFrames {
  public:
   // Pictures go to dir (none when it is empty): one every `every` frames, or
   // without it only frame last_frame.
-  PngFrames(std::string dir, std::optional<int> every, int last_frame)
-      : dir_(std::move(dir)), every_(every), last_frame_(last_frame) {}
+  // level: zlib's, 0 to 9.
+  PngFrames(std::string dir, std::optional<int> every, int last_frame, int level)
+      : dir_(std::move(dir)), every_(every), last_frame_(last_frame), level_(level) {}
 
   bool Wanted() const { return !dir_.empty(); }
   const std::string& Directory() const { return dir_; }
@@ -29,8 +32,10 @@ class PngFrames {
 
   // Makes the directory; returns an empty string or the error line.
   std::string MakeDirectory() const;
-  // Writes the frame's picture among the outputs; an empty string or the error line.
-  std::string Write(int frame, const RgbaImage& image, OutputFiles& files);
+  // Reserves the frame's picture among the outputs and hands its writing to
+  // the queue; an empty string or the error line (this one's or, as the
+  // queue reports them, an earlier job's).
+  std::string Write(int frame, std::shared_ptr<const RgbaImage> image, OutputFiles& files, EncodeQueue& queue);
   // Before the outputs are committed: the earlier run's pictures go.
   void Finish() const;
   int Written() const { return written_; }
@@ -39,5 +44,6 @@ class PngFrames {
   std::string dir_;
   std::optional<int> every_;
   int last_frame_;
+  int level_;
   int written_ = 0;
 };

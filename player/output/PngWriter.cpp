@@ -36,7 +36,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // The libpng part, apart so that no C++ object with a destructor lives in the
 // frame that setjmp returns to.
-bool EncodePng(std::FILE* file, const RgbaImage& image, std::vector<png_bytep>& rows, PngErrors& errors) {
+bool EncodePng(std::FILE* file, const RgbaImage& image, int level, std::vector<png_bytep>& rows, PngErrors& errors) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
   if (!png) {
     errors.message = "out of memory";
@@ -48,6 +48,7 @@ bool EncodePng(std::FILE* file, const RgbaImage& image, std::vector<png_bytep>& 
     return false;
   }
   png_init_io(png, file);
+  png_set_compression_level(png, level);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -60,7 +61,7 @@ bool EncodePng(std::FILE* file, const RgbaImage& image, std::vector<png_bytep>& 
 
 }  // namespace
 
-std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
+std::string WritePng(int fd, const std::string& name, const RgbaImage& image, int level) {
   if (std::string error = CheckImage(name, image, 1000000); !error.empty()) return error;
   std::FILE* file = fdopen(dup(fd), "wb");
   if (!file) return CannotWrite(name, errno);
@@ -69,7 +70,7 @@ std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
   for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.At(0, y));
   PngErrors errors;
   errno = 0;
-  const bool encoded = EncodePng(file, image, rows, errors);
+  const bool encoded = EncodePng(file, image, level, rows, errors);
   const bool flushed = std::fflush(file) == 0;
   const int flushErrno = errno;
   std::fclose(file);
@@ -79,11 +80,11 @@ std::string WritePng(int fd, const std::string& name, const RgbaImage& image) {
   return {};
 }
 
-std::string WritePng(const std::string& path, const RgbaImage& image) {
+std::string WritePng(const std::string& path, const RgbaImage& image, int level) {
   OutputFile output;
   std::string error;
   const int fd = output.Open(path, error);
   if (fd < 0) return error;
-  if (std::string failed = WritePng(fd, path, image); !failed.empty()) return failed;
+  if (std::string failed = WritePng(fd, path, image, level); !failed.empty()) return failed;
   return output.Commit(error) ? std::string() : error;
 }

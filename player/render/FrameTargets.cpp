@@ -74,6 +74,12 @@ void FrameTargets::Resolve() const {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+}
+
+void FrameTargets::ClearPictureDepth() const {
+  if (!picture_) return;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, picture_);
   glDepthMask(GL_TRUE);
   glClearDepthf(1.0f);
   glClear(GL_DEPTH_BUFFER_BIT);

@@ -21,8 +21,10 @@ class FrameTargets {
   // Draws into the multisampled framebuffer from now on.
   void BindDrawing() const;
   // Resolves the samples' colours into the picture, which is drawn into from
-  // then on; its depth is cleared.
+  // then on; its depth is left as it was (see ClearPictureDepth and ResolveDepth).
   void Resolve() const;
+  // Clears the picture's depth, for what tests depth on it when no scene's is wanted.
+  void ClearPictureDepth() const;
   // Resolves the samples' depth into the picture as well (costly: only for
   // what tests depth against the scene).
   void ResolveDepth() const;

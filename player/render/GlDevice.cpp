@@ -254,7 +254,7 @@ void GlDevice::BeginFrame(const HyViewRect& viewport) {
   have_camera_ = false;
   targets_->Fit(width_, height_);
   targets_->BindDrawing();
-  resolved_ = scene_drawn_ = depth_resolved_ = false;
+  resolved_ = scene_drawn_ = picture_depth_ready_ = false;
   clear_pending_ = true;
 }
 
@@ -287,8 +287,14 @@ void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const
   const std::vector<BoxSurface> boxes = Boxes(scene);
   const LightSetup light = shadow_->Draw(*models_, boxes);
 
-  if (resolved_) targets_->BindPicture();  // a scene after primitives: onto the picture, without samples
-  else targets_->BindDrawing();
+  if (resolved_) {
+    // A scene after primitives: onto the picture, without samples.
+    if (!picture_depth_ready_) targets_->ClearPictureDepth();
+    picture_depth_ready_ = true;
+    targets_->BindPicture();
+  } else {
+    targets_->BindDrawing();
+  }
   // The sky covers every pixel of its viewport: over the whole frame, no colour needs clearing.
   const PixelRect whole = ToGl(viewport);
   Clear(whole.x > 0 || whole.y > 0 || whole.width < width_ || whole.height < height_);
@@ -310,7 +316,8 @@ void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const
   const float farClip = camera->GetFarClip();
   models_->DrawOpaque(viewProjection, eye, light, boxes);
   if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
-  grounds_->DrawSky(Inverse(viewProjection), ground_);
+  grounds_->DrawSky(Inverse(viewProjection), ground_, eye, farClip,
+                    camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC);
   if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, eye, farClip);
   models_->DrawBlended(viewProjection, eye, light);
   glUseProgram(0);
@@ -379,10 +386,11 @@ void GlDevice::DrawPrimitive(int type, const std::uint16_t* indices, int indexCo
     targets_->Resolve();
     resolved_ = true;
   }
-  // The scene's depth, for the first primitive that tests against it.
-  if (State(HYRS_ZENABLE) && scene_drawn_ && !depth_resolved_) {
-    targets_->ResolveDepth();
-    depth_resolved_ = true;
+  // The scene's depth (or none), for the first primitive that tests against it.
+  if (State(HYRS_ZENABLE) && !picture_depth_ready_) {
+    if (scene_drawn_) targets_->ResolveDepth();
+    else targets_->ClearPictureDepth();
+    picture_depth_ready_ = true;
   }
 
   Matrix matrix;

@@ -90,7 +90,9 @@ class GlDevice final : public HyRenderDevice {
   bool scene_drawn_ = false;  // a scene pass wrote depth this frame
   bool clear_pending_ =
       false;  // BeginFrame's clear, left to the first drawing (a full-frame sky needs no colour cleared)
-  bool depth_resolved_ = false;
+  // The picture's depth holds this frame's (the scene's resolved, or cleared):
+  // made only for what tests depth on the picture, as most frames have nothing that does.
+  bool picture_depth_ready_ = false;
   Ground ground_ = Ground::Solid;
   std::unique_ptr<FrameTargets> targets_;
   std::unique_ptr<ModelDrawer> models_;

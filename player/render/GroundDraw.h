@@ -22,8 +22,10 @@ class GroundDrawer {
   GroundDrawer(const GroundDrawer&) = delete;
   GroundDrawer& operator=(const GroundDrawer&) = delete;
 
-  // The sky, behind everything: no depth is tested or written.
-  void DrawSky(const GlMatrix& inverseViewProjection, Ground ground);
+  // The sky, behind everything (on the far plane, depth not written), after
+  // the surfaces and the floor: over a solid floor, only where the floor may not reach.
+  void DrawSky(const GlMatrix& inverseViewProjection, Ground ground, const LuVector& eye, float farClip,
+               bool perspective);
   // A solid floor, after the scene's opaque surfaces (writing depth), so
   // that it shades only what they leave uncovered.
   void DrawFloor(const GlMatrix& viewProjection, const LuVector& eye, float farClip, const LightSetup& light);
@@ -35,8 +37,10 @@ class GroundDrawer {
 
  private:
   bool Prepare();
-  void DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye, float farClip);
+  // The triangles count from first in the ground's indices.
+  void DrawGround(const GlProgram& program, const GlMatrix& viewProjection, const LuVector& eye, float farClip,
+                  const std::array<float, 4>& shadowArea, int first, int count);
 
-  GlProgram sky_, floor_, grid_;
-  unsigned vertex_array_ = 0, buffer_ = 0;
+  GlProgram sky_, floor_, shadowed_floor_, grid_;  // the floor out of the shadows' area, and in it
+  unsigned vertex_array_ = 0, buffer_ = 0, indices_ = 0;
 };

@@ -12,6 +12,27 @@
 namespace {
 
 constexpr int kSize = 2048;  // texels a side
+// 16-bit depth: far finer than the look-up's bias over the casters' depth, half
+// the memory of 24 bits, and what llvmpipe samples fastest (24 bits took about
+// a third longer over the whole tour frame).
+constexpr GLenum kFormat = GL_DEPTH_COMPONENT16;
+
+// The ground under the casters' bounds along the key light: every corner at
+// or above the ground carried down the light's direction to y = 0, with a
+// margin of a few texels for the map's filtering.
+std::array<float, 4> GroundShadow(const Bounds& bounds, float radius) {
+  const std::array<float, 3> key = KeyLightDirection();
+  std::array<float, 4> area{1e30f, 1e30f, -1e30f, -1e30f};
+  for (int corner = 0; corner < 8; ++corner) {
+    const float x = corner & 1 ? bounds.hi.x : bounds.lo.x;
+    const float y = std::max(corner & 2 ? bounds.hi.y : bounds.lo.y, 0.0f);
+    const float z = corner & 4 ? bounds.hi.z : bounds.lo.z;
+    const float gx = x - key[0] * y / key[1], gz = z - key[2] * y / key[1];
+    area = {std::min(area[0], gx), std::min(area[1], gz), std::max(area[2], gx), std::max(area[3], gz)};
+  }
+  const float margin = 8.0f * radius / kSize;
+  return {area[0] - margin, area[1] - margin, area[2] + margin, area[3] + margin};
+}
 
 }  // namespace
 
@@ -25,7 +46,7 @@ bool ShadowMap::Make() {
   tried_ = true;
   glGenTextures(1, &depth_);
   glBindTexture(GL_TEXTURE_2D, depth_);
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kSize, kSize);
+  glTexStorage2D(GL_TEXTURE_2D, 1, kFormat, kSize, kSize);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -91,6 +112,7 @@ LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>&
   const float* s = glm::value_ptr(shadow);
   std::copy(s, s + 16, light.shadow_matrix.begin());
   light.shadow_map = depth_;
+  light.ground_shadow = GroundShadow(bounds, radius);
   light_ = light;
   drawn_ = casters_;
   return light;

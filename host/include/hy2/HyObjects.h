@@ -59,7 +59,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     // In world coordinates, at the top with nothing below it (every frame of an
     // orbit about a point in the world): stored here, without a call. x * 0 is
     // 0 for every finite x and NaN otherwise: one test for the three.
-    if (!ref && !parent_ && children_.empty() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
+    if (!ref && PlacedInline() && position.x * 0.0f + position.y * 0.0f + position.z * 0.0f == 0.0f) {
       // Float by float: see docs/performance.md.
       position_.x = position.x;
       position_.y = position.y;
@@ -97,7 +97,7 @@ class HY_API Hy3dEntity : public HyBeObject {
     // test also fails for NaN and infinities.
     const float squared =
         rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
-    if (!ref && !parent_ && children_.empty() && squared > 1.0f - kUnitRounding && squared < 1.0f + kUnitRounding) {
+    if (!ref && PlacedInline() && squared > 1.0f - kUnitRounding && squared < 1.0f + kUnitRounding) {
       rotation_ = rotation;
       return HY_OK;
     }
@@ -157,13 +157,17 @@ class HY_API Hy3dEntity : public HyBeObject {
  private:
   friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
   friend struct HyHierarchyWalk;  // world frames top-down (host/src/HyObjects.cpp)
+  // A camera at the top with nothing below it (every camera an orbit moves)
+  // is placed here, inline: it has no box, so no cast meets it. Every other
+  // entity is placed in HyObjects.cpp, which tells the scenes' casts it moved.
+  bool PlacedInline() const { return !parent_ && children_.empty() && GetClassId() >= HYCID_CAMERA; }
   HyQuat RotationThroughParents() const;
   LuVector PositionThroughParents() const;
   // False (nothing changed) when the entity or one below it would land beyond a float.
   // An entity at the top with nothing below it stores its placement directly:
   // the caller has checked it finite, and it is its own world placement.
   bool SetWorld(const LuVector& position, const HyQuat& rotation, bool keepChildren) {
-    if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, rotation, keepChildren);
+    if (!PlacedInline()) return SetWorldThroughFrames(position, rotation, keepChildren);
     position_ = position;
     rotation_ = rotation;
     return true;
@@ -172,12 +176,12 @@ class HY_API Hy3dEntity : public HyBeObject {
   // store only that one.
   // By value: see docs/performance.md.
   bool SetWorldPosition(LuVector position, bool keepChildren) {
-    if (parent_ || !children_.empty()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
+    if (!PlacedInline()) return SetWorldThroughFrames(position, GetWorldRotation(), keepChildren);
     position_ = position;
     return true;
   }
   bool SetWorldRotation(HyQuat rotation, bool keepChildren) {
-    if (parent_ || !children_.empty()) return SetWorldThroughFrames(GetWorldPosition(), rotation, keepChildren);
+    if (!PlacedInline()) return SetWorldThroughFrames(GetWorldPosition(), rotation, keepChildren);
     rotation_ = rotation;
     return true;
   }

@@ -1,0 +1,129 @@
+// A run writing pictures, beside drawing alone: frames of the tour drawn and
+// read back at 640x360 and 1280x720, alone, with a PNG every frame, or with a
+// GIF frame every frame, the pictures encoded on the run's workers (one a CPU
+// the process may use) as `hyplay run --out DIR --png-every 1` and
+// `hyplay run --gif FILE --gif-every 1` encode them. Time is a frame's, the
+// encoders' back-pressure included; the last frames' encoding is waited for
+// inside the loop's last iteration. Beside them, the pictures written as they
+// were before, one after another on the frame loop.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "bench/BenchHost.h"
+#include "player/output/EncodeQueue.h"
+#include "player/output/GifFrames.h"
+#include "player/output/GifWriter.h"
+#include "player/output/OutputFiles.h"
+#include "player/output/PngFrames.h"
+#include "player/output/PngWriter.h"
+#include "player/render/GlContext.h"
+#include "player/render/GlDevice.h"
+#include "player/scene/Scene.h"
+
+namespace {
+
+// The last two as pictures were written before: on the frame loop, the PNG at
+// zlib's default level 6.
+enum Pictures { kDrawOnly, kPngEveryFrame, kGifEveryFrame, kPngOnTheLoop, kGifOnTheLoop };
+
+// The tour loaded into a fresh host drawing into the device at width x height.
+struct SizedTour {
+  SizedTour(GlDevice& device, int width, int height) {
+    b.host.RenderContext().SetDevice(&device);
+    std::string error;
+    if (!LoadScene(HY_SOURCE_DIR "/examples/tour.json", b.host, scene, error)) BenchFail(error);
+    b.host.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+    b.host.RenderContext().SetActiveCamera(scene.active_camera);
+    b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
+    b.host.SendMessageToAll(HYMSG_RESET);
+  }
+  // One frame; false once the tour has played all its frames.
+  bool Frame() {
+    if (b.host.FrameNumber() >= scene.frames) return false;
+    for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
+      ApplySceneEvent(scene.events[next], scene, b.host);
+    b.host.RunFrame(scene.frame_time_ms);
+    return true;
+  }
+  BenchHost b;
+  Scene scene;
+  std::size_t next = 0;
+};
+
+void BM_TourPictures(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+  const auto pictures = static_cast<Pictures>(state.range(1));
+  HeadlessGlContext gl;
+  if (const std::string error = gl.Create(width, height); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlDevice device(width, height);
+  auto tour = std::make_unique<SizedTour>(device, width, height);
+  // The first frames build the shaders and the shadow map: off the clock.
+  RgbaImage alone;
+  for (int i = 0; i < 3; ++i) {
+    tour->Frame();
+    device.ReadPixels(alone);
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hy_picture_bench." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    OutputFiles files;
+    PngFrames pngs(dir.string(), 1, 0, kDefaultPngLevel);
+    GifFrames gif;
+    GifWriter loop_gif;
+    if (pictures == kGifEveryFrame || pictures == kGifOnTheLoop) {
+      const std::string error = pictures == kGifEveryFrame
+                                    ? gif.Open((dir / "run.gif").string(), width, height, {1, {}, {}}, 40.0f)
+                                    : loop_gif.Open((dir / "loop.gif").string(), width, height);
+      if (!error.empty()) BenchFail(error);
+    }
+    const int threads = UsableCpus();
+    EncodeQueue queue(threads, static_cast<std::size_t>(threads) + 2);
+    int frame = 0;
+    std::string error;
+    for (auto _ : state) {
+      if (!tour->Frame()) {
+        state.PauseTiming();
+        tour.reset();
+        tour = std::make_unique<SizedTour>(device, width, height);
+        state.ResumeTiming();
+        tour->Frame();
+      }
+      if (pictures == kDrawOnly || pictures >= kPngOnTheLoop) {
+        device.ReadPixels(alone);
+        benchmark::DoNotOptimize(alone.pixels.data());
+        if (pictures == kPngOnTheLoop) error = WritePng((dir / "loop.png").string(), alone, 6);
+        if (pictures == kGifOnTheLoop) error = loop_gif.AddFrame(alone, 40.0);
+      } else {
+        std::shared_ptr<RgbaImage> picture = queue.Buffer();
+        device.ReadPixels(*picture);
+        error = pictures == kPngEveryFrame ? pngs.Write(frame, picture, files, queue) : gif.Add(frame, picture, queue);
+      }
+      ++frame;
+      // The last frame waits for the encoders, on the clock.
+      if (static_cast<benchmark::IterationCount>(frame) == state.max_iterations && error.empty())
+        error = queue.Finish();
+      if (!error.empty()) BenchFail(error);
+    }
+    if (error = queue.Finish(); !error.empty()) BenchFail(error);
+    if (gif.IsOpen()) gif.Finish();
+    if (loop_gif.IsOpen()) loop_gif.Finish();
+    state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["encoders"] = pictures == kPngEveryFrame || pictures == kGifEveryFrame ? threads : 0;
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TourPictures)
+    ->ArgNames({"width", "pictures"})
+    ->ArgsProduct({{640, 1280}, {kDrawOnly, kPngEveryFrame, kGifEveryFrame, kPngOnTheLoop, kGifOnTheLoop}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

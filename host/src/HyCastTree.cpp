@@ -1,0 +1,212 @@
+#include "HyCastTree.h"
+
+#include "HyPlacementLog.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+glm::vec3 ToGlm(const LuVector& v) { return {v.x, v.y, v.z}; }
+glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
+
+// Leaves a leaf node holds, at most; a node splits above it.
+constexpr std::uint32_t kLeavesANode = 4;
+// leaf_of_'s mark of a camera of the scene.
+constexpr std::uint32_t kNoLeaf = 0xffffffffu;
+
+// The placement log: a ring of the last entities noted, under a lock, as
+// scenes of different hosts may be moved on different threads.
+constexpr std::size_t kLogSize = 4096;
+std::mutex log_mutex;
+const Hy3dEntity* log_ring[kLogSize];
+std::uint64_t log_count = 0;
+
+}  // namespace
+
+void HyNotePlacement(const Hy3dEntity* entity) {
+  const std::lock_guard lock(log_mutex);
+  log_ring[log_count++ % kLogSize] = entity;
+}
+
+bool HyPlacementLog::Read(std::uint64_t count, std::uint64_t& now, const Hy3dEntity** into, std::size_t& read) {
+  static_assert(kSize == kLogSize);
+  const std::lock_guard lock(log_mutex);
+  now = log_count;
+  if (log_count - count > kLogSize) return false;
+  read = 0;
+  for (std::uint64_t k = count; k < log_count; ++k) into[read++] = log_ring[k % kLogSize];
+  return true;
+}
+
+bool hy_cast::RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit,
+                     float& t) {
+  float enter = 0.0f, leave = limit;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0.0f) {  // along the faces: between them throughout, or never
+      if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+      continue;
+    }
+    float near = (lo[axis] - o[axis]) / d[axis];
+    float far = (hi[axis] - o[axis]) / d[axis];
+    if (near > far) std::swap(near, far);
+    enter = std::max(enter, near);
+    leave = std::min(leave, far);
+    if (enter > leave) return false;
+  }
+  t = enter;
+  return true;
+}
+
+bool HyCastTree::Place(Leaf& leaf) {
+  const Hy3dEntity& entity = *leaf.entity;
+  const glm::vec3 position = ToGlm(entity.GetWorldPosition());
+  const glm::quat rotation = ToGlm(entity.GetWorldRotation());
+  LuVector min, max;
+  const bool boxed = entity.GetLocalBox(&min, &max);
+  const glm::vec3 box_lo = boxed ? ToGlm(min) : glm::vec3(1.0f), box_hi = boxed ? ToGlm(max) : glm::vec3(-1.0f);
+  const std::span<const LuVector> triangles = entity.GetLocalTriangles();
+  if (position == leaf.position && rotation == leaf.rotation && box_lo == leaf.box_lo && box_hi == leaf.box_hi &&
+      triangles.data() == leaf.triangles && triangles.size() == leaf.triangle_count)
+    return false;
+  leaf.position = position, leaf.rotation = rotation, leaf.box_lo = box_lo, leaf.box_hi = box_hi;
+  if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangle_count) {
+    leaf.triangles = triangles.data(), leaf.triangle_count = triangles.size();
+    leaf.triangles_lo = glm::vec3(std::numeric_limits<float>::infinity());
+    leaf.triangles_hi = -leaf.triangles_lo;
+    for (std::size_t k = 0; k < triangles.size() - triangles.size() % 3; ++k) {  // whole triangles: what a cast reads
+      leaf.triangles_lo = glm::min(leaf.triangles_lo, ToGlm(triangles[k]));
+      leaf.triangles_hi = glm::max(leaf.triangles_hi, ToGlm(triangles[k]));
+    }
+  }
+  if (!boxed) {  // met by no cast: a point, so it widens no node
+    leaf.lo = leaf.hi = position;
+    return true;
+  }
+  // What a cast can meet lies in the local box (a ray that misses it meets
+  // nothing) or, for a model, on its triangles: the box of both, turned and moved.
+  glm::vec3 lo = box_lo, hi = box_hi;
+  if (triangles.size() >= 3) lo = glm::min(lo, leaf.triangles_lo), hi = glm::max(hi, leaf.triangles_hi);
+  glm::vec3 world_lo(std::numeric_limits<float>::infinity()), world_hi(-std::numeric_limits<float>::infinity());
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+    const glm::vec3 world = rotation * local + position;
+    world_lo = glm::min(world_lo, world), world_hi = glm::max(world_hi, world);
+  }
+  // Padded well beyond the rounding of the casts' own sums, which take the
+  // ray into the entity's frame and can land a hit a few ulps outside.
+  const glm::vec3 span = glm::max(glm::abs(world_lo), glm::abs(world_hi));
+  const float pad = 1e-4f * (1.0f + std::max({span.x, span.y, span.z}));
+  leaf.lo = world_lo - pad, leaf.hi = world_hi + pad;
+  return true;
+}
+
+void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
+  // Objects are only ever added, so a count that changed means new ones.
+  if (objects.size() != objects_seen_ || moves_since_build_ > leaves_.size()) {
+    HyPlacementLog::Since(log_seen_, log_seen_, [](const Hy3dEntity*) {});  // all of it is in the new tree
+    return Rebuild(objects);
+  }
+  // Each entity logged and what lies below it (a camera's children too),
+  // once however often it moved: a chain moved node by node is walked once.
+  std::unordered_set<const Hy3dEntity*> done;
+  std::vector<const Hy3dEntity*> pending;
+  const bool logged = HyPlacementLog::Since(log_seen_, log_seen_, [&](const Hy3dEntity* moved) {
+    pending.push_back(moved);
+    while (!pending.empty()) {
+      const Hy3dEntity* entity = pending.back();
+      pending.pop_back();
+      if (!done.insert(entity).second) continue;
+      const auto it = leaf_of_.find(entity);
+      if (it == leaf_of_.end()) continue;  // another scene's, perhaps gone: never read
+      if (it->second != kNoLeaf && Place(leaves_[it->second])) {
+        RefitAbove(leaves_[it->second].node);
+        ++moves_since_build_;
+      }
+      for (const Hy3dEntity* child : entity->GetChildren()) pending.push_back(child);
+    }
+  });
+  if (!logged)
+    for (Leaf& leaf : leaves_)
+      if (Place(leaf)) RefitAbove(leaf.node), ++moves_since_build_;
+}
+
+void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
+  leaves_.clear();
+  nodes_.clear();
+  leaf_of_.clear();
+  objects_seen_ = objects.size();
+  moves_since_build_ = 0;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    HyBeObject* object = objects[k].get();
+    // Cameras never have a box: no cast meets one.
+    if (!HyIsChildClassOf(object, HYCID_3DENTITY) || HyIsChildClassOf(object, HYCID_CAMERA)) continue;
+    Leaf leaf{};
+    leaf.entity = static_cast<Hy3dEntity*>(object);
+    leaf.order = static_cast<std::uint32_t>(k);
+    leaf.triangles = nullptr, leaf.triangle_count = std::numeric_limits<std::size_t>::max();  // nothing seen yet
+    Place(leaf);
+    leaves_.push_back(leaf);
+  }
+  if (leaves_.empty()) return;
+  nodes_.assign(1, Node{});
+  Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
+  leaf_of_.clear();
+  for (std::uint32_t k = 0; k < leaves_.size(); ++k) leaf_of_.emplace(leaves_[k].entity, k);
+  for (const std::unique_ptr<HyBeObject>& object : objects)  // cameras: no leaf, but what is below them may have
+    if (HyIsChildClassOf(object.get(), HYCID_CAMERA)) leaf_of_.emplace(static_cast<Hy3dEntity*>(object.get()), kNoLeaf);
+}
+
+// Splits the leaves [first, first + count) of the node at the median of
+// their centres along the widest axis of those centres.
+void HyCastTree::Build(std::uint32_t index, std::uint32_t first, std::uint32_t count) {
+  if (count <= kLeavesANode) {
+    nodes_[index].first = first, nodes_[index].count = count;
+    for (std::uint32_t k = first; k < first + count; ++k) leaves_[k].node = index;
+    Fit(nodes_[index]);
+    return;
+  }
+  glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+  for (std::uint32_t k = first; k < first + count; ++k) {
+    const glm::vec3 centre = 0.5f * (leaves_[k].lo + leaves_[k].hi);
+    lo = glm::min(lo, centre), hi = glm::max(hi, centre);
+  }
+  const glm::vec3 extent = hi - lo;
+  const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+  const std::uint32_t half = count / 2;
+  // By centre, then by place in the scene: the same scene builds the same tree.
+  std::nth_element(leaves_.begin() + first, leaves_.begin() + first + half, leaves_.begin() + first + count,
+                   [axis](const Leaf& a, const Leaf& b) {
+                     const float ca = a.lo[axis] + a.hi[axis], cb = b.lo[axis] + b.hi[axis];
+                     return ca < cb || (ca == cb && a.order < b.order);
+                   });
+  const std::uint32_t children = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.resize(children + 2);
+  nodes_[index].first = children, nodes_[index].count = 0;
+  nodes_[children].parent = nodes_[children + 1].parent = index;
+  Build(children, first, half);
+  Build(children + 1, first + half, count - half);
+  Fit(nodes_[index]);
+}
+
+void HyCastTree::Fit(Node& node) const {
+  node.lo = glm::vec3(std::numeric_limits<float>::infinity());
+  node.hi = -node.lo;
+  if (node.count > 0) {
+    for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
+      node.lo = glm::min(node.lo, leaves_[k].lo), node.hi = glm::max(node.hi, leaves_[k].hi);
+    return;
+  }
+  for (const std::uint32_t child : {node.first, node.first + 1})
+    node.lo = glm::min(node.lo, nodes_[child].lo), node.hi = glm::max(node.hi, nodes_[child].hi);
+}
+
+void HyCastTree::RefitAbove(std::uint32_t node) {
+  for (;;) {
+    Fit(nodes_[node]);
+    if (node == 0) return;
+    node = nodes_[node].parent;
+  }
+}
