@@ -101,7 +101,7 @@ class SceneRun {
         ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
         ApplySceneTracks(scene_.tracks, context_.FrameNumber());
         if (frame_ == 0) AllocationFaultPoint("frame");
-        context_.RunFrame(scene_.frame_time_ms);
+        RunHostFrame();
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
         if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;
       }
@@ -389,7 +389,7 @@ class SceneRun {
       ApplySceneEvents();
       ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
       ApplySceneTracks(scene_.tracks, context_.FrameNumber());
-      context_.RunFrame(scene_.frame_time_ms);
+      RunHostFrame();
     }
     context_.RenderContext().SetDevice(device_.get());
     if (target > 0) {
@@ -579,9 +579,23 @@ class SceneRun {
     return svg.Drain() || CannotWriteTo(options_.plot, svg.Error());
   }
 
+  void RunHostFrame() {
+    in_frame_ = true;
+    context_.RunFrame(scene_.frame_time_ms);
+    in_frame_ = false;
+  }
+
+  // The frames the outputs hold. The X connection may be lost while the host
+  // draws a frame, after the trace and the plot took the frame's end but
+  // before the host counted it: that frame has run, and counts everywhere.
+  int FramesRun() const {
+    const int counted = context_.FrameNumber();
+    return in_frame_ && observers_.LastFrameEnded() == counted ? counted + 1 : counted;
+  }
+
   // The scene with the frames played and the window's input as events.
   bool WriteRecording() {
-    const Json document = RecordedScene(scene_, context_.FrameNumber(), std::move(recorded_));
+    const Json document = RecordedScene(scene_, FramesRun(), std::move(recorded_));
     FdStream file(record_fd_);
     file << document.dump(2) << "\n";
     return file.Drain() || CannotWriteTo(options_.record, file.Error());
@@ -655,6 +669,7 @@ class SceneRun {
   };
   std::optional<Timeline> timeline_;
   bool release_keys_ = false;  // the run goes on after the slider was used
+  bool in_frame_ = false;      // the host is running a frame
   std::vector<InputChange> changes_;
   RgbaImage image_;       // read into again for every picture written
   bool started_ = false;  // the frame loop has begun

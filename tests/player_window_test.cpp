@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/player_support.h"
+#include "tests/support/XServer.h"
 
 namespace {
 
@@ -29,35 +30,20 @@ class XDisplay {
       }
     }
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    // Xvfb picks a free display and writes its number to the descriptor.
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    if (posix_spawnp(&xvfb_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) xvfb_ = 0;
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (xvfb_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
+    if (!server_.Start("1024x768x24")) {
+      ADD_FAILURE() << "Xvfb did not start";
+      return;
+    }
+    display_ = server_.Name();
     setenv("DISPLAY", display_.c_str(), 1);
     set_ = true;
   }
   ~XDisplay() {
     if (set_ && previous_.empty()) unsetenv("DISPLAY");
     if (set_ && !previous_.empty()) setenv("DISPLAY", previous_.c_str(), 1);
-    EndServer();
   }
   // Ends the private server, as a crashed or stopped X server ends.
-  void EndServer() {
-    if (xvfb_) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-    xvfb_ = 0;
-  }
+  void EndServer() { server_.Stop(); }
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
 
@@ -66,7 +52,7 @@ class XDisplay {
  private:
   std::string display_;
   std::string previous_;  // DISPLAY before a private server took its place
-  pid_t xvfb_ = 0;
+  XServer server_;
   bool set_ = false;
 };
 
@@ -184,6 +170,18 @@ std::string ShellLine(const std::string& command) {
   return line;
 }
 
+// The frame the window is at, asked through the player's test commands
+// (HYPLAY_TEST_COMMANDS); -1 when it gives no answer within 30 s.
+int WindowFrame(const std::string& commands, const std::string& state) {
+  std::filesystem::remove(state);
+  WriteFile(commands + ".new", R"({"state": ")" + state + "\"}\n");
+  std::filesystem::rename(commands + ".new", commands);
+  for (int wait = 0; wait < 1500 && !std::filesystem::exists(state); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!std::filesystem::exists(state)) return -1;
+  return nlohmann::json::parse(ReadFile(state)).value("frame", -1);
+}
+
 TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   XDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "no X display and no Xvfb";
@@ -200,13 +198,20 @@ TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
 
   // The window runs until Esc; its output goes to a log file in the directory.
   const std::string scene = dir / "scene.json", live = dir / "live.jsonl", recording = dir / "recording.json";
+  const std::string commands = dir / "commands";
   Player player({"run", scene, "--window", "--trace", live, "--record", recording}, dir / "window.log",
-                ChildEnvironment(true));
-  const std::string window = ShellLine("timeout 30 xdotool search --sync --name '^hyplay' 2>/dev/null");
-  bool driven = !window.empty();
+                EditedEnvironment({"HYPLAY_TEST_COMMANDS=" + commands}));
+  const std::string window = ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
+  // The key goes down once the window has the focus and runs frames, and
+  // stays down for 30 of the player's frames, however slowly a loaded
+  // machine runs them.
+  bool driven = !window.empty() && Shell("xdotool windowfocus --sync " + window) &&
+                WindowFrame(commands, dir / "state.json") >= 0 && Shell("xdotool keydown Right");
   if (driven) {
-    driven = Shell("xdotool windowfocus --sync " + window) && Shell("xdotool keydown Right") && Shell("sleep 0.6") &&
-             Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
+    const int down = WindowFrame(commands, dir / "state.json");
+    int frame = down;
+    while (frame >= 0 && frame < down + 30) frame = WindowFrame(commands, dir / "state.json");
+    driven = frame >= 0 && Shell("xdotool keyup Right") && Shell("sleep 0.2") && Shell("xdotool key Escape");
   }
   // Esc ends the run.
   const int status = player.Wait(30);
@@ -403,6 +408,20 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
   ASSERT_FALSE(std::filesystem::is_empty(dir / "png"));
   for (const auto& entry : std::filesystem::directory_iterator(dir / "png"))
     EXPECT_EQ(entry.path().filename().string().rfind("frame_", 0), 0u) << entry.path();
+}
+
+// The connection lost while the host draws a frame (after the trace took the
+// frame's end, before the host counted it): the recording holds that frame too.
+TEST_F(PlayerWindowDriven, AConnectionLostWhileAFrameIsDrawnKeepsTheOutputsToOneFrameCount) {
+  const std::string trace = dir / "t.jsonl", recording = dir / "recording.json";
+  Player player({"run", dir / "scene.json", "--window", "--trace", trace, "--record", recording}, dir / "log",
+                EditedEnvironment({"HYPLAY_TEST_LOSE_X_CONNECTION=30"}));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+  const TraceLines lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty()) << player.Log();
+  EXPECT_EQ(lines.back()["frame"], 29);
+  const nlohmann::json recorded = nlohmann::json::parse(ReadFile(recording));
+  EXPECT_EQ(recorded["frames"], 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlayerWindowEnd, ::testing::ValuesIn(kWindowEnds),

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/XServer.h"
+
 extern char** environ;
 
 namespace {
@@ -91,28 +93,14 @@ class Child {
   pid_t pid_ = -1;
 };
 
-// An X server of its own; Xvfb picks a free display and writes its number to a pipe.
+// An X server of its own, on a display no other server has.
 class VirtualDisplay {
  public:
-  bool Start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    const bool started =
-        server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (started && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) return false;
-    name_ = ":" + number;
-    return true;
-  }
-  const std::string& Name() const { return name_; }
+  bool Start() { return server_.Start("800x600x24"); }
+  const std::string& Name() const { return server_.Name(); }
 
  private:
-  Child server_;
-  std::string name_;
+  XServer server_;
 };
 
 int Xdotool(const std::string& display, const std::string& arguments) {

@@ -127,4 +127,5 @@ void ObserverList::OnOutputParameter(int frame, const HyBehavior& behavior, int 
 }
 void ObserverList::OnFrameEnd(int frame) {
   for (HyFrameObserver* o : observers_) o->OnFrameEnd(frame);
+  last_frame_ended_ = frame;
 }

@@ -51,6 +51,8 @@ class ObserverList final : public HyFrameObserver {
  public:
   void Add(HyFrameObserver* observer) { observers_.push_back(observer); }
   bool Empty() const { return observers_.empty(); }
+  // The number of the last frame whose end the observers took; -1 before the first.
+  int LastFrameEnded() const { return last_frame_ended_; }
 
   void OnBlockStart(int frame, const HyBehavior& behavior) override;
   void OnBlockCall(int frame, const HyBehavior& behavior, int result) override;
@@ -60,4 +62,5 @@ class ObserverList final : public HyFrameObserver {
 
  private:
   std::vector<HyFrameObserver*> observers_;
+  int last_frame_ended_ = -1;
 };

@@ -18,6 +18,7 @@
 #include "player/render/GroundDraw.h"
 #include "player/render/ModelDraw.h"
 #include "player/render/ShadowMap.h"
+#include "player/render/XWindowWatch.h"
 
 namespace {
 
@@ -250,6 +251,7 @@ std::string GlDevice::Open() {
 void GlDevice::SetModels(const SceneModels* models) { models_->SetModels(models); }
 
 void GlDevice::BeginFrame(const HyViewRect& viewport) {
+  XConnectionFaultPoint();
   viewport_ = viewport;
   have_camera_ = false;
   targets_->Fit(width_, height_);

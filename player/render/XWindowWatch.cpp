@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -35,6 +36,12 @@ int OnXIOError(Display* display) {
 }
 
 }  // namespace
+
+void XConnectionFaultPoint() {
+  static const char* asked = std::getenv("HYPLAY_TEST_LOSE_X_CONNECTION");
+  static int calls = 0;
+  if (asked && watchedDisplay && ++calls == std::atoi(asked)) OnXIOError(watchedDisplay);
+}
 
 void OnXConnectionLost(std::function<void()> end) { connectionLost = std::move(end); }
 

@@ -26,3 +26,8 @@ void WatchXWindow(SDL_Window* window);
 // subsystem quits: SDL puts Xlib's own handler back before it closes the
 // display, and its destroying a destroyed window would reach that handler.
 void StopWatchingXWindow();
+
+// Tests: with HYPLAY_TEST_LOSE_X_CONNECTION=N, the Nth call loses the watched
+// connection there (the handler given to OnXConnectionLost runs), as the X
+// server dying in the middle of a frame's drawing does.
+void XConnectionFaultPoint();
