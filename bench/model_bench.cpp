@@ -1,8 +1,11 @@
-// Loading glTF hierarchies: 100,000 nodes in one chain, each the child of the
-// one before it, against 100,000 siblings below the model's entity. Each node
-// is placed from its parent's frame on the way down, so the chain should load
-// within 2x of the siblings (each node walking up to the world through all
-// its parents would make the chain's load grow with the cube of its length).
+// glTF hierarchies: 100,000 nodes in one chain, each the child of the one
+// before it, against 100,000 siblings below the model's entity, loaded and
+// traced. Each node is placed from its parent's frame on the way down, so the
+// chain should load within 2x of the siblings (each node walking up to the
+// world through all its parents would make the chain's load grow with the
+// cube of its length); a traced frame reads every node's world placement
+// after the model's entity moved, composed once from its parent's, so the
+// chain should trace within 2x too (walking up, the square of its length).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,11 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "bench/BenchHost.h"
+#include "player/output/Trace.h"
 #include "player/scene/Scene.h"
 
 namespace {
@@ -84,5 +90,34 @@ void BM_ModelHierarchyLoad(benchmark::State& state) {
   state.SetLabel(chain ? "chain" : "siblings");
 }
 BENCHMARK(BM_ModelHierarchyLoad)->ArgName("chain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A stream that formats everything and keeps nothing.
+struct Discard : std::streambuf {
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// One frame's end of the trace (every object's world position and axes)
+// after the model's entity moved, which leaves no world placement kept below it.
+void BM_ModelHierarchyTrace(benchmark::State& state) {
+  const bool chain = state.range(0) != 0;
+  const AssetFile asset(chain);
+  const std::string text = R"({"objects": [{"name": "M", "model": ")" + asset.Path() + R"("}]})";
+  BenchHost b;
+  Scene scene;
+  std::string error;
+  if (!LoadSceneText("model.json", text, b.host, scene, error)) BenchFail(error);
+  auto* model = static_cast<Hy3dEntity*>(b.host.Scene().Find("M"));
+  Discard discard;
+  std::ostream out(&discard);
+  TraceWriter trace(out, b.host, scene);
+  int frame = 0;
+  for (auto _ : state) {
+    model->SetPosition({0.0f, 0.0f, static_cast<float>(frame % 2)});
+    trace.OnFrameEnd(frame++);
+  }
+  state.SetLabel(chain ? "chain" : "siblings");
+}
+BENCHMARK(BM_ModelHierarchyTrace)->ArgName("chain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

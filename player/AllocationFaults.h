@@ -2,8 +2,9 @@
 // HYPLAY_TEST_FAIL_ALLOCATIONS=POINT in the environment, every allocation
 // through operator new fails from that point on (hyplay's operator new asks
 // AllocationsFail()), so the way out of a run that has no memory left (one
-// line, exit 1, no temporary left) is tested. The points: "scene" (the scene
-// parsed, not yet built) and "frame" (the first frame run).
+// line, exit 1, no temporary left) is tested. The points: "parse" (the
+// scene's document half built), "scene" (the scene parsed, not yet built) and
+// "frame" (the first frame run).
 #pragma once
 
 #include <string_view>

@@ -257,7 +257,7 @@ int Command(int argc, const char* const* argv, std::ostream& out, std::ostream& 
 
 int HyplayMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   try {
-    return Command(argc, argv, out, err);
+    return WithStandardStreamsWritten(Command(argc, argv, out, err), out, err);
   } catch (const std::bad_alloc&) {
     // The run has been unwound, its temporaries removed.
     err << "hyplay: out of memory\n";

@@ -1,6 +1,7 @@
 #include "player/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -134,9 +135,7 @@ class SceneRun {
   [[noreturn]] void EndWithoutDisplay() {
     const int status = Finish();
     files_.Discard();
-    out_ << std::flush;
-    err_ << std::flush;
-    std::_Exit(status);
+    std::_Exit(WithStandardStreamsWritten(status, out_, err_));
   }
 
   // A stop signal ends the run at the end of a frame with nothing written.
@@ -681,6 +680,20 @@ class SceneRun {
 };
 
 }  // namespace
+
+int WithStandardStreamsWritten(int status, std::ostream& out, std::ostream& err) {
+  // A stream that failed before has left errno as its failed write set it.
+  if (out) {
+    errno = 0;
+    out.flush();
+  }
+  if (!out && status == kExitOk) {
+    err << "hyplay: " << CannotWrite("-", errno ? errno : EIO) << "\n";
+    status = kExitBadInput;
+  }
+  err.flush();
+  return !err && status == kExitOk ? kExitBadInput : status;
+}
 
 int RunScene(const RunOptions& options, std::ostream& out, std::ostream& err) {
   return SceneRun(options, out, err).Play();

@@ -42,6 +42,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;   // the platform failed (no OpenGL, no window)
 inline constexpr int kExitBadInput = 2;  // bad scene, bad plug-in, unwritable output
 
+// A command's status once what it wrote to the standard streams (a summary,
+// a catalogue, help) has reached them: one that could not be written is a
+// failed write like any output's, kExitBadInput with the reason on err when
+// err still takes it. A status that is already a failure is kept.
+int WithStandardStreamsWritten(int status, std::ostream& out, std::ostream& err);
+
 // Runs the scene and returns the exit status. Problems go to err as one line
 // each; the summary goes to out. The output files are written under temporary
 // names and renamed into place at the end, so a run that fails while playing

@@ -1,10 +1,13 @@
 // Scene frames: referentials, keep-children, LookAt and axes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "hy2/Hy2.h"
 #include "HyLog.h"
@@ -61,6 +64,101 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   child->GetPosition(&p);
   ExpectNear({0, 1, 5}, p);                             // turning with keep-children keeps it too
   EXPECT_EQ(parent->SetParent(child), HY_ERR_REFUSED);  // a cycle
+}
+
+// A chain deeper than the host composes on each query keeps its world
+// placements between queries: every move of an entity in it, or of one above,
+// must reach every entity below. Each link stands 1 up in its parent's frame,
+// so E_k starts at (0, k, 0); each row's placements are read once first.
+TEST_F(SceneFrames, MovingAnAncestorMovesEveryEntityBelowItInADeepChain) {
+  constexpr int kLinks = 20;
+  constexpr float kHalf = 0.70710678f;  // sin and cos of 45 degrees
+  struct Row {
+    const char* move;
+    std::function<void(std::vector<Hy3dEntity*>&)> apply;
+    std::function<LuVector(int)> position;  // E_k's after the move
+    LuVector up{0, 1, 0};                   // E_k's from the one moved down
+  };
+  const Row rows[] = {
+      {.move = "the top moved",
+       .apply =
+           [](auto& e) {
+             e[0]->SetPosition({5, 0, 0});
+           },
+       .position =
+           [](int k) {
+             return LuVector{5, float(k), 0};
+           }},
+      {.move = "a middle link moved",
+       .apply =
+           [](auto& e) {
+             e[10]->SetPosition({0, 10, 3});
+           },
+       .position =
+           [](int k) {
+             return LuVector{0, float(k), k >= 10 ? 3.0f : 0.0f};
+           }},
+      {.move = "a middle link moved, keeping those below",
+       .apply =
+           [](auto& e) {
+             e[10]->SetPosition({0, 10, 3}, nullptr, true);
+           },
+       .position =
+           [](int k) {
+             return LuVector{0, float(k), k == 10 ? 3.0f : 0.0f};
+           }},
+      // A quarter turn about +Z takes +Y to -X: E_k (k > 10) stands k - 10 along -X from E10.
+      {.move = "a middle link turned",
+       .apply =
+           [](auto& e) {
+             e[10]->SetRotation({0, 0, kHalf, kHalf});
+           },
+       .position =
+           [](int k) {
+             return LuVector{k > 10 ? float(10 - k) : 0.0f, float(std::min(k, 10)), 0};
+           },
+       .up = {-1, 0, 0}},
+      {.move = "a middle link placed below the top elsewhere",
+       .apply =
+           [](auto& e) {
+             e[10]->SetLocalPlacement(e[0], {7, 0, 0}, HyQuat{});
+           },
+       .position =
+           [](int k) {
+             return k >= 10 ? LuVector{7, float(k - 10), 0} : LuVector{0, float(k), 0};
+           }},
+      {.move = "a middle link put at the top",
+       .apply =
+           [](auto& e) {
+             e[10]->SetParent(nullptr);
+             e[0]->SetPosition({0, 0, 4});  // no longer above E10
+           },
+       .position =
+           [](int k) {
+             return LuVector{0, float(k), k < 10 ? 4.0f : 0.0f};
+           }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.move);
+    HyLog rowLog;
+    HyHostScene rowScene{&rowLog};
+    std::vector<Hy3dEntity*> e;
+    for (int k = 0; k < kLinks; ++k) {
+      e.push_back(rowScene.CreateEntity(std::string("E").append(std::to_string(k))));
+      if (k) {
+        ASSERT_EQ(e[k]->SetLocalPlacement(e[k - 1], {0, 1, 0}, HyQuat{}), HY_OK);
+      }
+    }
+    for (int k = 0; k < kLinks; ++k) ExpectNear({0, float(k), 0}, e[k]->GetWorldPosition());
+    row.apply(e);
+    for (int k = 0; k < kLinks; ++k) {
+      SCOPED_TRACE(k);
+      ExpectNear(row.position(k), e[k]->GetWorldPosition(), 1e-4f);
+      LuVector up;
+      e[k]->GetAxes(nullptr, &up, nullptr);
+      ExpectNear(k >= 10 ? row.up : LuVector{0, 1, 0}, up);
+    }
+  }
 }
 
 TEST_F(SceneFrames, LookAtTurnsTheLeastAndKeepsUp) {

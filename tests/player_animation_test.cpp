@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -245,6 +246,102 @@ TEST_F(AnimatedAsset, AnAnimatedScaleBakesItsMeshAgain) {
       for (std::size_t v = 0; v < part.primitives[0].positions.size(); v += 3)
         least_x = std::min(least_x, part.primitives[0].positions[v]);
   EXPECT_FLOAT_EQ(least_x, -2.0f);  // the drawn vertices, not only the box
+}
+
+// A chain of twelve nodes (deeper than the host composes on each query), each
+// 1 up from its parent, the first animated over 2 s: at 1 s each channel has
+// moved every node below it. Each row reads the chain at rest first, so what
+// the host kept from then must give way.
+TEST_F(AnimatedAsset, AChannelOnTheTopOfADeepChainMovesEveryNodeBelow) {
+  constexpr int kNodes = 12;
+  struct Row {
+    const char* path;
+    const char* type;
+    std::vector<float> keys;                // at 0 s and 2 s
+    std::function<LuVector(int)> position;  // node k's at 1 s, in the host
+    LuVector up{0, 1, 0};
+  };
+  const Row rows[] = {
+      // Halfway to glTF (4, 0, 0): host (-2, 0, 0), X mirrored.
+      {.path = "translation",
+       .type = "VEC3",
+       .keys = {0, 0, 0, 4, 0, 0},
+       .position =
+           [](int k) {
+             return LuVector{-2, float(k), 0};
+           }},
+      // Halfway to half a turn about glTF +Z: a quarter, taking glTF +Y to -X, host +X.
+      {.path = "rotation",
+       .type = "VEC4",
+       .keys = {0, 0, 0, 1, 0, 0, 1, 0},
+       .position =
+           [](int k) {
+             return LuVector{float(k), 0, 0};
+           },
+       .up = {1, 0, 0}},
+      // Halfway to (1, 5, 1): every link below is stretched 3 times along Y.
+      {.path = "scale",
+       .type = "VEC3",
+       .keys = {1, 1, 1, 1, 5, 1},
+       .position =
+           [](int k) {
+             return LuVector{0, 3.0f * float(k), 0};
+           }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    AssetWriter w;
+    const int times = w.Floats({0, 2}, "SCALAR");
+    const int values = w.Floats(row.keys, row.type);
+    const int triangle = w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    nlohmann::json nodes = nlohmann::json::array();
+    for (int k = 0; k < kNodes; ++k) {
+      nlohmann::json node = {{"name", std::string("N").append(std::to_string(k))}};
+      if (k) node["translation"] = {0, 1, 0};
+      if (k + 1 < kNodes) node["children"] = {k + 1};
+      else node["mesh"] = 0;  // something to draw
+      nodes.push_back(node);
+    }
+    const std::string asset = w.Text({
+        {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}},
+        {"nodes", nodes},
+        {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", triangle}}}}}}}}},
+        {"animations",
+         {{{"name", "Move"},
+           {"samplers", {{{"input", times}, {"output", values}}}},
+           {"channels", {{{"sampler", 0}, {"target", {{"node", 0}, {"path", row.path}}}}}}}}},
+    });
+    TempDir rowDir;
+    WriteFile(rowDir / "moves.gltf", asset);
+    HyHostContext rowContext;
+    Scene rowScene;
+    std::string error;
+    ASSERT_TRUE(LoadSceneText(rowDir / "scene.json",
+                              R"({"objects": [{"name": "M", "model": "moves.gltf", "animation": "Move"}]})", rowContext,
+                              rowScene, error))
+        << error;
+    const auto node = [&](int k) {
+      return static_cast<const Hy3dEntity*>(rowContext.Scene().Find(std::string("M/N").append(std::to_string(k))));
+    };
+    for (int k = 0; k < kNodes; ++k) {
+      ASSERT_TRUE(node(k)) << k;
+      const LuVector rest = node(k)->GetWorldPosition();
+      EXPECT_NEAR(rest.y, k, 1e-5) << k;
+    }
+    ApplyModelAnimations(rowScene.models, 1000.0);
+    for (int k = 1; k < kNodes; ++k) {
+      const LuVector p = node(k)->GetWorldPosition(), expected = row.position(k);
+      LuVector up;
+      node(k)->GetAxes(nullptr, &up, nullptr);
+      const std::string where = std::string("N").append(std::to_string(k));
+      EXPECT_NEAR(p.x, expected.x, 1e-4) << where;
+      EXPECT_NEAR(p.y, expected.y, 1e-4) << where;
+      EXPECT_NEAR(p.z, expected.z, 1e-4) << where;
+      EXPECT_NEAR(up.x, row.up.x, 1e-5) << where;
+      EXPECT_NEAR(up.y, row.up.y, 1e-5) << where;
+    }
+  }
 }
 
 TEST_F(AnimatedAsset, BadSamplersAreRefusedNamingTheChannel) {

@@ -487,9 +487,10 @@ namespace {
 
 // Memory that runs out (made to, from a point of the run on: see
 // player/AllocationFaults.h) ends the run with one line and exit 1, every
-// temporary removed; the scene's document is freed without allocating.
+// temporary removed; the scene's document, whole or half built by the
+// parser, is freed without allocating.
 TEST(PlayerOutOfMemory, EndsWithOneLineAndLeavesNothing) {
-  for (const char* point : {"scene", "frame"}) {
+  for (const char* point : {"parse", "scene", "frame"}) {
     SCOPED_TRACE(point);
     TempDir dir;
     ::setenv("HYPLAY_TEST_FAIL_ALLOCATIONS", point, 1);
@@ -601,5 +602,36 @@ TEST(PlayerGraphOutput, AFailedWriteSaysWhyAndExitsTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PlayerDiskFull, ::testing::ValuesIn(kFull),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What hyplay writes to its standard streams is an output too: a summary or a
+// catalogue that cannot be written ends in exit 2, with the reason where the
+// standard error still takes it.
+TEST(PlayerStandardStreams, AFailedWriteExitsTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* stdout_file = "";
+    const char* stderr_file = "";
+    const char* err;
+  };
+  const Case cases[] = {
+      {.args = {"run", ExamplePath("basic.json")},
+       .stdout_file = "/dev/full",
+       .err = "hyplay: -: cannot write (No space left on device)\n"},
+      {.args = {"blocks"}, .stdout_file = "/dev/full", .err = "hyplay: -: cannot write (No space left on device)\n"},
+      // The trace takes the standard output, so the summary goes to the full standard error.
+      {.args = {"run", ExamplePath("basic.json"), "--trace", "-"}, .stderr_file = "/dev/full", .err = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 2 ? " " + c.args.back() : std::string()));
+    TempDir dir;
+    ChildSetup setup;
+    setup.openGl = true;
+    setup.stdout_file = c.stdout_file;
+    setup.stderr_file = c.stderr_file;
+    const HyplayResult result = RunHyplay(c.args, dir, setup);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err, c.err);
+  }
+}
 
 }  // namespace

@@ -101,6 +101,8 @@ struct ChildSetup {
   std::string stdin_file;    // read as its standard input (none: the test's)
   rlim_t address_space = 0;  // RLIMIT_AS in bytes (0: unchanged)
   rlim_t file_size = 0;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
+  // Its standard output or error opened on this file (/dev/full, say) in place of the captured one.
+  std::string stdout_file, stderr_file;
 };
 
 // Starts hyplay with the arguments; stdout and stderr go to files in dir.
@@ -116,8 +118,10 @@ inline pid_t StartHyplay(const std::vector<std::string>& args, const TempDir& di
   // Between fork and exec only async-signal-safe calls.
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char* out_file = setup.stdout_file.empty() ? out_path.c_str() : setup.stdout_file.c_str();
+  const char* err_file = setup.stderr_file.empty() ? err_path.c_str() : setup.stderr_file.c_str();
+  const int out = ::open(out_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(err_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
   if (!setup.stdin_file.empty()) {
     const int in = ::open(setup.stdin_file.c_str(), O_RDONLY);

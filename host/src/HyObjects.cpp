@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,9 @@ struct Frame {
   glm::quat RotationFromWorld(const glm::quat& q) const { return world ? q : glm::inverse(rotation) * q; }
 };
 
+void ForgetWorldPlacement(const void* entity);
+void Moved();
+
 Frame FrameOf(const Hy3dEntity* entity) {
   Frame frame;
   if (entity) {
@@ -56,32 +62,62 @@ Frame FrameOf(const Hy3dEntity* entity) {
 
 HyBeObject::HyBeObject(std::string name, HyLog* log, int classId)
     : name_(std::move(name)), log_(log), class_id_(classId) {}
-HyBeObject::~HyBeObject() = default;
+HyBeObject::~HyBeObject() {
+  // A kept world placement goes with its entity (the address may be reused).
+  if (class_id_ >= HYCID_3DENTITY) ForgetWorldPlacement(this);
+}
 
 void HyBeObject::LogRefused(const char* operation) const {
   if (log_) log_->Error(name_ + ": " + operation + " refused: the value is not finite; the last good one is kept");
 }
 
-// --- Hy3dEntity ---
+// --- Hy3dEntity: world placements ---
+//
+// An entity's world placement is its parent's composed with its own, from
+// the top of the scene down. An entity close to the top composes the few
+// levels above it on each query; one deeper keeps its placement between
+// queries, so the trace, the renderer and the plot, reading every entity of a
+// deep hierarchy after a frame's moves, compose each one once, from its
+// parent's. Modules compile in the entity's layout, so the kept placements
+// live here, by entity. Every change to the placement or the parent of an
+// entity below the top or with something below it makes every kept placement
+// stale at once (Moved), through one count of such changes.
 
-HyQuat Hy3dEntity::RotationThroughParents() const {
-  glm::quat q = ToGlm(rotation_);
-  for (const Hy3dEntity* p = parent_; p; p = p->parent_) q = ToGlm(p->rotation_) * q;
-  return ToHy(q);
+struct HyWorldPlacement {
+  glm::vec3 position;
+  glm::quat rotation;
+  std::uint64_t generation;  // the count of changes it was composed at
+};
+
+namespace {
+
+std::uint64_t changes = 1;  // kept placements of an older count are stale
+
+// Kept placements by entity, made with the first one kept (an entity's end,
+// which may come while memory has run out, allocates nothing); never
+// destroyed, as scenes that outlive it could be.
+std::unordered_map<const void*, HyWorldPlacement>* kept = nullptr;
+
+void ForgetWorldPlacement(const void* entity) {
+  if (kept) kept->erase(entity);
+}
+void Moved() { ++changes; }
+
+// An entity with at most this many levels above it composes them on each query.
+constexpr int kComposedLevels = 8;
+
+// One place for the step down a level, so every way to a placement rounds alike.
+[[gnu::noinline]] void ComposeBelow(glm::vec3& position, glm::quat& rotation, const glm::vec3& local,
+                                    const glm::quat& localRotation) {
+  position = position + rotation * local;
+  rotation = rotation * localRotation;
 }
 
-// A loop up the parents, not a call a level: a hierarchy of any depth is read
-// without running out of stack, once through.
-LuVector Hy3dEntity::PositionThroughParents() const {
-  glm::vec3 position = ToGlm(position_);
-  for (const Hy3dEntity* p = parent_; p; p = p->parent_)
-    position = ToGlm(p->rotation_) * position + ToGlm(p->position_);
-  return ToLu(position);
-}
+}  // namespace
 
-// Visits an entity and everything below it with each one's world frame,
-// made once from its parent's on the way down (an entity's own query would
-// walk up through all its parents again), and without recursion.
+// World frames top-down, without recursion: of an entity and everything
+// below it (each made once from its parent's on the way down), and of one
+// entity.
 struct HyHierarchyWalk {
   // visit(entity, frame) returns false to stop the walk; Below returns false when it did.
   template <class Visit>
@@ -92,16 +128,86 @@ struct HyHierarchyWalk {
       pending.pop_back();
       if (!visit(*entity, frame)) return false;
       for (const Hy3dEntity* child : entity->children_) {
-        Frame below;
-        below.position = frame.position + frame.rotation * ToGlm(child->position_);
-        below.rotation = frame.rotation * ToGlm(child->rotation_);
+        Frame below = frame;
+        ComposeBelow(below.position, below.rotation, ToGlm(child->position_), ToGlm(child->rotation_));
         below.world = false;
         pending.emplace_back(child, below);
       }
     }
     return true;
   }
+
+  // The entity's world placement, composed top-down: from the top of the
+  // scene, or from the nearest kept placement above it.
+  static void Of(const Hy3dEntity& entity, glm::vec3& position, glm::quat& rotation) {
+    const Hy3dEntity* near[kComposedLevels + 1];
+    int levels = 0;
+    for (const Hy3dEntity* e = &entity; e && levels <= kComposedLevels; e = e->parent_) near[levels++] = e;
+    if (!near[levels - 1]->parent_) {
+      position = ToGlm(near[levels - 1]->position_);
+      rotation = ToGlm(near[levels - 1]->rotation_);
+      for (int i = levels - 2; i >= 0; --i)
+        ComposeBelow(position, rotation, ToGlm(near[i]->position_), ToGlm(near[i]->rotation_));
+      return;
+    }
+    // Deep: up to the top or to a placement kept since the last change, then
+    // down again keeping each level's.
+    try {
+      if (!kept) kept = new std::unordered_map<const void*, HyWorldPlacement>;
+      static std::vector<const Hy3dEntity*> above;  // reused: no allocation a query
+      above.clear();
+      const Hy3dEntity* e = &entity;
+      for (; e->parent_; e = e->parent_) {
+        const auto it = kept->find(e);
+        if (it != kept->end() && it->second.generation == changes) {
+          position = it->second.position;
+          rotation = it->second.rotation;
+          break;
+        }
+        above.push_back(e);
+      }
+      if (!e->parent_) {
+        position = ToGlm(e->position_);
+        rotation = ToGlm(e->rotation_);
+      }
+      for (auto level = above.rbegin(); level != above.rend(); ++level) {
+        ComposeBelow(position, rotation, ToGlm((*level)->position_), ToGlm((*level)->rotation_));
+        kept->insert_or_assign(*level, HyWorldPlacement{position, rotation, changes});
+      }
+    } catch (const std::bad_alloc&) {
+      ComposeFromTheTop(entity, position, rotation);  // no memory to keep placements in
+    }
+  }
+
+  // The same composition keeping nothing: each level found again from the
+  // entity, so a query allocates nothing, in the square of the depth.
+  static void ComposeFromTheTop(const Hy3dEntity& entity, glm::vec3& position, glm::quat& rotation) {
+    int depth = 0;
+    const Hy3dEntity* top = &entity;
+    for (; top->parent_; top = top->parent_) ++depth;
+    position = ToGlm(top->position_);
+    rotation = ToGlm(top->rotation_);
+    for (int level = depth - 1; level >= 0; --level) {
+      const Hy3dEntity* e = &entity;
+      for (int up = 0; up < level; ++up) e = e->parent_;
+      ComposeBelow(position, rotation, ToGlm(e->position_), ToGlm(e->rotation_));
+    }
+  }
 };
+
+HyQuat Hy3dEntity::RotationThroughParents() const {
+  glm::vec3 position;
+  glm::quat rotation;
+  HyHierarchyWalk::Of(*this, position, rotation);
+  return ToHy(rotation);
+}
+
+LuVector Hy3dEntity::PositionThroughParents() const {
+  glm::vec3 position;
+  glm::quat rotation;
+  HyHierarchyWalk::Of(*this, position, rotation);
+  return ToLu(position);
+}
 
 namespace {
 // The entity and everything below it stand at finite world positions.
@@ -120,6 +226,7 @@ bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool 
     const Frame parent = FrameOf(parent_);
     position_ = ToLu(parent.PointFromWorld(ToGlm(position)));
     rotation_ = ToHy(glm::normalize(parent.RotationFromWorld(ToGlm(rotation))));
+    Moved();
   };
   // Nothing to put back (every per-frame move of a camera): no placements to build.
   if (!keepChildren || children_.empty()) {
@@ -127,6 +234,7 @@ bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool 
     if (WorldFinite(*this)) return true;
     position_ = oldPosition;
     rotation_ = oldRotation;
+    Moved();
     return false;
   }
 
@@ -156,6 +264,7 @@ bool Hy3dEntity::SetWorldThroughFrames(LuVector position, HyQuat rotation, bool 
     placements[i].child->position_ = placements[i].local;
     placements[i].child->rotation_ = placements[i].localRotation;
   }
+  Moved();
   return false;
 }
 
@@ -356,11 +465,13 @@ int Hy3dEntity::SetParent(Hy3dEntity* parent) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Moved();
   if (SetWorld(position, rotation, false)) return HY_OK;
   // Its world position lies beyond a float in the new parent's frame: back where it was.
   if (parent_) parent_->children_.pop_back();
   parent_ = oldParent;
   if (parent_) parent_->children_.insert(parent_->children_.begin() + oldIndex, this);
+  Moved();
   LogRefused("SetParent");
   return HY_ERR_REFUSED;
 }
@@ -385,6 +496,7 @@ int Hy3dEntity::SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, 
   }
   position_ = position;
   rotation_ = ToHy(q * (1.0f / std::sqrt(squared)));
+  Moved();
   return HY_OK;
 }
 

@@ -7,7 +7,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include "player/AllocationFaults.h"
 #include "player/Limits.h"
+#include "player/scene/JsonFreeing.h"
 
 namespace scene_json {
 
@@ -83,6 +85,8 @@ class CheckedDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
   // the document recurse: a value nested beyond the limit is refused before
   // it is built.
   void Begin(bool object) {
+    // The test point "parse": memory runs out with the document half built.
+    if (open_.size() == 1) AllocationFaultPoint("parse");
     Count();
     if (open_.size() >= static_cast<std::size_t>(kMaxSceneNesting))
       Fail(OutermostPlace(), "arrays and objects nest deeper than " + std::to_string(kMaxSceneNesting) + " levels");
@@ -109,8 +113,15 @@ class CheckedDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
 
 Json Parse(std::string_view text) {
   Json document;
-  CheckedDocument checked(document);
-  Json::sax_parse(text.begin(), text.end(), &checked);
+  try {
+    CheckedDocument checked(document);
+    Json::sax_parse(text.begin(), text.end(), &checked);
+  } catch (...) {
+    // The half-built document's own destructor allocates, which memory that
+    // ran out (or runs out on the way out) would turn into an abort.
+    FreeWithoutAllocating(document);
+    throw;
+  }
   return document;
 }
 
