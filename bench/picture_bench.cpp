@@ -37,7 +37,7 @@ struct SizedTour {
     std::string error;
     if (!LoadScene(HY_SOURCE_DIR "/examples/tour.json", b.host, scene, error)) BenchFail(error);
     b.host.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
-    b.host.RenderContext().SetActiveCamera(scene.active_camera);
+    b.host.RenderContext().SetActiveCamera(scene.activeCamera);
     b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     b.host.SendMessageToAll(HYMSG_RESET);
   }
@@ -46,7 +46,7 @@ struct SizedTour {
     if (b.host.FrameNumber() >= scene.frames) return false;
     for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
       ApplySceneEvent(scene.events[next], scene, b.host);
-    b.host.RunFrame(scene.frame_time_ms);
+    b.host.RunFrame(scene.frameTimeMs);
     return true;
   }
   BenchHost b;
@@ -77,11 +77,11 @@ void BM_TourPictures(benchmark::State& state) {
     OutputFiles files;
     PngFrames pngs(dir.string(), 1, 0, kDefaultPngLevel);
     GifFrames gif;
-    GifWriter loop_gif;
+    GifWriter loopGif;
     if (pictures == kGifEveryFrame || pictures == kGifOnTheLoop) {
       const std::string error = pictures == kGifEveryFrame
                                     ? gif.Open((dir / "run.gif").string(), width, height, {1, {}, {}}, 40.0f)
-                                    : loop_gif.Open((dir / "loop.gif").string(), width, height);
+                                    : loopGif.Open((dir / "loop.gif").string(), width, height);
       if (!error.empty()) BenchFail(error);
     }
     const int threads = UsableCpus();
@@ -100,7 +100,7 @@ void BM_TourPictures(benchmark::State& state) {
         device.ReadPixels(alone);
         benchmark::DoNotOptimize(alone.pixels.data());
         if (pictures == kPngOnTheLoop) error = WritePng((dir / "loop.png").string(), alone, 6);
-        if (pictures == kGifOnTheLoop) error = loop_gif.AddFrame(alone, 40.0);
+        if (pictures == kGifOnTheLoop) error = loopGif.AddFrame(alone, 40.0);
       } else {
         std::shared_ptr<RgbaImage> picture = queue.Buffer();
         device.ReadPixels(*picture);
@@ -114,7 +114,7 @@ void BM_TourPictures(benchmark::State& state) {
     }
     if (error = queue.Finish(); !error.empty()) BenchFail(error);
     if (gif.IsOpen()) gif.Finish();
-    if (loop_gif.IsOpen()) loop_gif.Finish();
+    if (loopGif.IsOpen()) loopGif.Finish();
     state.counters["fps"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["encoders"] = pictures == kPngEveryFrame || pictures == kGifEveryFrame ? threads : 0;
   }

@@ -44,7 +44,7 @@ struct Tour {
     std::string error;
     if (!LoadScene(TourPath(), b.host, scene, error)) BenchFail(error);
     b.host.RenderContext().SetViewRect(kViewport);
-    b.host.RenderContext().SetActiveCamera(scene.active_camera);
+    b.host.RenderContext().SetActiveCamera(scene.activeCamera);
     b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     b.host.SendMessageToAll(HYMSG_RESET);
   }
@@ -54,7 +54,7 @@ struct Tour {
     if (b.host.FrameNumber() >= scene.frames) return false;
     for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
       ApplySceneEvent(scene.events[next], scene, b.host);
-    b.host.RunFrame(scene.frame_time_ms);
+    b.host.RunFrame(scene.frameTimeMs);
     return true;
   }
 

@@ -53,7 +53,7 @@ void BM_SceneAtScale(benchmark::State& state) {
     for (int frame = 0; frame < kFrames; ++frame) {
       for (; next < events.size() && events[next].frame <= host.FrameNumber(); ++next)
         ApplySceneEvent(events[next], run->scene, host);
-      host.RunFrame(run->scene.frame_time_ms);
+      host.RunFrame(run->scene.frameTimeMs);
     }
     for (const auto& behavior : host.Behaviors())
       if (host.LastResult(*behavior) != HYBR_ACTIVATENEXTFRAME) BenchFail("an orbit stopped");

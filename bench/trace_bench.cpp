@@ -64,9 +64,9 @@ struct TurningOrbits {
     b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     b.host.SendMessageToAll(HYMSG_RESET);
     for (const SceneEvent& event : scene.events) ApplySceneEvent(event, scene, b.host);
-    for (int i = 0; i < 3; ++i) b.host.RunFrame(scene.frame_time_ms);
+    for (int i = 0; i < 3; ++i) b.host.RunFrame(scene.frameTimeMs);
     b.host.SetObserver(&frame);
-    b.host.RunFrame(scene.frame_time_ms);
+    b.host.RunFrame(scene.frameTimeMs);
     b.host.SetObserver(nullptr);
   }
   BenchHost b;

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   HyHostRenderContext& render = context.RenderContext();
   render.SetViewRect({0.0f, 0.0f, static_cast<float>(scene.width), static_cast<float>(scene.height)});
-  render.SetActiveCamera(scene.active_camera);
+  render.SetActiveCamera(scene.activeCamera);
   context.SendMessageToAll(HYMSG_SCENEACTIVATED);
   context.SendMessageToAll(HYMSG_RESET);
   std::size_t next = 0;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (; next < scene.events.size() && scene.events[next].frame <= context.FrameNumber(); ++next)
       ApplySceneEvent(scene.events[next], scene, context);
     ApplySceneTracks(scene.tracks, context.FrameNumber());
-    context.RunFrame(scene.frame_time_ms);
+    context.RunFrame(scene.frameTimeMs);
     CheckObjects(context.Scene());
   }
   // The plug-in goes before the context that holds its declarations.

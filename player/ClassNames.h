@@ -3,10 +3,10 @@
 #pragma once
 
 struct ClassNames {
-  int id;                    // HYCID_*
-  const char* key;           // in a scene file's "class" and in the trace: "target_camera"
-  const char* with_article;  // in messages: "a target camera"
-  const char* reference;     // in the block reference: "target camera"
+  int id;                   // HYCID_*
+  const char* key;          // in a scene file's "class" and in the trace: "target_camera"
+  const char* withArticle;  // in messages: "a target camera"
+  const char* reference;    // in the block reference: "target camera"
 };
 
 // The names of a class id; for an id the host does not define, a row of

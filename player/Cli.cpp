@@ -53,12 +53,12 @@ CLI::Validator WholeNumber(long long low, long long high) {
 }
 
 // The option's text must be a number from low to high (NaN is none); the message says what is expected.
-CLI::Validator Number(double low, double high, bool above_low, const std::string& expected) {
+CLI::Validator Number(double low, double high, bool aboveLow, const std::string& expected) {
   return CLI::Validator(
       [=](std::string& text) {
         double value = 0.0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && (above_low ? value > low : value >= low) &&
+        if (ec == std::errc() && end == text.data() + text.size() && (aboveLow ? value > low : value >= low) &&
             value <= high)
           return std::string();
         return "expected " + expected + ", found " + OneLine(text);
@@ -125,27 +125,27 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
   command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
   command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
       ->check(WholeNumber(0, kMaxFrames));
-  command->add_option("--frame-time", run.frame_time_ms, "Milliseconds per frame (default: the scene's)")
+  command->add_option("--frame-time", run.frameTimeMs, "Milliseconds per frame (default: the scene's)")
       ->check(Milliseconds());
   command->add_option("--size", arguments.size, "Viewport WxH in pixels (default: the scene's)");
   CLI::Option* out =
-      command->add_option("--out", run.out_dir, "Directory for PNG frames (without --png-every: the last frame only)")
+      command->add_option("--out", run.outDir, "Directory for PNG frames (without --png-every: the last frame only)")
           ->check(kDirectoryName);
-  command->add_option("--png-every", run.png_every, "Write a PNG every K frames")
+  command->add_option("--png-every", run.pngEvery, "Write a PNG every K frames")
       ->check(WholeNumber(1, kMaxFrames))
       ->needs(out);
-  command->add_option("--png-level", run.png_level, "PNG compression, 0 (none) to 9 (smallest) (default: 1)")
+  command->add_option("--png-level", run.pngLevel, "PNG compression, 0 (none) to 9 (smallest) (default: 1)")
       ->check(WholeNumber(0, 9))
       ->needs(out);
   CLI::Option* gif = command->add_option("--gif", run.gif, "Write an animated GIF")->check(kFileName);
-  CLI::Option* gif_every = command->add_option("--gif-every", run.gif_every, "A GIF frame every K frames")
-                               ->check(CLI::PositiveNumber)
-                               ->needs(gif);
-  command->add_option("--gif-fps", run.gif_fps, "GIF frames a second of scene time (default: 25)")
+  CLI::Option* gifEvery = command->add_option("--gif-every", run.gifEvery, "A GIF frame every K frames")
+                              ->check(CLI::PositiveNumber)
+                              ->needs(gif);
+  command->add_option("--gif-fps", run.gifFps, "GIF frames a second of scene time (default: 25)")
       ->check(Number(0.0, std::numeric_limits<double>::max(), true, "GIF frames a second, a number above 0"))
       ->needs(gif)
-      ->excludes(gif_every);
-  command->add_option("--gif-delay", run.gif_delay_ms, "Show each GIF frame this many ms (default: its scene time)")
+      ->excludes(gifEvery);
+  command->add_option("--gif-delay", run.gifDelayMs, "Show each GIF frame this many ms (default: its scene time)")
       ->check(Number(0.0, kLongestGifDelayMs, false,
                      "milliseconds from 0 to 655350 (a GIF shows a frame 655.35 s at most)"))
       ->needs(gif);
@@ -164,7 +164,7 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
   command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")->needs(window);
   command->add_option("--jobs", run.jobs, "Threads encoding the pictures (default: one a CPU this process may use)")
       ->check(WholeNumber(1, kMaxJobs));
-  command->add_option("--max-scene-bytes", run.max_scene_bytes, "Largest scene file read (default: 64 MiB)")
+  command->add_option("--max-scene-bytes", run.maxSceneBytes, "Largest scene file read (default: 64 MiB)")
       ->check(CLI::PositiveNumber);
   command->add_option("--plugin", run.plugins, kPluginHelp)->check(kFileName);
 }
@@ -228,7 +228,7 @@ int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
     run.width = width;
     run.height = height;
   }
-  run.trace_locals = arguments.traceDetail == "locals";
+  run.traceLocals = arguments.traceDetail == "locals";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }

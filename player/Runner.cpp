@@ -98,7 +98,7 @@ class SceneRun {
       if (run && hud_) edits_.Apply(scene_, context_, recorded_);
       if (pump_ && !ApplyWindowInput()) break;  // the window was closed
       if (run) {
-        ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
+        ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frameTimeMs));
         ApplySceneTracks(scene_.tracks, context_.FrameNumber());
         if (frame_ == 0) AllocationFaultPoint("frame");
         RunHostFrame();
@@ -142,13 +142,13 @@ class SceneRun {
   int Stopped() {
     progress_.Clear();
     files_.Discard();
-    const int signal_number = StopSignal();
-    err_ << "hyplay: " << StopSignalName(signal_number) << ": stopped "
+    const int signalNumber = StopSignal();
+    err_ << "hyplay: " << StopSignalName(signalNumber) << ": stopped "
          << (started_ ? "after " + std::to_string(frame_) + " of " +
                             (unlimited_ ? std::string("unlimited") : std::to_string(frames_)) + " frames"
                       : std::string("before the first frame"))
          << "; no output written\n";
-    return 128 + signal_number;
+    return 128 + signalNumber;
   }
 
   bool Fail(int status, const std::string& message) {
@@ -164,8 +164,8 @@ class SceneRun {
   }
 
   // An output that could not be written ends the run as bad input, whichever it is.
-  bool CannotWriteTo(const std::string& destination, int error_number) {
-    return Fail(kExitBadInput, CannotWrite(destination, error_number));
+  bool CannotWriteTo(const std::string& destination, int errorNumber) {
+    return Fail(kExitBadInput, CannotWrite(destination, errorNumber));
   }
 
   // Reserves destination in the outputs; fd is the file to write.
@@ -205,14 +205,13 @@ class SceneRun {
   bool Load() {
     std::string error;
     if (!LoadPlugins(options_.plugins, context_, plugins_, error)) return Fail(kExitBadInput, error);
-    if (!LoadScene(options_.scene, context_, scene_, error, options_.max_scene_bytes))
-      return Fail(kExitBadInput, error);
+    if (!LoadScene(options_.scene, context_, scene_, error, options_.maxSceneBytes)) return Fail(kExitBadInput, error);
     WriteWarnings();
     ApplyOverrides();
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pngs_.emplace(options_.out_dir, options_.png_every, frames_ - 1, options_.png_level);
+    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel);
     return true;
   }
 
@@ -225,7 +224,7 @@ class SceneRun {
   }
 
   void ApplyOverrides() {
-    if (options_.frame_time_ms) scene_.frame_time_ms = *options_.frame_time_ms;
+    if (options_.frameTimeMs) scene_.frameTimeMs = *options_.frameTimeMs;
     if (options_.width) scene_.width = *options_.width;
     if (options_.height) scene_.height = *options_.height;
   }
@@ -283,9 +282,8 @@ class SceneRun {
 
   bool OpenGif() {
     if (options_.gif.empty()) return true;
-    const std::string error =
-        gif_.Open(options_.gif, gl_->Width(), gl_->Height(),
-                  {options_.gif_every, options_.gif_fps, options_.gif_delay_ms}, scene_.frame_time_ms);
+    const std::string error = gif_.Open(options_.gif, gl_->Width(), gl_->Height(),
+                                        {options_.gifEvery, options_.gifFps, options_.gifDelayMs}, scene_.frameTimeMs);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -302,7 +300,7 @@ class SceneRun {
   // the active one and starts from its beginning.
   void BeginScene() {
     FitViewport();
-    context_.RenderContext().SetActiveCamera(scene_.active_camera);
+    context_.RenderContext().SetActiveCamera(scene_.activeCamera);
     if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
@@ -387,7 +385,7 @@ class SceneRun {
     while (context_.FrameNumber() < target) {
       if (context_.FrameNumber() == target - 1) context_.RenderContext().SetDevice(device_.get());
       ApplySceneEvents();
-      ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frame_time_ms));
+      ApplyModelAnimations(scene_.models, context_.FrameNumber() * static_cast<double>(scene_.frameTimeMs));
       ApplySceneTracks(scene_.tracks, context_.FrameNumber());
       RunHostFrame();
     }
@@ -410,7 +408,7 @@ class SceneRun {
     std::string text, error;
     // Standard input was read to its end by the first load.
     if (options_.scene == "-") error = "-: standard input cannot be read again";
-    if (!error.empty() || !ReadSceneFile(options_.scene, text, error, options_.max_scene_bytes) ||
+    if (!error.empty() || !ReadSceneFile(options_.scene, text, error, options_.maxSceneBytes) ||
         !TryLoad(text, error)) {
       if (error != hud_status_.error) {
         progress_.Clear();
@@ -503,14 +501,14 @@ class SceneRun {
   // Writes the frame's PNG and GIF frame when they are due (for a frame the
   // scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png = ran && pngs_->Due(frame_), gif_frame = ran && gif_.Due(frame_);
-    if (png || gif_frame) {
+    const bool png = ran && pngs_->Due(frame_), gifFrame = ran && gif_.Due(frame_);
+    if (png || gifFrame) {
       if (!encoders_) StartEncoders();
       std::shared_ptr<RgbaImage> picture = encoders_->Buffer();
       device_->ReadPixels(*picture);
       std::string error;
       if (png) error = pngs_->Write(frame_, picture, files_, *encoders_);
-      if (error.empty() && gif_frame) error = gif_.Add(frame_, picture, *encoders_);
+      if (error.empty() && gifFrame) error = gif_.Add(frame_, picture, *encoders_);
       if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
@@ -537,8 +535,8 @@ class SceneRun {
       hud_->SetBackdrop(image_);
     }
     hud_status_.frame = context_.FrameNumber();
-    hud_status_.last_frame = timeline_ ? timeline_->end : context_.FrameNumber();
-    hud_status_.frame_time_ms = scene_.frame_time_ms;
+    hud_status_.lastFrame = timeline_ ? timeline_->end : context_.FrameNumber();
+    hud_status_.frameTimeMs = scene_.frameTimeMs;
     hud_status_.edits = static_cast<int>(edits_.Applied().size());
     hud_->Draw(context_, scene_, hud_status_, ran);
     hud_->ServeTestCommands(hud_status_);  // after drawing: the state tells of the frame drawn
@@ -549,7 +547,7 @@ class SceneRun {
   void KeepPace() {
     if (options_.window) {
       deadline_ +=
-          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(scene_.frame_time_ms));
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(scene_.frameTimeMs));
       std::this_thread::sleep_until(deadline_);
     } else if (options_.progress && frames_ > 0) {
       progress_.Update(frame_ + 1, frames_);
@@ -581,7 +579,7 @@ class SceneRun {
 
   void RunHostFrame() {
     in_frame_ = true;
-    context_.RunFrame(scene_.frame_time_ms);
+    context_.RunFrame(scene_.frameTimeMs);
     in_frame_ = false;
   }
 
@@ -603,21 +601,21 @@ class SceneRun {
 
   // One line: frames, scene time and wall time, the scene's size, host errors
   // and the files written.
-  void WriteSummary(double wall_seconds) {
+  void WriteSummary(double wallSeconds) {
     std::string wrote;
     const auto add = [&](const std::string& what) { wrote += (wrote.empty() ? "; wrote " : ", ") + what; };
     if (!options_.trace.empty()) add(options_.trace);
     if (!options_.plot.empty()) add(options_.plot);
     if (!options_.record.empty()) add(options_.record);
     if (const int pngs = pngs_->Written())
-      add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.out_dir);
+      add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.outDir);
     if (!options_.gif.empty()) add(options_.gif);
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
                        NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
-    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frame_time_ms
-                          << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frame_time_ms) / 1000.0)
-                          << " of scene time) in " << Seconds(wall_seconds) << "; " << context_.Behaviors().size()
+    (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frameTimeMs
+                          << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frameTimeMs) / 1000.0)
+                          << " of scene time) in " << Seconds(wallSeconds) << "; " << context_.Behaviors().size()
                           << " behaviors, " << context_.Scene().Objects().size() << " objects; " << logged_
                           << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote
                           << "\n";
@@ -656,7 +654,7 @@ class SceneRun {
   GifFrames gif_;
   // Encoding the pictures, from the first one; gone before the GIF and the files they write.
   std::optional<EncodeQueue> encoders_;
-  TraceWriter trace_{trace_stream_, context_, scene_, options_.trace_locals};
+  TraceWriter trace_{trace_stream_, context_, scene_, options_.traceLocals};
   PlotRecorder plot_{context_.Scene()};
   ObserverList observers_;
 

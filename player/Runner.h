@@ -15,25 +15,25 @@ inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 
 struct RunOptions {
   std::string scene;
-  std::optional<int> frames;           // overrides the scene's; none with a window: until closed
-  std::optional<float> frame_time_ms;  // overrides the scene's
-  std::optional<int> width, height;    // override the scene's viewport
-  std::string out_dir;                 // PNG frames go here
-  std::optional<int> png_every;        // a PNG every K frames (none: only the last, when out_dir is set)
-  int png_level = kDefaultPngLevel;    // zlib's compression level for the PNGs, 0 to 9
+  std::optional<int> frames;         // overrides the scene's; none with a window: until closed
+  std::optional<float> frameTimeMs;  // overrides the scene's
+  std::optional<int> width, height;  // override the scene's viewport
+  std::string outDir;                // PNG frames go here
+  std::optional<int> pngEvery;       // a PNG every K frames (none: only the last, when outDir is set)
+  int pngLevel = kDefaultPngLevel;   // zlib's compression level for the PNGs, 0 to 9
   std::string gif;
-  std::optional<int> gif_every;       // a GIF frame every K frames
-  std::optional<double> gif_fps;      // GIF frames a second of scene time (none of both: the default rate)
-  std::optional<float> gif_delay_ms;  // each GIF frame shown this long (none: its scene time)
+  std::optional<int> gifEvery;      // a GIF frame every K frames
+  std::optional<double> gifFps;     // GIF frames a second of scene time (none of both: the default rate)
+  std::optional<float> gifDelayMs;  // each GIF frame shown this long (none: its scene time)
   std::string trace;
-  bool trace_locals = false;  // the trace shows each block call's active inputs and locals
+  bool traceLocals = false;  // the trace shows each block call's active inputs and locals
   std::string plot;
   std::string record;  // with window: the scene plus the run's real input as events
   bool window = false;
   bool watch = false;                // with window: load the scene again when its file changes
   bool progress = false;             // show a progress line (err is a terminal)
   std::vector<std::string> plugins;  // none: the one built beside the executable
-  std::uint64_t max_scene_bytes = kDefaultMaxSceneBytes;
+  std::uint64_t maxSceneBytes = kDefaultMaxSceneBytes;
   std::optional<int> jobs;  // threads encoding the pictures (none: one a CPU the process may use)
 };
 

@@ -17,7 +17,7 @@ constexpr char kAuthorName[] = "Halvoren";
 constexpr std::uint32_t kPluginVersion = 1;
 
 // The one description record; HyGetPluginInfo fills it anew on every call.
-HyPluginInfo g_info;
+HyPluginInfo gInfo;
 
 int InitInstance(HyContext* context) {
   HyDeclareBlockFacts(context, kBlockFacts, static_cast<int>(std::size(kBlockFacts)));
@@ -52,8 +52,8 @@ int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  return FillRecord(g_info, {kPluginGuid, "Camera building blocks", kAuthorName, "Cameras", kPluginVersion,
-                             InitInstance, ExitInstance});
+  return FillRecord(gInfo, {kPluginGuid, "Camera building blocks", kAuthorName, "Cameras", kPluginVersion, InitInstance,
+                            ExitInstance});
 }
 
 // Appends one fresh declaration per catalogue row, in catalogue order, on

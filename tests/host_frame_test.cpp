@@ -29,12 +29,12 @@ int RelayFunction(const HyBehaviorContext& context) {
   return HYBR_OK;
 }
 
-int messages_seen = 0;
+int messagesSeen = 0;
 int CountingCallback(const HyBehaviorContext& context) {
   int fail = 0;
   context.Behavior->GetLocalParameterValue(1, &fail);
   if (fail == 2) throw std::runtime_error("no callback today");
-  messages_seen = messages_seen * 100 + context.CallbackMessage;
+  messagesSeen = messagesSeen * 100 + context.CallbackMessage;
   return 0;
 }
 
@@ -281,11 +281,11 @@ TEST_F(FrameLoop, BadLinksAreRefused) {
 
 TEST_F(FrameLoop, MaskSelectsExactlyResetActivatedAndEdited) {
   HyBehavior* a = Relay();
-  messages_seen = 0;
+  messagesSeen = 0;
   for (int message : {HYMSG_CREATED, HYMSG_DELETED, HYMSG_RESET, HYMSG_PAUSE, HYMSG_RESUME, HYMSG_SCENEACTIVATED,
                       HYMSG_SETTINGSEDITED})
     host.SendMessage(*a, message);
-  EXPECT_EQ(messages_seen, 31113);  // 3, then 11, then 13
+  EXPECT_EQ(messagesSeen, 31113);  // 3, then 11, then 13
   EXPECT_EQ(HyMessageMask(HYMSG_RESET) | HyMessageMask(HYMSG_SCENEACTIVATED) | HyMessageMask(HYMSG_SETTINGSEDITED),
             0xA04u);
 }

@@ -387,8 +387,8 @@ TEST(ParameterSlots, PlacesOfAnotherSizeNeitherOverrunNorOverRead) {
   ASSERT_EQ(behavior.GetLocalParameterValue(0, &count), HY_OK);
   EXPECT_EQ(count, 1);  // the low byte was written (a little-endian host), the others were 0
 
-  const float not_a_curve = 0.5f;
-  ASSERT_EQ(behavior.SetLocalParameterValue(1, &not_a_curve), HY_OK);
+  const float notACurve = 0.5f;
+  ASSERT_EQ(behavior.SetLocalParameterValue(1, &notACurve), HY_OK);
   const Hy2dCurve* ease = nullptr;
   ASSERT_EQ(behavior.GetLocalParameterValue(1, &ease), HY_OK);
   EXPECT_FLOAT_EQ(ease->GetY(0.25f), 0.25f);  // still the default curve

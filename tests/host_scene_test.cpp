@@ -250,7 +250,7 @@ TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
   constexpr float kDegree = 3.14159265f / 180.0f;
   for (const int step : {1, 7, 13, 29}) {
     HyCamera* camera = scene.CreateCamera("Cam" + std::to_string(step));
-    LuVector previous_up{0, 1, 0};  // level at angle 0, where it starts facing +Z
+    LuVector previousUp{0, 1, 0};  // level at angle 0, where it starts facing +Z
     for (int degrees = 1; degrees < 180; degrees += step) {
       const float angle = static_cast<float>(degrees) * kDegree;
       camera->SetPosition({0, 10 * std::sin(angle), -10 * std::cos(angle)});
@@ -258,12 +258,12 @@ TEST_F(SceneFrames, OrbitOverThePoleNeverFlips) {
       LuVector forward, up;
       camera->GetAxes(&forward, &up, nullptr);
       const float turn = static_cast<float>(degrees == 1 ? 1 : step) * kDegree;
-      EXPECT_NEAR(Dot(up, previous_up), std::cos(turn), 1e-4f) << "step " << step << ", at " << degrees;
+      EXPECT_NEAR(Dot(up, previousUp), std::cos(turn), 1e-4f) << "step " << step << ", at " << degrees;
       LuVector toward{0, -std::sin(angle), std::cos(angle)};  // -position / 10
       ExpectNear(toward, forward, 1e-4f);
-      previous_up = up;
+      previousUp = up;
     }
-    EXPECT_LT(previous_up.y, 0.0f) << "step " << step;  // carried over the pole: upside down
+    EXPECT_LT(previousUp.y, 0.0f) << "step " << step;  // carried over the pole: upside down
   }
 }
 

@@ -49,7 +49,7 @@ TEST(PlayerAnimation, AnAssetsRotationKeysTurnTheirNodeInSceneTimeAndLoop) {
   const TraceLines trace = ReadTrace(dir / "trace.jsonl");
   // Half of key 1's angle 2 atan2(0.383, 0.924) = 45.03 degrees: the slerp halfway at 0.25 s.
   const double eighth = std::atan2(0.383, 0.924);
-  const double at_35 = 2 * std::atan2(-0.383, 0.924);  // key 7 at 3.5 s, exactly
+  const double at35 = 2 * std::atan2(-0.383, 0.924);  // key 7 at 3.5 s, exactly
   struct Row {
     int frame;
     double angle;  // about glTF's +Z
@@ -57,7 +57,7 @@ TEST(PlayerAnimation, AnAssetsRotationKeysTurnTheirNodeInSceneTimeAndLoop) {
   const Row rows[] = {
       {.frame = 0, .angle = 0},          {.frame = 5, .angle = eighth},  // 0.25 s: halfway from key 0 to key 1
       {.frame = 20, .angle = M_PI / 2},                                  // 1 s: key 2, (0, 0, 0.707, 0.707) normalized
-      {.frame = 70, .angle = at_35},                                     // 3.5 s
+      {.frame = 70, .angle = at35},                                      // 3.5 s
       {.frame = 110, .angle = 0},                                        // 5.5 s, the duration: the loop starts again
       {.frame = 115, .angle = eighth},                                   // 5.75 s plays as 0.25 s
       {.frame = 130, .angle = M_PI / 2},                                 // 6.5 s plays as 1 s
@@ -144,18 +144,18 @@ class AssetWriter {
 std::string TestAsset(const nlohmann::json& samplers = nullptr) {
   AssetWriter w;
   const int triangle = w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
-  const int two_times = w.Floats({0, 1}, "SCALAR");
-  const int three_times = w.Floats({0, 1, 2}, "SCALAR");
-  const int spline_times = w.Floats({0, 2}, "SCALAR");
-  const int scale_times = w.Floats({0, 2}, "SCALAR");
+  const int twoTimes = w.Floats({0, 1}, "SCALAR");
+  const int threeTimes = w.Floats({0, 1, 2}, "SCALAR");
+  const int splineTimes = w.Floats({0, 2}, "SCALAR");
+  const int scaleTimes = w.Floats({0, 2}, "SCALAR");
   nlohmann::json s = {
-      {{"input", two_times}, {"output", w.Floats({0, 0, 0, 2, 0, 0}, "VEC3")}},
-      {{"input", three_times}, {"interpolation", "STEP"}, {"output", w.Floats({0, 0, 0, 0, 3, 0, 0, 3, 0}, "VEC3")}},
+      {{"input", twoTimes}, {"output", w.Floats({0, 0, 0, 2, 0, 0}, "VEC3")}},
+      {{"input", threeTimes}, {"interpolation", "STEP"}, {"output", w.Floats({0, 0, 0, 0, 3, 0, 0, 3, 0}, "VEC3")}},
       // Key 0: in-tangent 0, value 0, out-tangent (0, 0, 4); key 1: in-tangent 0, value (0, 0, 2).
-      {{"input", spline_times},
+      {{"input", splineTimes},
        {"interpolation", "CUBICSPLINE"},
        {"output", w.Floats({0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0}, "VEC3")}},
-      {{"input", scale_times}, {"output", w.Floats({1, 1, 1, 3, 1, 1}, "VEC3")}},
+      {{"input", scaleTimes}, {"output", w.Floats({1, 1, 1, 3, 1, 1}, "VEC3")}},
   };
   w.Floats({1, 1}, "SCALAR");  // accessor 9, times that do not increase: for the refusals
   return w.Text({
@@ -231,21 +231,21 @@ TEST_F(AnimatedAsset, AnAnimatedScaleBakesItsMeshAgain) {
   std::string error;
   ASSERT_TRUE(Load(TestAsset(), error)) << error;
   const Hy3dEntity* grow = &Node("M/Grow");
-  for (const auto& [ms, low_x] : {std::pair{1000.0, -2.0f}, std::pair{0.0, -1.0f}}) {
+  for (const auto& [ms, lowX] : {std::pair{1000.0, -2.0f}, std::pair{0.0, -1.0f}}) {
     ApplyModelAnimations(scene.models, ms);
     LuVector lo, hi;
     ASSERT_TRUE(grow->GetWorldBox(&lo, &hi));
-    EXPECT_FLOAT_EQ(lo.x, low_x) << ms << " ms";
+    EXPECT_FLOAT_EQ(lo.x, lowX) << ms << " ms";
     EXPECT_FLOAT_EQ(hi.x, 0.0f) << ms << " ms";
     EXPECT_FLOAT_EQ(hi.y, 1.0f) << ms << " ms";
   }
-  float least_x = 0.0f;
+  float leastX = 0.0f;
   ApplyModelAnimations(scene.models, 1000.0);
   for (const ModelPart& part : scene.models.parts)
     if (part.entity == grow)
       for (std::size_t v = 0; v < part.primitives[0].positions.size(); v += 3)
-        least_x = std::min(least_x, part.primitives[0].positions[v]);
-  EXPECT_FLOAT_EQ(least_x, -2.0f);  // the drawn vertices, not only the box
+        leastX = std::min(leastX, part.primitives[0].positions[v]);
+  EXPECT_FLOAT_EQ(leastX, -2.0f);  // the drawn vertices, not only the box
 }
 
 // A chain of twelve nodes (deeper than the host composes on each query), each
@@ -378,11 +378,11 @@ TEST_F(AnimatedAsset, BadSamplersAreRefusedNamingTheChannel) {
     samplers[0] = row.sampler;
     std::string error;
     HyHostContext fresh;
-    Scene fresh_scene;
+    Scene freshScene;
     WriteFile(dir / "bad.gltf", TestAsset(samplers));
     EXPECT_FALSE(LoadSceneText(dir / "scene.json",
                                R"({"objects": [{"name": "M", "model": "bad.gltf", "animation": "Move"}]})", fresh,
-                               fresh_scene, error));
+                               freshScene, error));
     EXPECT_NE(error.find("objects[0].animation: "), std::string::npos) << error;
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
   }

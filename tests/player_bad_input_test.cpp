@@ -375,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlayerBadRun, ::testing::ValuesIn(kBadRuns),
 // onto either is refused before the window opens, and the scene stays whole.
 TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
   TempDir dir;
-  const std::string scene_text = R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})";
-  WriteFile(dir / "scene.json", scene_text);
+  const std::string sceneText = R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 5})";
+  WriteFile(dir / "scene.json", sceneText);
   std::filesystem::create_hard_link(dir / "scene.json", dir / "hard.json");
   std::filesystem::create_symlink("scene.json", dir / "soft.json");
   for (const char* name : {"hard.json", "soft.json"}) {
@@ -384,7 +384,7 @@ TEST(PlayerRecordOntoTheScene, IsRefusedWhateverItsName) {
     EXPECT_EQ(result.status, 2) << name;
     EXPECT_EQ(result.err, "hyplay: " + (dir / name) + ": --record would overwrite the scene being played\n");
   }
-  EXPECT_EQ(ReadFile(dir / "scene.json"), scene_text);
+  EXPECT_EQ(ReadFile(dir / "scene.json"), sceneText);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hard.json", "scene.json", "soft.json"}));
 }
 

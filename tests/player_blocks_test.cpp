@@ -44,9 +44,9 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
   std::string error;
   ASSERT_TRUE(plugin.Load(module, host, error)) << error;
   ASSERT_EQ(blocks.size(), static_cast<std::size_t>(host.Declarations().Size()));
-  const auto type_name = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
-  const auto check_params = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared, bool settings,
-                                const std::string& block) {
+  const auto typeName = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
+  const auto checkParams = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared, bool settings,
+                               const std::string& block) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < declared.size(); ++i) {
       if (declared[i].setting != settings) continue;
@@ -54,7 +54,7 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
       const Json& p = listed[n++];
       EXPECT_EQ(p["index"], i) << block;
       EXPECT_EQ(p["name"], declared[i].name.empty() ? Json(nullptr) : Json(declared[i].name)) << block;
-      EXPECT_EQ(p["type"], type_name(declared[i].type)) << block;
+      EXPECT_EQ(p["type"], typeName(declared[i].type)) << block;
       EXPECT_EQ(p["default"], declared[i].default_text ? Json(*declared[i].default_text) : Json(nullptr)) << block;
     }
     EXPECT_EQ(n, listed.size()) << block;
@@ -75,10 +75,10 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
     EXPECT_EQ(b["inputs"], p->Inputs()) << name;
     EXPECT_EQ(b["outputs"], p->Outputs()) << name;
     EXPECT_EQ(b["callback_mask"], p->GetCallback() ? Json(p->GetCallbackMask()) : Json(nullptr)) << name;
-    check_params(b["input_parameters"], p->InParameters(), false, name);
-    check_params(b["output_parameters"], p->OutParameters(), false, name);
-    check_params(b["locals"], p->Locals(), false, name);
-    check_params(b["settings"], p->Locals(), true, name);
+    checkParams(b["input_parameters"], p->InParameters(), false, name);
+    checkParams(b["output_parameters"], p->OutParameters(), false, name);
+    checkParams(b["locals"], p->Locals(), false, name);
+    checkParams(b["settings"], p->Locals(), true, name);
   }
 }
 

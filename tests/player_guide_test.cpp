@@ -37,7 +37,7 @@ class GuideScene {
              LoadSceneText(std::string(HY_SOURCE_DIR) + "/examples/scene.json", text, host, scene, error);
     EXPECT_TRUE(loaded) << error << "\n" << text;
     if (!loaded) return;
-    host.RenderContext().SetActiveCamera(scene.active_camera);
+    host.RenderContext().SetActiveCamera(scene.activeCamera);
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     host.SendMessageToAll(HYMSG_RESET);
   }
@@ -47,7 +47,7 @@ class GuideScene {
     for (int i = 0; i < count && loaded; ++i) {
       for (const SceneEvent& e : scene.events)
         if (e.frame == host.FrameNumber()) ApplySceneEvent(e, scene, host);
-      host.RunFrame(scene.frame_time_ms);
+      host.RunFrame(scene.frameTimeMs);
     }
   }
   const Hy3dEntity& Entity(const std::string& name) { return *static_cast<Hy3dEntity*>(host.Scene().Find(name)); }

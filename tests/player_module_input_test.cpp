@@ -30,7 +30,7 @@ struct BadModule {
   const char* name;
   std::string (*module)(const TempDir& dir);
   std::string message;  // what follows "hyplay: MODULE: " on the line
-  bool at_load = true;  // refused by run as well; else only when its prototype is made (as blocks does)
+  bool atLoad = true;   // refused by run as well; else only when its prototype is made (as blocks does)
 };
 void PrintTo(const BadModule& m, std::ostream* os) { *os << m.name; }
 
@@ -68,7 +68,7 @@ TEST_P(PlayerBadModule, IsRefusedInOneLineByEveryCommand) {
   WriteFile(dir / "scene.json", R"({"objects": [{"name": "Cam", "class": "camera"}], "frames": 2})");
   std::vector<std::vector<std::string>> commands{{"blocks", "--plugin", module},
                                                  {"blocks", "--format", "json", "--plugin", module}};
-  if (GetParam().at_load) commands.push_back({"run", dir / "scene.json", "--plugin", module});
+  if (GetParam().atLoad) commands.push_back({"run", dir / "scene.json", "--plugin", module});
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     const HyplayResult result = RunHyplay(args, dir);

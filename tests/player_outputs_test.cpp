@@ -72,17 +72,17 @@ struct Fifo : Destination {
 // What a shell's >(command) gives: /dev/fd/N for the write end of a pipe.
 struct ProcessSubstitution : Destination {
   Reader reader;
-  int write_end = -1;
+  int writeEnd = -1;
   std::string Make(const TempDir&) override {
     int ends[2];
     EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    write_end = ends[1];
-    reader.Start([read_end = ends[0]] { return read_end; });
+    writeEnd = ends[1];
+    reader.Start([readEnd = ends[0]] { return readEnd; });
     return "/dev/fd/3";
   }
-  int Fd3() override { return write_end; }
+  int Fd3() override { return writeEnd; }
   std::string Received(const TempDir&, const HyplayResult&) override {
-    ::close(write_end);
+    ::close(writeEnd);
     return reader.Join();
   }
 };
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlayerTraceDestination, ::testing::ValuesIn(kDes
 TEST(PlayerSceneFromStandardInput, DashReadsTheScene) {
   TempDir dir;
   ChildSetup setup;
-  setup.stdin_file = ExamplePath("basic.json");
+  setup.stdinFile = ExamplePath("basic.json");
   const HyplayResult result = RunHyplay({"run", "-", "--trace", dir / "trace.jsonl"}, dir, setup);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir / "trace.jsonl"), ReferenceTrace());
@@ -199,8 +199,8 @@ bool AppearsIn(const fs::path& dir, const std::string& part) {
 
 struct StopCase {
   const char* name;
-  int signal_number;
-  const char* signal_name;
+  int signalNumber;
+  const char* signalName;
   int status;  // 128 + the signal's number
 };
 
@@ -224,10 +224,10 @@ TEST_P(PlayerStopSignal, EndsTheRunAndLeavesNothing) {
                   dir, setup);
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(AppearsIn(dir / "frames", ".frame_000001.png.hyplay-"));
-  ::kill(pid, GetParam().signal_number);
+  ::kill(pid, GetParam().signalNumber);
   const HyplayResult result = FinishHyplay(pid, dir);
   EXPECT_EQ(result.status, GetParam().status) << result.err;
-  EXPECT_EQ(result.err.rfind(std::string("hyplay: ") + GetParam().signal_name + ": stopped after ", 0), 0u)
+  EXPECT_EQ(result.err.rfind(std::string("hyplay: ") + GetParam().signalName + ": stopped after ", 0), 0u)
       << result.err;
   EXPECT_NE(result.err.find("no output written"), std::string::npos) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::ValuesIn(kStops),
 struct WaitCase {
   const char* name;
   const char* where;  // "scene": the scene is a FIFO no one writes; "stdin": "-" from one held open; "trace"
-  int signal_number;
-  const char* signal_name;
+  int signalNumber;
+  const char* signalName;
 };
 
 const WaitCase kWaits[] = {
@@ -275,14 +275,14 @@ TEST_P(PlayerSignalWhileWaiting, EndsTheRunAtOnce) {
   int writer = -1;  // holds the FIFO open, so standard input opens and then stays silent
   if (where == "stdin") {
     writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    setup.stdin_file = fifo;
+    setup.stdinFile = fifo;
     args[1] = "-";
   }
   if (where == "trace") args.insert(args.end(), {"--trace", fifo});
   const pid_t pid = StartHyplay(args, dir, setup);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitsOnAPipe(pid));
-  ::kill(pid, GetParam().signal_number);
+  ::kill(pid, GetParam().signalNumber);
   // One signal is enough: a run still there after 10 s did not hear it.
   bool ended = false;
   for (int i = 0; i < 1000 && !ended; ++i) {
@@ -293,10 +293,10 @@ TEST_P(PlayerSignalWhileWaiting, EndsTheRunAtOnce) {
   if (!ended) ::kill(pid, SIGKILL);
   const HyplayResult result = FinishHyplay(pid, dir);
   if (writer >= 0) ::close(writer);
-  ASSERT_TRUE(ended) << "the run went on after " << GetParam().signal_name;
-  EXPECT_EQ(result.status, 128 + GetParam().signal_number) << result.err;
+  ASSERT_TRUE(ended) << "the run went on after " << GetParam().signalName;
+  EXPECT_EQ(result.status, 128 + GetParam().signalNumber) << result.err;
   EXPECT_EQ(result.err,
-            std::string("hyplay: ") + GetParam().signal_name + ": stopped before the first frame; no output written\n");
+            std::string("hyplay: ") + GetParam().signalName + ": stopped before the first frame; no output written\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fifo"});
 }
 
@@ -519,7 +519,7 @@ TEST(PlayerOutOfMemory, UnderALimitOnTheAddressSpace) {
   for (rlim_t megabytes = 100; megabytes <= 180; megabytes += 5) {
     SCOPED_TRACE(megabytes);
     ChildSetup setup;
-    setup.address_space = megabytes << 20;
+    setup.addressSpace = megabytes << 20;
     const HyplayResult result = RunHyplay(
         {"run", dir / "scene.json", "--max-scene-bytes", "100000000", "--trace", dir / "t.jsonl"}, dir, setup);
     if (result.status == 0) continue;
@@ -541,8 +541,8 @@ struct FullCase {
   const char* destination;  // "@" is the test directory
   rlim_t file_size;         // RLIMIT_FSIZE for the run (0: none), which gives EFBIG
   const char* reason;
-  int frames = 0;            // --frames (0: the scene's): a long trace fails while the run goes on
-  bool closed_pipe = false;  // descriptor 3 is a pipe no one reads, as `| head -c 100` leaves
+  int frames = 0;           // --frames (0: the scene's): a long trace fails while the run goes on
+  bool closedPipe = false;  // descriptor 3 is a pipe no one reads, as `| head -c 100` leaves
 };
 
 const FullCase kFull[] = {
@@ -568,14 +568,14 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   setup.file_size = GetParam().file_size;
   std::vector<std::string> args{"run", ExamplePath("basic.json"), GetParam().option, destination};
   if (GetParam().frames) args.insert(args.end(), {"--frames", std::to_string(GetParam().frames)});
-  int pipe_ends[2] = {-1, -1};
-  if (GetParam().closed_pipe) {
-    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-    ::close(pipe_ends[0]);
-    setup.fd3 = pipe_ends[1];
+  int pipeEnds[2] = {-1, -1};
+  if (GetParam().closedPipe) {
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::close(pipeEnds[0]);
+    setup.fd3 = pipeEnds[1];
   }
   const HyplayResult result = RunHyplay(args, dir, setup);
-  if (GetParam().closed_pipe) ::close(pipe_ends[1]);
+  if (GetParam().closedPipe) ::close(pipeEnds[1]);
   EXPECT_EQ(result.status, 2) << result.err;
   // With pictures, the last frame's alone: basic.json runs 80 frames.
   const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;
@@ -609,25 +609,25 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PlayerDiskFull, ::testing::ValuesIn(kFull),
 TEST(PlayerStandardStreams, AFailedWriteExitsTwo) {
   struct Case {
     std::vector<std::string> args;
-    const char* stdout_file = "";
-    const char* stderr_file = "";
+    const char* stdoutFile = "";
+    const char* stderrFile = "";
     const char* err;
   };
   const Case cases[] = {
       {.args = {"run", ExamplePath("basic.json")},
-       .stdout_file = "/dev/full",
+       .stdoutFile = "/dev/full",
        .err = "hyplay: -: cannot write (No space left on device)\n"},
-      {.args = {"blocks"}, .stdout_file = "/dev/full", .err = "hyplay: -: cannot write (No space left on device)\n"},
+      {.args = {"blocks"}, .stdoutFile = "/dev/full", .err = "hyplay: -: cannot write (No space left on device)\n"},
       // The trace takes the standard output, so the summary goes to the full standard error.
-      {.args = {"run", ExamplePath("basic.json"), "--trace", "-"}, .stderr_file = "/dev/full", .err = ""},
+      {.args = {"run", ExamplePath("basic.json"), "--trace", "-"}, .stderrFile = "/dev/full", .err = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 2 ? " " + c.args.back() : std::string()));
     TempDir dir;
     ChildSetup setup;
     setup.openGl = true;
-    setup.stdout_file = c.stdout_file;
-    setup.stderr_file = c.stderr_file;
+    setup.stdoutFile = c.stdoutFile;
+    setup.stderrFile = c.stderrFile;
     const HyplayResult result = RunHyplay(c.args, dir, setup);
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(result.err, c.err);

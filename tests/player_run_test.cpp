@@ -52,10 +52,10 @@ void CheckTable(const TraceLines& trace, const std::vector<Expect>& table, doubl
 
 TEST_F(PlayerRun, BasicSettersChangeTheCameraInTheFramesTheyFire) {
   const TraceLines trace = Run("basic.json");
-  const double fifty_degrees = static_cast<float>(50.0 * kPi / 180.0);
+  const double fiftyDegrees = static_cast<float>(50.0 * kPi / 180.0);
   CheckTable(trace,
              {
-                 {0, "Cam", "fov", -1, fifty_degrees},                                    // Set FOV "0:50"
+                 {0, "Cam", "fov", -1, fiftyDegrees},                                     // Set FOV "0:50"
                  {10, "Cam", "fov", -1, static_cast<float>(2.0 * std::atan(18.0 / 50))},  // Set Zoom 50 mm
                  {19, "Cam", "near", -1, 0.1},                                            // the camera's own, before
                  {20, "Cam", "near", -1, 0.5},
@@ -203,7 +203,7 @@ std::set<std::string> DeclaredBlocks(const TempDir& dir) {
 // The scene without the behaviours of blocks no module declares, and the
 // events' triggers of those; the names of the blocks left out.
 std::vector<std::string> KeepDeclared(nlohmann::ordered_json& scene, const std::set<std::string>& declared) {
-  std::vector<std::string> left_out;
+  std::vector<std::string> leftOut;
   std::set<std::string> ids;
   auto& behaviors = scene["behaviors"];
   for (auto b = behaviors.begin(); b != behaviors.end();) {
@@ -211,7 +211,7 @@ std::vector<std::string> KeepDeclared(nlohmann::ordered_json& scene, const std::
       ++b;
       continue;
     }
-    left_out.push_back((*b)["block"]);
+    leftOut.push_back((*b)["block"]);
     ids.insert((*b)["id"].get<std::string>());
     b = behaviors.erase(b);
   }
@@ -223,7 +223,7 @@ std::vector<std::string> KeepDeclared(nlohmann::ordered_json& scene, const std::
         kept.push_back(trigger);
     event["activate"] = kept;
   }
-  return left_out;
+  return leftOut;
 }
 
 }  // namespace
@@ -233,15 +233,15 @@ std::vector<std::string> KeepDeclared(nlohmann::ordered_json& scene, const std::
 // out, and their checks with them).
 TEST_F(PlayerRun, RigsFollowsCollidesFramesAndBlends) {
   nlohmann::ordered_json scene = nlohmann::ordered_json::parse(ReadFile(ExamplePath("rigs.json")));
-  const std::vector<std::string> left_out = KeepDeclared(scene, DeclaredBlocks(dir));
-  const bool all = left_out.empty();
-  if (!all) std::cout << "[   NOTE   ] rigs.json played without " << nlohmann::json(left_out).dump() << "\n";
+  const std::vector<std::string> leftOut = KeepDeclared(scene, DeclaredBlocks(dir));
+  const bool all = leftOut.empty();
+  if (!all) std::cout << "[   NOTE   ] rigs.json played without " << nlohmann::json(leftOut).dump() << "\n";
   WriteFile(dir / "rigs.json", scene.dump());
-  const std::string trace_path = dir / "trace.jsonl";
-  const HyplayResult result = RunHyplay({"run", dir / "rigs.json", "--frames", "300", "--trace", trace_path}, dir);
+  const std::string tracePath = dir / "trace.jsonl";
+  const HyplayResult result = RunHyplay({"run", dir / "rigs.json", "--frames", "300", "--trace", tracePath}, dir);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "") << "no warnings, no host errors";
-  const TraceLines trace = ReadTrace(trace_path);
+  const TraceLines trace = ReadTrace(tracePath);
 
   // Before the Wall the chase camera stands at the follow's height 2.5; with
   // the Ball under the Wall (bottom at 3.5 - 4 / 2 = 1.5) it is kept below it,

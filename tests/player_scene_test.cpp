@@ -23,7 +23,7 @@ class PlayerScene : public ::testing::Test {
   void Load(const std::string& text) {
     std::string error;
     ASSERT_TRUE(LoadSceneText("scene.json", text, host, scene, error)) << error;
-    host.RenderContext().SetActiveCamera(scene.active_camera);
+    host.RenderContext().SetActiveCamera(scene.activeCamera);
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     host.SendMessageToAll(HYMSG_RESET);
   }
@@ -31,7 +31,7 @@ class PlayerScene : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       for (const SceneEvent& e : scene.events)
         if (e.frame == host.FrameNumber()) ApplySceneEvent(e, scene, host);
-      host.RunFrame(scene.frame_time_ms);
+      host.RunFrame(scene.frameTimeMs);
     }
   }
   HyBehavior& Behavior(const std::string& id) {

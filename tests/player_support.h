@@ -96,19 +96,19 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // What a child hyplay gets besides its arguments.
 struct ChildSetup {
-  bool openGl = false;       // the run draws (pictures, a window)
-  int fd3 = -1;              // its descriptor 3, as a shell's >(command) passes /dev/fd/3
-  std::string stdin_file;    // read as its standard input (none: the test's)
-  rlim_t address_space = 0;  // RLIMIT_AS in bytes (0: unchanged)
-  rlim_t file_size = 0;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
+  bool openGl = false;      // the run draws (pictures, a window)
+  int fd3 = -1;             // its descriptor 3, as a shell's >(command) passes /dev/fd/3
+  std::string stdinFile;    // read as its standard input (none: the test's)
+  rlim_t addressSpace = 0;  // RLIMIT_AS in bytes (0: unchanged)
+  rlim_t file_size = 0;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (0: unchanged)
   // Its standard output or error opened on this file (/dev/full, say) in place of the captured one.
-  std::string stdout_file, stderr_file;
+  std::string stdoutFile, stderrFile;
 };
 
 // Starts hyplay with the arguments; stdout and stderr go to files in dir.
 // Returns the process id, or -1.
 inline pid_t StartHyplay(const std::vector<std::string>& args, const TempDir& dir, const ChildSetup& setup = {}) {
-  const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
+  const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
   const std::string program = HyplayPath();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -118,18 +118,18 @@ inline pid_t StartHyplay(const std::vector<std::string>& args, const TempDir& di
   // Between fork and exec only async-signal-safe calls.
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
-  const char* out_file = setup.stdout_file.empty() ? out_path.c_str() : setup.stdout_file.c_str();
-  const char* err_file = setup.stderr_file.empty() ? err_path.c_str() : setup.stderr_file.c_str();
-  const int out = ::open(out_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(err_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char* outFile = setup.stdoutFile.empty() ? outPath.c_str() : setup.stdoutFile.c_str();
+  const char* errFile = setup.stderrFile.empty() ? errPath.c_str() : setup.stderrFile.c_str();
+  const int out = ::open(outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(errFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
-  if (!setup.stdin_file.empty()) {
-    const int in = ::open(setup.stdin_file.c_str(), O_RDONLY);
+  if (!setup.stdinFile.empty()) {
+    const int in = ::open(setup.stdinFile.c_str(), O_RDONLY);
     if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
   }
   if (setup.fd3 >= 0 && ::dup2(setup.fd3, 3) < 0) ::_exit(126);
-  if (setup.address_space) {
-    const rlimit limit{setup.address_space, setup.address_space};
+  if (setup.addressSpace) {
+    const rlimit limit{setup.addressSpace, setup.addressSpace};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
   if (setup.file_size) {
@@ -148,11 +148,11 @@ inline HyplayResult FinishHyplay(pid_t pid, const TempDir& dir) {
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-  const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
+  const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
   return result;
 }
 

@@ -45,17 +45,17 @@ TEST_F(PlayerTraceDetail, LocalsLinesPrecedeEachCallAndAddNothingElse) {
 
   // Every locals line is followed by that call's result line.
   const TraceLines trace = ReadTrace(dir / "detailed.jsonl");
-  std::size_t locals_lines = 0;
+  std::size_t localsLines = 0;
   for (std::size_t i = 0; i < trace.size(); ++i) {
     if (!trace[i].contains("active_inputs")) continue;
-    ++locals_lines;
+    ++localsLines;
     ASSERT_LT(i + 1, trace.size());
     const nlohmann::json& next = trace[i + 1];
     EXPECT_TRUE(next.contains("result") && next["frame"] == trace[i]["frame"] &&
                 next["behavior"] == trace[i]["behavior"])
         << trace[i] << " then " << next;
   }
-  EXPECT_EQ(locals_lines, BehaviorLines(trace, "orbit", "result").size() + BehaviorLines(trace, "v", "result").size());
+  EXPECT_EQ(localsLines, BehaviorLines(trace, "orbit", "result").size() + BehaviorLines(trace, "v", "result").size());
 }
 
 TEST_F(PlayerTraceDetail, ShowsWhatTheBlockFinds) {
@@ -76,7 +76,7 @@ TEST_F(PlayerTraceDetail, ShowsWhatTheBlockFinds) {
   struct Row {
     int frame;
     const char* behavior;
-    nlohmann::json active_inputs;
+    nlohmann::json activeInputs;
     const char* local;
     nlohmann::json value;
   };
@@ -91,7 +91,7 @@ TEST_F(PlayerTraceDetail, ShowsWhatTheBlockFinds) {
   };
   for (const Row& r : rows) {
     const nlohmann::json line = at(r.frame, r.behavior);
-    EXPECT_EQ(line["active_inputs"], r.active_inputs) << line;
+    EXPECT_EQ(line["active_inputs"], r.activeInputs) << line;
     EXPECT_EQ(line["locals"][r.local], r.value) << line;
   }
   EXPECT_EQ(at(1, "v")["locals"].size(), 5u);  // "#0" to "#4"

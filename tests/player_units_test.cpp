@@ -107,9 +107,9 @@ TEST(PlayerJsonFloat, DISABLED_WritesWhatToCharsWritesForEveryFloat) {
     if (!std::isfinite(v)) continue;
     char expected[64], ours[kShortestFloatChars];
     const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
-    const char* ours_end = WriteShortestFloat(ours, v);
-    if (std::string_view(expected, end) != std::string_view(ours, ours_end) && ++differ < 10)
-      ADD_FAILURE() << std::hex << bits << ": " << std::string_view(ours, ours_end);
+    const char* oursEnd = WriteShortestFloat(ours, v);
+    if (std::string_view(expected, end) != std::string_view(ours, oursEnd) && ++differ < 10)
+      ADD_FAILURE() << std::hex << bits << ": " << std::string_view(ours, oursEnd);
   }
   EXPECT_EQ(differ, 0u);
 }
@@ -159,7 +159,7 @@ TEST(PlayerTrace, NamesTheInstancesOfASceneBuiltAgainInPlace) {
     for (int frame = 0; frame < 3; ++frame) context.RunFrame(20.0f);
   };
   play("first");
-  const std::size_t first_run = out.str().size();
+  const std::size_t firstRun = out.str().size();
   // As the player rebuilds: the scene, the module, then the context in place.
   context.SetObserver(nullptr);
   scene = Scene{};
@@ -170,7 +170,7 @@ TEST(PlayerTrace, NamesTheInstancesOfASceneBuiltAgainInPlace) {
   context.SetObserver(nullptr);
 
   std::set<std::string> named;
-  std::istringstream lines(out.str().substr(first_run));
+  std::istringstream lines(out.str().substr(firstRun));
   for (std::string line; std::getline(lines, line);)
     if (const auto json = nlohmann::json::parse(line); json.contains("behavior")) named.insert(json["behavior"]);
   EXPECT_EQ(named, (std::set<std::string>{"second1", "second2"}));

@@ -111,8 +111,8 @@ class Player {
     return pid_ != 0;
   }
   std::string Log() const { return ReadFile(log_); }
-  void Signal(int signal_number) const {
-    if (pid_) kill(pid_, signal_number);
+  void Signal(int signalNumber) const {
+    if (pid_) kill(pid_, signalNumber);
   }
 
  private:
@@ -486,15 +486,15 @@ TEST_F(PlayerHud, F1ShowsTheDisplayF5PausesAndF6StepsOneFrame) {
   EXPECT_GT(state["drawn"], 0) << "the display drew no vertices";
 
   ASSERT_TRUE(Keys(window, "F5"));
-  const int paused_at = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
+  const int pausedAt = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // some fifteen frame times
-  EXPECT_EQ(WaitForState(player, [](const nlohmann::json&) { return true; })["frame"], paused_at);
+  EXPECT_EQ(WaitForState(player, [](const nlohmann::json&) { return true; })["frame"], pausedAt);
   ASSERT_TRUE(Keys(window, "F6"));
-  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] != paused_at; });
-  EXPECT_EQ(state["frame"], paused_at + 1);
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] != pausedAt; });
+  EXPECT_EQ(state["frame"], pausedAt + 1);
 
   ASSERT_TRUE(Keys(window, "F5 F1"));
-  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > paused_at + 5; });
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] > pausedAt + 5; });
   EXPECT_EQ(state["shown"], false);
   EXPECT_EQ(state["paused"], false);
   ASSERT_TRUE(PressEscape(window));
@@ -545,13 +545,13 @@ TEST_F(PlayerHud, AnEditActsAsASetEventAndTheSavedCopyReplaysIt) {
   EXPECT_EQ(events[3]["set"], nlohmann::json::parse(R"({"behavior": "orbit", "settings": {"Limits": "TRUE"}})"));
   EXPECT_EQ(events[3]["frame"], frame);
 
-  const TraceLines window_trace = ReadTrace(live);
+  const TraceLines windowTrace = ReadTrace(live);
   const HyplayResult plain =
       RunHyplay({"run", dir / "orbit.json", "--frames", "300", "--trace", dir / "plain.jsonl"}, dir);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const TraceLines plain_trace = ReadTrace(dir / "plain.jsonl");
-  EXPECT_EQ(ObjectAt(window_trace, frame - 1, "Cam"), ObjectAt(plain_trace, frame - 1, "Cam"));
-  EXPECT_NE(ObjectAt(window_trace, frame, "Cam"), ObjectAt(plain_trace, frame, "Cam"))
+  const TraceLines plainTrace = ReadTrace(dir / "plain.jsonl");
+  EXPECT_EQ(ObjectAt(windowTrace, frame - 1, "Cam"), ObjectAt(plainTrace, frame - 1, "Cam"));
+  EXPECT_NE(ObjectAt(windowTrace, frame, "Cam"), ObjectAt(plainTrace, frame, "Cam"))
       << "the edit did not change frame " << frame;
 
   const HyplayResult replay = RunHyplay({"run", edited, "--frames", "300", "--trace", dir / "replay.jsonl"}, dir);
@@ -633,19 +633,19 @@ TEST_F(PlayerHud, ReadoutsLabelsWholeAndADragSliderEdits) {
   state = WaitForState(player, [&](const nlohmann::json& s) { return s["places"].contains(speed + "/drag"); });
   const nlohmann::json& display = state["window"];
   const float right = display[0].get<float>() + display[2].get<float>();
-  const auto right_of = [](const nlohmann::json& place) { return place[0].get<float>() + place[2].get<float>(); };
+  const auto rightOf = [](const nlohmann::json& place) { return place[0].get<float>() + place[2].get<float>(); };
   int labels = 0;
   for (const auto& [key, place] : state["places"].items()) {
     if (!key.ends_with("/label")) continue;
     ++labels;
     const std::string field = key.substr(0, key.size() - 6);
-    EXPECT_LE(right_of(place), right) << key << " runs out of the display: " << state.dump();
+    EXPECT_LE(rightOf(place), right) << key << " runs out of the display: " << state.dump();
     ASSERT_TRUE(state["places"].contains(field)) << key;
-    EXPECT_LE(right_of(place), state["places"][field][0].get<float>()) << key << " runs under its field";
+    EXPECT_LE(rightOf(place), state["places"][field][0].get<float>()) << key << " runs under its field";
   }
   EXPECT_EQ(labels, state["fields"].size()) << "a label for each field: " << state.dump();
   EXPECT_TRUE(state["places"].contains("orbit/p/Target Referential/label"));
-  EXPECT_LE(right_of(state["places"]["/keys"]), right) << state.dump();
+  EXPECT_LE(rightOf(state["places"]["/keys"]), right) << state.dump();
 
   // Dragged 60 pixels right, the angle grows from its default of 0:100 (100 degrees).
   const nlohmann::json& drag = state["places"][speed + "/drag"];
@@ -689,18 +689,18 @@ TEST_F(PlayerHud, TheFrameSliderPlaysTheRunAgainToTheFrameChosen) {
   ASSERT_TRUE(Shell("xdotool windowfocus --sync " + window + " keydown Up sleep 0.4 keyup Up sleep 0.2"));
   ASSERT_TRUE(Keys(window, "F1 F5"));
   auto state = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; });
-  const int paused_at = state["frame"];
+  const int pausedAt = state["frame"];
   const nlohmann::json camera = state["camera"];
   EXPECT_TRUE(state["places"].contains("/frame")) << "no frame slider while paused: " << state.dump();
 
   Command(R"({"seek": 5})");
   state = WaitForState(player, [](const nlohmann::json& s) { return s["frame"] == 5; });
-  EXPECT_EQ(state["last_frame"], paused_at);
+  EXPECT_EQ(state["last_frame"], pausedAt);
   EXPECT_NE(state["camera"]["position"], camera["position"]);
   EXPECT_EQ(state["edits"], 0) << "the edit came after frame 5";
-  Command(R"({"seek": )" + std::to_string(paused_at) + "}");
-  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] == paused_at; });
-  EXPECT_EQ(state["camera"], camera) << "frame " << paused_at << " played again is another picture";
+  Command(R"({"seek": )" + std::to_string(pausedAt) + "}");
+  state = WaitForState(player, [&](const nlohmann::json& s) { return s["frame"] == pausedAt; });
+  EXPECT_EQ(state["camera"], camera) << "frame " << pausedAt << " played again is another picture";
   EXPECT_EQ(state["edits"], 1);
 
   Command(R"({"seek": 5})");
@@ -718,16 +718,16 @@ TEST_F(PlayerHud, TheFrameSliderPlaysTheRunAgainToTheFrameChosen) {
   }
   const HyplayResult replay = RunHyplay({"run", recording, "--trace", dir / "replay.jsonl"}, dir);
   ASSERT_EQ(replay.status, 0) << replay.err;
-  const TraceLines window_trace = ReadTrace(live), replay_trace = ReadTrace(dir / "replay.jsonl");
-  ASSERT_FALSE(replay_trace.empty());
-  const int last = replay_trace.back()["frame"];
-  EXPECT_EQ(window_trace.back()["frame"], last);
+  const TraceLines windowTrace = ReadTrace(live), replayTrace = ReadTrace(dir / "replay.jsonl");
+  ASSERT_FALSE(replayTrace.empty());
+  const int last = replayTrace.back()["frame"];
+  EXPECT_EQ(windowTrace.back()["frame"], last);
   // The window's trace goes on from each replay: its last line of a frame is the run that went on.
-  const auto last_cam = std::find_if(window_trace.rbegin(), window_trace.rend(), [&](const nlohmann::json& line) {
+  const auto lastCam = std::find_if(windowTrace.rbegin(), windowTrace.rend(), [&](const nlohmann::json& line) {
     return line["frame"] == last && line.value("object", "") == "Cam";
   });
-  ASSERT_NE(last_cam, window_trace.rend());
-  EXPECT_EQ(*last_cam, ObjectAt(replay_trace, last, "Cam"));
+  ASSERT_NE(lastCam, windowTrace.rend());
+  EXPECT_EQ(*lastCam, ObjectAt(replayTrace, last, "Cam"));
 }
 
 // A scene that no longer loads (its model file gone since the start) is not
@@ -741,11 +741,11 @@ TEST_F(PlayerHud, TheFrameSliderKeepsTheSceneWhenItNoLongerLoads) {
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
   ASSERT_TRUE(Keys(window, "F5"));
-  const int paused_at = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
+  const int pausedAt = WaitForState(player, [](const nlohmann::json& s) { return s["paused"] == true; })["frame"];
   std::filesystem::remove(dir / "signpost.gltf");
   Command(R"({"seek": 1})");
   const auto state = WaitForState(player, [](const nlohmann::json& s) { return s["note"] != ""; });
-  EXPECT_EQ(state["frame"], paused_at);
+  EXPECT_EQ(state["frame"], pausedAt);
   EXPECT_NE(state["note"].get<std::string>().find("signpost.gltf"), std::string::npos) << state.dump();
   ASSERT_TRUE(PressEscape(window));
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
@@ -798,10 +798,10 @@ TEST_F(PlayerHud, WatchLoadsTheRewrittenSceneAndKeepsTheOldOneOnAnError) {
 
   // The trace holds the first scene, then the new one from its frame 0.
   const TraceLines lines = ReadTrace(trace);
-  const auto first_moved = std::find_if(lines.begin(), lines.end(),
-                                        [](const nlohmann::json& l) { return l.value("object", "") == "Moved"; });
-  ASSERT_NE(first_moved, lines.end()) << "the trace never shows the rewritten scene";
-  EXPECT_EQ((*first_moved)["frame"], 0);
+  const auto firstMoved = std::find_if(lines.begin(), lines.end(),
+                                       [](const nlohmann::json& l) { return l.value("object", "") == "Moved"; });
+  ASSERT_NE(firstMoved, lines.end()) << "the trace never shows the rewritten scene";
+  EXPECT_EQ((*firstMoved)["frame"], 0);
   EXPECT_EQ(ObjectAt(lines, 0, "Cam")["class"], "camera");
   const std::string log = player.Log();
   std::size_t errors = 0;

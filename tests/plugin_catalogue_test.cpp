@@ -110,7 +110,7 @@ TEST_F(BlockFacts, TheModulesDeclareWhatThePlayerNeedsToKnow) {
   const struct {
     std::string_view block;
     std::uint32_t flags;
-    std::string_view loop_output;
+    std::string_view loopOutput;
   } kWithFacts[] = {
       {"Mouse Camera Orbit", HYFACT_READS_MOUSE, ""},
       {"Vertigo", 0, "Loop Out"},
@@ -119,18 +119,18 @@ TEST_F(BlockFacts, TheModulesDeclareWhatThePlayerNeedsToKnow) {
   };
   // A target camera sits where every block of both modules may.
   HyBeObject* owner = host.Scene().CreateTargetCamera("Cam");
-  int with_facts = 0;
+  int withFacts = 0;
   for (const HyObjectDeclaration* d : host.Declarations()) {
     SCOPED_TRACE(d->GetName());
     const HyHostContext::BlockFacts& facts = host.FactsOf(Make(d->GetName(), owner));
     std::uint32_t flags = 0;
-    std::string_view loop_output;
+    std::string_view loopOutput;
     for (const auto& row : kWithFacts)
-      if (row.block == d->GetName()) flags = row.flags, loop_output = row.loop_output, ++with_facts;
+      if (row.block == d->GetName()) flags = row.flags, loopOutput = row.loopOutput, ++withFacts;
     EXPECT_EQ(facts.flags, flags);
-    EXPECT_EQ(facts.loop_output, loop_output);
+    EXPECT_EQ(facts.loopOutput, loopOutput);
   }
-  EXPECT_EQ(with_facts, static_cast<int>(std::size(kWithFacts)));
+  EXPECT_EQ(withFacts, static_cast<int>(std::size(kWithFacts)));
 }
 
 TEST_F(BlockFacts, AModuleMayDeclareItsOwnAndBadArgumentsRecordNothing) {
@@ -145,13 +145,13 @@ TEST_F(BlockFacts, AModuleMayDeclareItsOwnAndBadArgumentsRecordNothing) {
   EXPECT_FALSE(host.HasFact(instance, HYFACT_READS_MOUSE));
   ASSERT_EQ(HyDeclareBlockFacts(&host, facts, 1), HY_OK);
   EXPECT_TRUE(host.HasFact(instance, HYFACT_READS_MOUSE));
-  EXPECT_EQ(host.FactsOf(instance).loop_output, "Out");
+  EXPECT_EQ(host.FactsOf(instance).loopOutput, "Out");
   // A later declaration for the same block replaces the earlier.
   const HyBlockFacts later[] = {{dolly->GetGuid(), HYFACT_RUNS_AFTER_CAMERA_MOVES}};
   ASSERT_EQ(HyDeclareBlockFacts(&host, later, 1), HY_OK);
   EXPECT_FALSE(host.HasFact(instance, HYFACT_READS_MOUSE));
   EXPECT_TRUE(host.HasFact(instance, HYFACT_RUNS_AFTER_CAMERA_MOVES));
-  EXPECT_EQ(host.FactsOf(instance).loop_output, "");
+  EXPECT_EQ(host.FactsOf(instance).loopOutput, "");
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 // square). The nearest face is at depth 9.5, the farthest at 10.5.
 struct PlacementCase {
   const char* name;
-  float fov_degrees;
-  LuVector look_at;  // from the camera at (0, 1, 0)
+  float fovDegrees;
+  LuVector lookAt;  // from the camera at (0, 1, 0)
   LuVector box;
   double left, top, right, bottom;
 };
@@ -91,8 +91,8 @@ TEST_F(RenderDevice, BoxLandsWhereTheFieldOfViewSays) {
   for (const PlacementCase& c : kPlacements) {
     SCOPED_TRACE(c.name);
     Hy3dEntity* box = Box(c.name, c.box);
-    camera->SetFieldOfView(c.fov_degrees * kDegrees);
-    camera->LookAt(c.look_at);
+    camera->SetFieldOfView(c.fovDegrees * kDegrees);
+    camera->LookAt(c.lookAt);
     ExpectEdges(FindPixels(Render(), IsGreen), c.left, c.top, c.right, c.bottom);
     box->SetPosition({0, -100, 0});  // out of sight for the next case
   }
@@ -106,13 +106,13 @@ TEST_F(RenderDevice, OrthographicViewHasNoPerspective) {
   camera->SetProjectionMode(HY_PROJECTION_ORTHOGRAPHIC);
   const struct {
     float zoom;
-    double pixels_per_unit;  // 320 pixels across 1 / zoom units
+    double pixelsPerUnit;  // 320 pixels across 1 / zoom units
   } cases[] = {{0.1f, 32.0}, {0.05f, 16.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zoom);
     camera->SetOrthographicZoom(c.zoom);
     const RgbaImage image = Render();
-    const double u = c.pixels_per_unit;
+    const double u = c.pixelsPerUnit;
     // Both boxes are one unit wide whatever their depth, centred at x = -+2 and row 80.
     ExpectEdges(FindPixels(image, IsGreen), 160 - 2.5 * u, 80 - 0.5 * u, 160 - 1.5 * u, 80 + 0.5 * u);
     ExpectEdges(FindPixels(image, IsRed), 160 + 1.5 * u, 80 - 0.5 * u, 160 + 2.5 * u, 80 + 0.5 * u);
@@ -123,13 +123,13 @@ TEST_F(RenderDevice, ClipPlanesCutTheView) {
   Box("Box", {0, 1, 10});  // spans depths 9.5 to 10.5
   camera->LookAt({0, 1, 10});
   const struct {
-    float near_clip, far_clip;
+    float nearClip, farClip;
     bool visible;
   } cases[] = {{0.1f, 200.0f, true}, {11.0f, 200.0f, false}, {0.1f, 9.0f, false}, {5.0f, 20.0f, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.near_clip << ".." << c.far_clip);
-    camera->SetNearClip(c.near_clip);
-    camera->SetFarClip(c.far_clip);
+    SCOPED_TRACE(testing::Message() << c.nearClip << ".." << c.farClip);
+    camera->SetNearClip(c.nearClip);
+    camera->SetFarClip(c.farClip);
     EXPECT_EQ(FindPixels(Render(), IsGreen).count > 0, c.visible);
   }
 }
@@ -142,7 +142,7 @@ TEST_F(RenderDevice, UnusableProjectionValuesDrawAsTheNearestUsableOnes) {
   enum Expect { kFills, kHidden, kAsCentred };
   const struct {
     const char* name;
-    float fov, near_clip, far_clip, zoom;
+    float fov, nearClip, farClip, zoom;
     int projection;
     Expect expect;
   } cases[] = {
@@ -160,8 +160,8 @@ TEST_F(RenderDevice, UnusableProjectionValuesDrawAsTheNearestUsableOnes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     camera->SetFieldOfView(c.fov);
-    camera->SetNearClip(c.near_clip);
-    camera->SetFarClip(c.far_clip);
+    camera->SetNearClip(c.nearClip);
+    camera->SetFarClip(c.farClip);
     camera->SetOrthographicZoom(c.zoom);
     camera->SetProjectionMode(c.projection);
     const PixelBox box = FindPixels(Render(), IsGreen);
@@ -265,8 +265,8 @@ TEST_F(RenderPrimitives, DepthStatesDecideWhatStaysInFront) {
   // A green quad at depth 0.2, then a red one behind it at 0.6.
   const struct {
     const char* name;
-    std::uint32_t z_enable, z_write_first;
-    bool red_shows;
+    std::uint32_t zEnable, zWriteFirst;
+    bool redShows;
   } cases[] = {
       {"depth test on: the nearer quad stays", 1, 1, false},
       {"depth test off: the last quad drawn shows", 0, 1, true},
@@ -275,13 +275,13 @@ TEST_F(RenderPrimitives, DepthStatesDecideWhatStaysInFront) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RgbaImage image = Frame([&] {
-      States({{HYRS_ZENABLE, c.z_enable}, {HYRS_ZWRITEENABLE, c.z_write_first}});
+      States({{HYRS_ZENABLE, c.zEnable}, {HYRS_ZWRITEENABLE, c.zWriteFirst}});
       Quad({0, 0, kWidth, kHeight}, 0.2f, 0xFF00FF00u);
       States({{HYRS_ZWRITEENABLE, 1}});
       Quad({0, 0, kWidth, kHeight}, 0.6f, 0xFFFF0000u);
     });
-    EXPECT_EQ(IsRed(PixelAt(image, 100, 50)), c.red_shows);
-    EXPECT_EQ(IsGreen(PixelAt(image, 100, 50)), !c.red_shows);
+    EXPECT_EQ(IsRed(PixelAt(image, 100, 50)), c.redShows);
+    EXPECT_EQ(IsGreen(PixelAt(image, 100, 50)), !c.redShows);
   }
 }
 

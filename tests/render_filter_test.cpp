@@ -81,10 +81,10 @@ TEST_F(RenderFilter, OverlayChangesEveryPixelAsItsModeSays) {
 
   const struct {
     const char* name;
-    const char* color;       // null: the declared default, "255,0,0,0"
-    const char* density;     // null: the declared default, "20"
-    const char* hard_light;  // null: no value (the additive mode)
-    bool own_camera_active;
+    const char* color;      // null: the declared default, "255,0,0,0"
+    const char* density;    // null: the declared default, "20"
+    const char* hardLight;  // null: no value (the additive mode)
+    bool ownCameraActive;
     std::function<Rgb(const Rgb&)> expected;
   } cases[] = {
       // Red 1 at density 0.2: (0.2, 0, 0) = 51 added to red, clamped at 255.
@@ -116,10 +116,10 @@ TEST_F(RenderFilter, OverlayChangesEveryPixelAsItsModeSays) {
     SCOPED_TRACE(c.name);
     SetParam(filter, "Filter Color", c.color ? c.color : "255,0,0,0");
     SetParam(filter, "Density", c.density ? c.density : "20");
-    if (c.hard_light) SetParam(filter, "Hard Light", c.hard_light);
+    if (c.hardLight) SetParam(filter, "Hard Light", c.hardLight);
     else Unset(filter, "Hard Light");
-    const RgbaImage image = Frame(c.own_camera_active ? own : other);
-    ExpectEveryPixel(image, c.own_camera_active ? ownBase : otherBase, c.expected);
+    const RgbaImage image = Frame(c.ownCameraActive ? own : other);
+    ExpectEveryPixel(image, c.ownCameraActive ? ownBase : otherBase, c.expected);
   }
 
   // "Off": the frame that handles it already has no overlay, and the

@@ -145,7 +145,7 @@ TEST_F(RenderLook, TheGroundSettingDecidesWhatIsSeenBelowTheGround) {
   const struct {
     Ground ground;
     const char* name;
-    bool buried_seen, lit_floor, lines;
+    bool buriedSeen, litFloor, lines;
   } cases[] = {
       {Ground::Grid, "grid", true, false, true},
       {Ground::Solid, "solid", false, true, true},
@@ -155,10 +155,10 @@ TEST_F(RenderLook, TheGroundSettingDecidesWhatIsSeenBelowTheGround) {
     SCOPED_TRACE(c.name);
     rig.device->SetGround(c.ground);
     const RgbaImage image = Render();
-    EXPECT_EQ(FindPixels(image, IsGreen).count > 0, c.buried_seen);
+    EXPECT_EQ(FindPixels(image, IsGreen).count > 0, c.buriedSeen);
     // A patch of ground left of the centre, away from the axes and the box.
     const Rgb ground = PixelAt(image, kWidth / 4 + 3, kHeight * 3 / 4 + 3);
-    EXPECT_EQ(Brightness(ground) > 3 * 110, c.lit_floor) << Brightness(ground);
+    EXPECT_EQ(Brightness(ground) > 3 * 110, c.litFloor) << Brightness(ground);
     // Grid lines: pixels along a row of ground that differ from their neighbours.
     int changes = 0;
     const int y = kHeight * 3 / 4;

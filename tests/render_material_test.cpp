@@ -90,7 +90,7 @@ class RenderMaterial : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(LoadSceneText(dir / "scene.json", text, *context, *scene, error)) << error;
     rig.device->SetModels(&scene->models);
-    context->RenderContext().SetActiveCamera(scene->active_camera);
+    context->RenderContext().SetActiveCamera(scene->activeCamera);
     context->RenderContext().Render(context->Scene());
     return PixelAt(rig.device->ReadPixels(), kSize / 2, kSize / 2);
   }

@@ -280,9 +280,9 @@ TEST_F(RenderModels, AnAssetKeepsItsRightItsFrontAndItsFaces) {
   camera->SetPosition({0.0f, 0.5f, -4.0f});
   host().RenderContext().SetActiveCamera(camera);
   const RgbaImage behind = Render();
-  const PixelBox red_behind = FindPixels(behind, [](const Rgb& p) { return p.r > p.g + 60 && p.r > p.b + 60; });
-  ASSERT_GT(red_behind.count, 0);
-  EXPECT_GT(red_behind.CentreX(), kSize / 2.0);
+  const PixelBox redBehind = FindPixels(behind, [](const Rgb& p) { return p.r > p.g + 60 && p.r > p.b + 60; });
+  ASSERT_GT(redBehind.count, 0);
+  EXPECT_GT(redBehind.CentreX(), kSize / 2.0);
   EXPECT_EQ(FindPixels(behind, [](const Rgb& p) { return p.b > p.r + 60 && p.b > p.g + 60; }).count, 0);
 }
 

@@ -54,8 +54,8 @@ class Child {
 
   // Starts argv[0] from PATH with extra NAME=value entries in its environment,
   // its output silenced. False when it cannot be started.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env = extra_env;
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -12,7 +12,7 @@ constexpr HyGUID kHoverGuid{0x7E3A91C5, 0x1B5D6F03};
 constexpr char kAuthor[] = "Template Author";
 
 // The record the host reads; this module owns it and fills it on every call.
-HyPluginInfo g_info;
+HyPluginInfo gInfo;
 
 }  // namespace
 
@@ -21,15 +21,15 @@ extern "C" {
 int HyGetPluginInfoCount() { return 1; }
 
 HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  g_info.m_GUID = kPluginGuid;
-  g_info.m_Description = "A hovering entity: the plug-in template";
-  g_info.m_Author = kAuthor;
-  g_info.m_Summary = "Template";
-  g_info.m_Version = 1;
-  g_info.m_Type = HYPLUGIN_BEHAVIOR;
+  gInfo.m_GUID = kPluginGuid;
+  gInfo.m_Description = "A hovering entity: the plug-in template";
+  gInfo.m_Author = kAuthor;
+  gInfo.m_Summary = "Template";
+  gInfo.m_Version = 1;
+  gInfo.m_Type = HYPLUGIN_BEHAVIOR;
   // No init or exit function: this module registers no parameter types and its
   // block needs no facts told to the player (HyDeclareBlockFacts).
-  return &g_info;
+  return &gInfo;
 }
 
 // Appends the module's declarations; the host owns what it is given.

@@ -20,29 +20,29 @@ constexpr std::uint32_t kNoLeaf = 0xffffffffu;
 // The placement log: a ring of the last entities noted, under a lock, as
 // scenes of different hosts may be moved on different threads.
 constexpr std::size_t kLogSize = 4096;
-std::mutex log_mutex;
-const Hy3dEntity* log_ring[kLogSize];
-std::uint64_t log_count = 0;
+std::mutex logMutex;
+const Hy3dEntity* logRing[kLogSize];
+std::uint64_t logCount = 0;
 
 }  // namespace
 
 void HyNotePlacement(const Hy3dEntity* entity) {
-  const std::lock_guard lock(log_mutex);
-  log_ring[log_count++ % kLogSize] = entity;
+  const std::lock_guard lock(logMutex);
+  logRing[logCount++ % kLogSize] = entity;
 }
 
 bool HyPlacementLog::Read(std::uint64_t count, std::uint64_t& now, const Hy3dEntity** into, std::size_t& read) {
   static_assert(kSize == kLogSize);
-  const std::lock_guard lock(log_mutex);
-  now = log_count;
-  if (log_count - count > kLogSize) return false;
+  const std::lock_guard lock(logMutex);
+  now = logCount;
+  if (logCount - count > kLogSize) return false;
   read = 0;
-  for (std::uint64_t k = count; k < log_count; ++k) into[read++] = log_ring[k % kLogSize];
+  for (std::uint64_t k = count; k < logCount; ++k) into[read++] = logRing[k % kLogSize];
   return true;
 }
 
-bool hy_cast::RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit,
-                     float& t) {
+bool HyCast::RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit,
+                    float& t) {
   float enter = 0.0f, leave = limit;
   for (int axis = 0; axis < 3; ++axis) {
     if (d[axis] == 0.0f) {  // along the faces: between them throughout, or never
@@ -66,19 +66,19 @@ bool HyCastTree::Place(Leaf& leaf) {
   const glm::quat rotation = ToGlm(entity.GetWorldRotation());
   LuVector min, max;
   const bool boxed = entity.GetLocalBox(&min, &max);
-  const glm::vec3 box_lo = boxed ? ToGlm(min) : glm::vec3(1.0f), box_hi = boxed ? ToGlm(max) : glm::vec3(-1.0f);
+  const glm::vec3 boxLo = boxed ? ToGlm(min) : glm::vec3(1.0f), boxHi = boxed ? ToGlm(max) : glm::vec3(-1.0f);
   const std::span<const LuVector> triangles = entity.GetLocalTriangles();
-  if (position == leaf.position && rotation == leaf.rotation && box_lo == leaf.box_lo && box_hi == leaf.box_hi &&
-      triangles.data() == leaf.triangles && triangles.size() == leaf.triangle_count)
+  if (position == leaf.position && rotation == leaf.rotation && boxLo == leaf.boxLo && boxHi == leaf.boxHi &&
+      triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
     return false;
-  leaf.position = position, leaf.rotation = rotation, leaf.box_lo = box_lo, leaf.box_hi = box_hi;
-  if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangle_count) {
-    leaf.triangles = triangles.data(), leaf.triangle_count = triangles.size();
-    leaf.triangles_lo = glm::vec3(std::numeric_limits<float>::infinity());
-    leaf.triangles_hi = -leaf.triangles_lo;
+  leaf.position = position, leaf.rotation = rotation, leaf.boxLo = boxLo, leaf.boxHi = boxHi;
+  if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount) {
+    leaf.triangles = triangles.data(), leaf.triangleCount = triangles.size();
+    leaf.trianglesLo = glm::vec3(std::numeric_limits<float>::infinity());
+    leaf.trianglesHi = -leaf.trianglesLo;
     for (std::size_t k = 0; k < triangles.size() - triangles.size() % 3; ++k) {  // whole triangles: what a cast reads
-      leaf.triangles_lo = glm::min(leaf.triangles_lo, ToGlm(triangles[k]));
-      leaf.triangles_hi = glm::max(leaf.triangles_hi, ToGlm(triangles[k]));
+      leaf.trianglesLo = glm::min(leaf.trianglesLo, ToGlm(triangles[k]));
+      leaf.trianglesHi = glm::max(leaf.trianglesHi, ToGlm(triangles[k]));
     }
   }
   if (!boxed) {  // met by no cast: a point, so it widens no node
@@ -87,19 +87,19 @@ bool HyCastTree::Place(Leaf& leaf) {
   }
   // What a cast can meet lies in the local box (a ray that misses it meets
   // nothing) or, for a model, on its triangles: the box of both, turned and moved.
-  glm::vec3 lo = box_lo, hi = box_hi;
-  if (triangles.size() >= 3) lo = glm::min(lo, leaf.triangles_lo), hi = glm::max(hi, leaf.triangles_hi);
-  glm::vec3 world_lo(std::numeric_limits<float>::infinity()), world_hi(-std::numeric_limits<float>::infinity());
+  glm::vec3 lo = boxLo, hi = boxHi;
+  if (triangles.size() >= 3) lo = glm::min(lo, leaf.trianglesLo), hi = glm::max(hi, leaf.trianglesHi);
+  glm::vec3 worldLo(std::numeric_limits<float>::infinity()), worldHi(-std::numeric_limits<float>::infinity());
   for (int corner = 0; corner < 8; ++corner) {
     const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
     const glm::vec3 world = rotation * local + position;
-    world_lo = glm::min(world_lo, world), world_hi = glm::max(world_hi, world);
+    worldLo = glm::min(worldLo, world), worldHi = glm::max(worldHi, world);
   }
   // Padded well beyond the rounding of the casts' own sums, which take the
   // ray into the entity's frame and can land a hit a few ulps outside.
-  const glm::vec3 span = glm::max(glm::abs(world_lo), glm::abs(world_hi));
+  const glm::vec3 span = glm::max(glm::abs(worldLo), glm::abs(worldHi));
   const float pad = 1e-4f * (1.0f + std::max({span.x, span.y, span.z}));
-  leaf.lo = world_lo - pad, leaf.hi = world_hi + pad;
+  leaf.lo = worldLo - pad, leaf.hi = worldHi + pad;
   return true;
 }
 
@@ -146,7 +146,7 @@ void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects
     Leaf leaf{};
     leaf.entity = static_cast<Hy3dEntity*>(object);
     leaf.order = static_cast<std::uint32_t>(k);
-    leaf.triangles = nullptr, leaf.triangle_count = std::numeric_limits<std::size_t>::max();  // nothing seen yet
+    leaf.triangles = nullptr, leaf.triangleCount = std::numeric_limits<std::size_t>::max();  // nothing seen yet
     Place(leaf);
     leaves_.push_back(leaf);
   }

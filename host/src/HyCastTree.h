@@ -42,12 +42,12 @@ class HyCastTree {
     // What the world box was computed from: a change in any is a move.
     glm::vec3 position;
     glm::quat rotation;
-    glm::vec3 box_lo, box_hi;  // the local box
+    glm::vec3 boxLo, boxHi;  // the local box
     const LuVector* triangles;
-    std::size_t triangle_count;
-    glm::vec3 triangles_lo, triangles_hi;  // the triangles' local bounds, when there are any
-    glm::vec3 lo, hi;                      // world box, padded; a point where it has none
-    std::uint32_t node;                    // the leaf node holding it
+    std::size_t triangleCount;
+    glm::vec3 trianglesLo, trianglesHi;  // the triangles' local bounds, when there are any
+    glm::vec3 lo, hi;                    // world box, padded; a point where it has none
+    std::uint32_t node;                  // the leaf node holding it
   };
   struct Node {
     glm::vec3 lo, hi;
@@ -72,11 +72,11 @@ class HyCastTree {
   std::unordered_map<const Hy3dEntity*, std::uint32_t> leaf_of_;
 };
 
-namespace hy_cast {
+namespace HyCast {
 // Where a ray (unit d from o) enters the box within limit, 0 when it starts
 // inside; false when it does not.
 bool RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit, float& t);
-}  // namespace hy_cast
+}  // namespace HyCast
 
 template <class Test>
 void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, float limit, Test test) const {
@@ -87,7 +87,7 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
   const float reach = std::max(std::abs(o.x), std::max(std::abs(o.y), std::abs(o.z)));
   const glm::vec3 grow(radius);
   auto enters = [&](const Node& node, float& t) {
-    return hy_cast::RayBox(o, d, node.lo - grow, node.hi + grow, limit + 1e-5f * (limit + reach) + 1e-6f, t);
+    return HyCast::RayBox(o, d, node.lo - grow, node.hi + grow, limit + 1e-5f * (limit + reach) + 1e-6f, t);
   };
   std::uint32_t stack[64];
   int depth = 0;
@@ -102,19 +102,19 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
         limit = test(*leaves_[k].entity, leaves_[k].order, limit);
       continue;
     }
-    float near_t = 0.0f, far_t = 0.0f;
-    const bool near_in = enters(nodes_[node.first], near_t);
-    const bool far_in = enters(nodes_[node.first + 1], far_t);
+    float nearT = 0.0f, farT = 0.0f;
+    const bool nearIn = enters(nodes_[node.first], nearT);
+    const bool farIn = enters(nodes_[node.first + 1], farT);
     std::uint32_t first = node.first, second = node.first + 1;
-    if (near_in && far_in && far_t < near_t) std::swap(first, second);
+    if (nearIn && farIn && farT < nearT) std::swap(first, second);
     // The nearer child goes on top, so it is tested first. Median splits
     // keep the tree balanced, so 64 entries hold any depth it reaches.
-    if (far_in || near_in) {
-      if (near_in && far_in) {
+    if (farIn || nearIn) {
+      if (nearIn && farIn) {
         stack[depth++] = second;
         stack[depth++] = first;
       } else {
-        stack[depth++] = near_in ? node.first : node.first + 1;
+        stack[depth++] = nearIn ? node.first : node.first + 1;
       }
     }
   }

@@ -5,14 +5,14 @@
 #include <new>
 
 namespace {
-int declaration_failures = 0;
+int declarationFailures = 0;
 }  // namespace
 
-void HySetDeclarationFailures(int count) { declaration_failures = count; }
+void HySetDeclarationFailures(int count) { declarationFailures = count; }
 
 HyObjectDeclaration* CreateHyObjectDeclaration(const char* name) {
-  if (declaration_failures > 0) {
-    --declaration_failures;
+  if (declarationFailures > 0) {
+    --declarationFailures;
     return nullptr;
   }
   return new (std::nothrow) HyObjectDeclaration(name ? name : "");

@@ -273,8 +273,8 @@ void HyHostContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
 void HyHostContext::RunFrame(float deltaMs) {
   // Links whose delay ends in this frame switch their inputs on first.
   for (const Pending& p : pending_)
-    if (p.due_frame <= frame_) p.to->ActivateInput(p.input, true);
-  std::erase_if(pending_, [this](const Pending& p) { return p.due_frame <= frame_; });
+    if (p.dueFrame <= frame_) p.to->ActivateInput(p.input, true);
+  std::erase_if(pending_, [this](const Pending& p) { return p.dueFrame <= frame_; });
 
   HyBehaviorContext context;
   context.DeltaTime = deltaMs;

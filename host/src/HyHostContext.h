@@ -56,9 +56,9 @@ class HY_API HyHostContext : public HyContext {
   // What a module declared of a block beyond its declaration (HyDeclareBlockFacts).
   struct BlockFacts {
     std::uint32_t flags = 0;  // HYFACT_ bits
-    std::string loop_output;  // empty: none
-    std::string children_of;  // empty: none
-    int child_limit = 0;
+    std::string loopOutput;   // empty: none
+    std::string childrenOf;   // empty: none
+    int childLimit = 0;
   };
   void SetBlockFacts(HyGUID block, BlockFacts facts);
   // The facts of the instance's block; none declared: no flags, no loop output.
@@ -96,7 +96,7 @@ class HY_API HyHostContext : public HyContext {
   friend class HyContext;   // finds the managers beyond the input manager
   friend class HyBehavior;  // renumbers the links on a deleted input
   struct Pending {
-    int due_frame;
+    int dueFrame;
     HyBehavior* to;
     int input;
   };

@@ -333,18 +333,18 @@ constexpr float kNearVertical = 0.9999f;  // |forward . Y| beyond this: no horiz
 // and forward: glm's quat_cast with scale in place of 1, so the axes need not
 // be divided by their length first. The caller normalises.
 glm::quat FromScaledAxes(const glm::vec3& right, const glm::vec3& up, const glm::vec3& forward, float scale) {
-  const float four_x = right.x - up.y - forward.z;
-  const float four_y = up.y - right.x - forward.z;
-  const float four_z = forward.z - right.x - up.y;
-  const float four_w = right.x + up.y + forward.z;
+  const float fourX = right.x - up.y - forward.z;
+  const float fourY = up.y - right.x - forward.z;
+  const float fourZ = forward.z - right.x - up.y;
+  const float fourW = right.x + up.y + forward.z;
   // (w, x, y, z); the largest component comes from the diagonal, the others
   // from sums and differences of the off-diagonal terms, as quat_cast chooses.
-  if (four_w >= four_x && four_w >= four_y && four_w >= four_z)
-    return glm::quat(scale + four_w, up.z - forward.y, forward.x - right.z, right.y - up.x);
-  if (four_x >= four_y && four_x >= four_z)
-    return glm::quat(up.z - forward.y, scale + four_x, right.y + up.x, forward.x + right.z);
-  if (four_y >= four_z) return glm::quat(forward.x - right.z, right.y + up.x, scale + four_y, up.z + forward.y);
-  return glm::quat(right.y - up.x, forward.x + right.z, up.z + forward.y, scale + four_z);
+  if (fourW >= fourX && fourW >= fourY && fourW >= fourZ)
+    return glm::quat(scale + fourW, up.z - forward.y, forward.x - right.z, right.y - up.x);
+  if (fourX >= fourY && fourX >= fourZ)
+    return glm::quat(up.z - forward.y, scale + fourX, right.y + up.x, forward.x + right.z);
+  if (fourY >= fourZ) return glm::quat(forward.x - right.z, right.y + up.x, scale + fourY, up.z + forward.y);
+  return glm::quat(right.y - up.x, forward.x + right.z, up.z + forward.y, scale + fourZ);
 }
 
 // The rotation that turns an entity from its frame (forward, up) to face
@@ -379,18 +379,18 @@ glm::quat TurnToFace(const glm::quat& rotation, const glm::vec3& wanted, float h
     return least * rotation;
   }
   // Up carried by the least rotation, u c + a x u + a (a . u) / (1 + c) with a = f x w, times 1 + c.
-  const glm::vec3 carried_up =
+  const glm::vec3 carriedUp =
       behind ? up : (up * cosine + glm::cross(axis, up)) * (1.0f + cosine) + axis * glm::dot(axis, up);
 
-  const float up_height = up.y;
-  const float right_height = up.z * forward.x - up.x * forward.z;  // r = u x f (left-handed)
+  const float upHeight = up.y;
+  const float rightHeight = up.z * forward.x - up.x * forward.z;  // r = u x f (left-handed)
   const glm::vec3 level(-wanted.y * wanted.x, 1.0f - wanted.y * wanted.y, -wanted.y * wanted.z);
   const glm::vec3 across(-wanted.z, 0.0f, wanted.x);
-  const float scale = std::sqrt(up_height * up_height + right_height * right_height) * horizontal;
-  glm::vec3 new_up = up_height * level + right_height * across;
-  if (glm::dot(new_up, carried_up) < 0.0f) new_up = -new_up;  // keep its sense
+  const float scale = std::sqrt(upHeight * upHeight + rightHeight * rightHeight) * horizontal;
+  glm::vec3 newUp = upHeight * level + rightHeight * across;
+  if (glm::dot(newUp, carriedUp) < 0.0f) newUp = -newUp;  // keep its sense
   // Left-handed: right = up x forward.
-  return FromScaledAxes(glm::cross(new_up, wanted), new_up, wanted * scale, scale);
+  return FromScaledAxes(glm::cross(newUp, wanted), newUp, wanted * scale, scale);
 }
 
 }  // namespace
@@ -413,12 +413,12 @@ int Hy3dEntity::LookAt(const LuVector& point, const Hy3dEntity* ref, bool keepCh
   const glm::quat turned = TurnToFace(ToGlm(GetWorldRotation()), offset * inverse, horizontal);
   // A positive, finite squared length bounds every component, so the
   // normalised rotation is finite exactly when it is: one test for the four.
-  const float length_squared = glm::dot(turned, turned);
-  if (!(length_squared > 0.0f && length_squared <= std::numeric_limits<float>::max())) {
+  const float lengthSquared = glm::dot(turned, turned);
+  if (!(lengthSquared > 0.0f && lengthSquared <= std::numeric_limits<float>::max())) {
     LogRefused("LookAt");
     return HY_ERR_REFUSED;
   }
-  const glm::quat result = turned * (1.0f / std::sqrt(length_squared));
+  const glm::quat result = turned * (1.0f / std::sqrt(lengthSquared));
   if (!SetWorldRotation(ToHy(result), keepChildren)) return LogRefused("LookAt"), HY_ERR_REFUSED;
   return HY_OK;
 }
@@ -531,9 +531,9 @@ int HyCamera::SetOrthographicZoom(float factor) {
 struct Hy3dEntity::Shape {
   float size = 1.0f;
   LuColor color{0.7f, 0.7f, 0.7f, 1.0f};
-  LuVector box_min, box_max;            // the local box when own_box
+  LuVector boxMin, boxMax;              // the local box when ownBox
   std::span<const LuVector> triangles;  // the caller's storage
-  bool own_box = false;
+  bool ownBox = false;
 };
 
 const Hy3dEntity::Shape& Hy3dEntity::DefaultShape() {
@@ -557,7 +557,7 @@ void Hy3dEntity::SetSize(float size) {
 }
 LuColor Hy3dEntity::GetColor() const { return (shape_ ? *shape_ : DefaultShape()).color; }
 void Hy3dEntity::SetColor(const LuColor& color) { OwnShape().color = color; }
-bool Hy3dEntity::HasBoxOfItsOwn() const { return shape_ && shape_->own_box; }
+bool Hy3dEntity::HasBoxOfItsOwn() const { return shape_ && shape_->ownBox; }
 void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) {
   HyNotePlacement(this);
   OwnShape().triangles = corners;
@@ -569,16 +569,16 @@ std::span<const LuVector> Hy3dEntity::GetLocalTriangles() const {
 void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
   HyNotePlacement(this);
   Shape& shape = OwnShape();
-  shape.box_min = min;
-  shape.box_max = max;
-  shape.own_box = true;
+  shape.boxMin = min;
+  shape.boxMax = max;
+  shape.ownBox = true;
 }
 
 bool Hy3dEntity::GetLocalBox(LuVector* min, LuVector* max) const {
   if (HyIsChildClassOf(this, HYCID_CAMERA)) return false;
   const Shape& shape = shape_ ? *shape_ : DefaultShape();
-  LuVector lo = shape.box_min, hi = shape.box_max;
-  if (!shape.own_box) {
+  LuVector lo = shape.boxMin, hi = shape.boxMax;
+  if (!shape.ownBox) {
     const float half = 0.5f * shape.size;
     lo = {-half, -half, -half};
     hi = {half, half, half};

@@ -83,17 +83,17 @@ bool HyPlugin::Load(const std::string& path, HyHostContext& context, std::string
     error = path + ": cannot load the plug-in: " + (why ? why : "unknown error");
     return false;
   }
-  auto info_count = reinterpret_cast<HyGetPluginInfoCountFn>(dlsym(handle, "HyGetPluginInfoCount"));
-  auto get_info = reinterpret_cast<HyGetPluginInfoFn>(dlsym(handle, "HyGetPluginInfo"));
-  auto register_fn = reinterpret_cast<RegisterBehaviorDeclarationsFn>(dlsym(handle, "RegisterBehaviorDeclarations"));
-  const char* missing = !info_count    ? "HyGetPluginInfoCount"
-                        : !get_info    ? "HyGetPluginInfo"
-                        : !register_fn ? "RegisterBehaviorDeclarations"
-                                       : nullptr;
+  auto infoCount = reinterpret_cast<HyGetPluginInfoCountFn>(dlsym(handle, "HyGetPluginInfoCount"));
+  auto getInfo = reinterpret_cast<HyGetPluginInfoFn>(dlsym(handle, "HyGetPluginInfo"));
+  auto registerFn = reinterpret_cast<RegisterBehaviorDeclarationsFn>(dlsym(handle, "RegisterBehaviorDeclarations"));
+  const char* missing = !infoCount    ? "HyGetPluginInfoCount"
+                        : !getInfo    ? "HyGetPluginInfo"
+                        : !registerFn ? "RegisterBehaviorDeclarations"
+                                      : nullptr;
   std::string why = missing ? std::string("it does not export ") + missing : std::string();
   HyPluginInfo* info = nullptr;
-  if (!missing &&
-      GuardedLoaderCall("HyGetPluginInfo", why, [&] { info = info_count() >= 1 ? get_info(0) : nullptr; }) && !info)
+  if (!missing && GuardedLoaderCall("HyGetPluginInfo", why, [&] { info = infoCount() >= 1 ? getInfo(0) : nullptr; }) &&
+      !info)
     why = "it describes no plug-in";
   if (info && !(why = HyRecordProblem(*info)).empty()) info = nullptr;
   if (!info) {
@@ -104,9 +104,9 @@ bool HyPlugin::Load(const std::string& path, HyHostContext& context, std::string
   handle_ = handle;
   context_ = &context;
   info_ = info;
-  info_count_ = info_count;
-  get_info_ = get_info;
-  register_ = register_fn;
+  info_count_ = infoCount;
+  get_info_ = getInfo;
+  register_ = registerFn;
   HyDeclarationArray declarations;
   const auto init = [&] {
     if (info->m_InitInstanceFct) info->m_InitInstanceFct(&context);

@@ -14,7 +14,7 @@ int Append(std::vector<HyParameterDeclaration>& list, const char* name, HyGUID t
   return static_cast<int>(list.size()) - 1;
 }
 
-int prototype_failures = 0;
+int prototypeFailures = 0;
 }  // namespace
 
 int HyBehaviorPrototype::DeclareInput(const char* name) {
@@ -44,11 +44,11 @@ int HyBehaviorPrototype::DeclareSetting(const char* name, HyGUID type, const cha
 }
 
 HyBehaviorPrototype* CreateHyBehaviorPrototype(const char* name) {
-  if (prototype_failures > 0) {
-    --prototype_failures;
+  if (prototypeFailures > 0) {
+    --prototypeFailures;
     return nullptr;
   }
   return new (std::nothrow) HyBehaviorPrototype(name ? name : "");
 }
 
-void HySetPrototypeFailures(int count) { prototype_failures = count; }
+void HySetPrototypeFailures(int count) { prototypeFailures = count; }

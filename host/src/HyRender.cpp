@@ -69,8 +69,8 @@ std::uint32_t HyRecordingDevice::State(int code) const {
 // --- HyRenderContext ---
 
 namespace {
-int draw_data_failures = 0;
-int draw_index_failures = 0;
+int drawDataFailures = 0;
+int drawIndexFailures = 0;
 
 // Counts down a failure budget; true while the call should fail.
 bool Fail(int& budget) {
@@ -80,8 +80,8 @@ bool Fail(int& budget) {
 }
 }  // namespace
 
-void HySetDrawDataFailures(int count) { draw_data_failures = count; }
-void HySetDrawIndexFailures(int count) { draw_index_failures = count; }
+void HySetDrawDataFailures(int count) { drawDataFailures = count; }
+void HySetDrawIndexFailures(int count) { drawIndexFailures = count; }
 
 namespace {
 // The host makes no other render context.
@@ -122,7 +122,7 @@ void HyRenderContext::SetTexture(const void* texture, int, int stage) {
 
 HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertexCount) {
   HyHostRenderContext& host = HostOf(*this);
-  if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES || Fail(draw_data_failures)) return nullptr;
+  if (vertexCount < 1 || vertexCount > HY_MAX_DRAW_VERTICES || Fail(drawDataFailures)) return nullptr;
   const auto count = static_cast<std::size_t>(vertexCount);
   if (host.positions_.size() < count * 4) host.positions_.resize(count * 4);  // grows once, then reused
   if (host.colors_.size() < count) host.colors_.resize(count);
@@ -138,7 +138,7 @@ HyDrawPrimitiveData* HyRenderContext::GetDrawPrimitiveData(int flags, int vertex
 
 std::uint16_t* HyRenderContext::GetDrawPrimitiveIndices(int count) {
   HyHostRenderContext& host = HostOf(*this);
-  if (count < 1 || count > HY_MAX_DRAW_VERTICES || Fail(draw_index_failures)) return nullptr;
+  if (count < 1 || count > HY_MAX_DRAW_VERTICES || Fail(drawIndexFailures)) return nullptr;
   if (host.indices_.size() < static_cast<std::size_t>(count)) host.indices_.resize(static_cast<std::size_t>(count));
   return host.indices_.data();
 }

@@ -53,7 +53,7 @@ bool Skipped(const Hy3dEntity& entity, const HyRayFilter& filter) {
   return false;
 }
 
-using hy_cast::RayBox;
+using HyCast::RayBox;
 
 // A box met at any distance: the entity tests below cull by it, then keep
 // only hits within the limit, so a test's answer never depends on which
@@ -87,9 +87,9 @@ bool RayTriangle(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a, con
 bool RayEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::vec3& direction, float limit, float& t) {
   LuVector min, max;
   if (!entity.GetLocalBox(&min, &max)) return false;
-  const glm::quat to_local = glm::inverse(ToGlm(entity.GetWorldRotation()));
-  const glm::vec3 o = to_local * (origin - ToGlm(entity.GetWorldPosition()));
-  const glm::vec3 d = to_local * direction;
+  const glm::quat toLocal = glm::inverse(ToGlm(entity.GetWorldRotation()));
+  const glm::vec3 o = toLocal * (origin - ToGlm(entity.GetWorldPosition()));
+  const glm::vec3 d = toLocal * direction;
   float box = 0.0f;
   if (!RayBox(o, d, ToGlm(min), ToGlm(max), kAnyDistance, box)) return false;
   const std::span<const LuVector> corners = entity.GetLocalTriangles();
@@ -247,11 +247,11 @@ bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::
                   float& t, glm::vec3& point) {
   LuVector min, max;
   if (!entity.GetLocalBox(&min, &max)) return false;
-  const glm::quat to_world = ToGlm(entity.GetWorldRotation());
+  const glm::quat toWorld = ToGlm(entity.GetWorldRotation());
   const glm::vec3 position = ToGlm(entity.GetWorldPosition());
-  const glm::quat to_local = glm::inverse(to_world);
-  const glm::vec3 o = to_local * (origin - position);
-  const glm::vec3 d = to_local * direction;
+  const glm::quat toLocal = glm::inverse(toWorld);
+  const glm::vec3 o = toLocal * (origin - position);
+  const glm::vec3 d = toLocal * direction;
   const glm::vec3 lo = ToGlm(min), hi = ToGlm(max);
   float grown = 0.0f;
   if (!RayBox(o, d, lo - glm::vec3(r), hi + glm::vec3(r), kAnyDistance, grown)) return false;
@@ -269,7 +269,7 @@ bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::
       }
     }
   }
-  if (met) point = to_world * local + position;
+  if (met) point = toWorld * local + position;
   return met;
 }
 
@@ -287,13 +287,13 @@ struct Nearest {
 };
 
 // Set by tests, to compare the tree with a test of every entity.
-bool brute_force_casts = false;
+bool bruteForceCasts = false;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
-void HySetBruteForceCasts(bool on) { brute_force_casts = on; }
+void HySetBruteForceCasts(bool on) { bruteForceCasts = on; }
 
 bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, float radius, float maxDistance,
                          const HyRayFilter& filter, HyRayHit* hit) const {
@@ -308,7 +308,7 @@ bool HyScene::SphereCast(const LuVector& origin, const LuVector& direction, floa
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
   glm::vec3 point(0.0f);
-  if (brute_force_casts) {
+  if (bruteForceCasts) {
     for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
       Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);
@@ -349,7 +349,7 @@ bool HyScene::RayCast(const LuVector& origin, const LuVector& direction, float m
   const glm::vec3 unit = d / length;
   Hy3dEntity* nearest = nullptr;
   float limit = maxDistance;
-  if (brute_force_casts) {
+  if (bruteForceCasts) {
     for (const std::unique_ptr<HyBeObject>& object : scene.Objects()) {
       if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
       Hy3dEntity& entity = static_cast<Hy3dEntity&>(*object);

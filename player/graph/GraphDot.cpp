@@ -119,7 +119,7 @@ void WriteGrid(std::ostream& out, const SceneGraph& graph) {
 
 std::string GraphDot(const SceneGraph& graph, const std::string& title) {
   bool anyLoop = false;
-  for (const GraphLink& link : graph.links) anyLoop = anyLoop || link.zero_delay_loop;
+  for (const GraphLink& link : graph.links) anyLoop = anyLoop || link.zeroDelayLoop;
 
   std::ostringstream out;
   out << "digraph behaviors {\n"
@@ -152,7 +152,7 @@ std::string GraphDot(const SceneGraph& graph, const std::string& title) {
     out << "  " << Quoted(graph.nodes[link.from].id) << ":out" << link.output << ":e -> "
         << Quoted(graph.nodes[link.to].id) << ":in" << link.input
         << ":w [label=" << Quoted("delay " + std::to_string(link.delay)) << ", id=\"link" << i << "\"";
-    if (link.zero_delay_loop)
+    if (link.zeroDelayLoop)
       out << ", color=" << Quoted(kLoopColor) << ", fontcolor=" << Quoted(kLoopColor) << ", penwidth=2.5, style=bold";
     out << "];\n";
   }

@@ -16,16 +16,16 @@ constexpr int kByte = 5120, kUnsignedByte = 5121, kShort = 5122, kUnsignedShort 
 struct Elements {
   const unsigned char* data = nullptr;
   std::size_t stride = 0, count = 0;
-  int component_type = 0, components = 0;
+  int componentType = 0, components = 0;
   bool normalized = false;
 };
 
 Elements ElementsOf(const tinygltf::Model& asset, int index, const std::string& what) {
   if (index < 0 || static_cast<std::size_t>(index) >= asset.accessors.size())
     RefuseAsset(what + " names an accessor that does not exist");
-  const auto a_index = static_cast<std::size_t>(index);
-  const tinygltf::Accessor& a = asset.accessors[a_index];
-  const std::string name = Numbered("accessor", a_index);
+  const auto aIndex = static_cast<std::size_t>(index);
+  const tinygltf::Accessor& a = asset.accessors[aIndex];
+  const std::string name = Numbered("accessor", aIndex);
   if (a.sparse.isSparse) RefuseAsset(name + " is sparse, which the player does not read");
   if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= asset.bufferViews.size())
     RefuseAsset(name + " has no buffer view");
@@ -73,16 +73,16 @@ void RefuseAsset(std::string message) { throw GltfRefusal{std::move(message)}; }
 
 std::string Numbered(const char* what, std::size_t index) { return std::string(what) + " " + std::to_string(index); }
 
-std::vector<double> ReadFloats(const tinygltf::Model& asset, int index, int components, GltfFloats allowed_types,
+std::vector<double> ReadFloats(const tinygltf::Model& asset, int index, int components, GltfFloats allowedTypes,
                                const std::string& what, const char* per) {
   const Elements e = ElementsOf(asset, index, what);
   const std::size_t size =
-      static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.component_type)));
-  const bool unsigned_normalized =
-      e.normalized && (e.component_type == kUnsignedByte || e.component_type == kUnsignedShort);
-  const bool signed_normalized = e.normalized && (e.component_type == kByte || e.component_type == kShort);
-  const bool allowed = e.component_type == kFloat || (allowed_types != GltfFloats::Float && unsigned_normalized) ||
-                       (allowed_types == GltfFloats::Normalized && signed_normalized);
+      static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(e.componentType)));
+  const bool unsignedNormalized =
+      e.normalized && (e.componentType == kUnsignedByte || e.componentType == kUnsignedShort);
+  const bool signedNormalized = e.normalized && (e.componentType == kByte || e.componentType == kShort);
+  const bool allowed = e.componentType == kFloat || (allowedTypes != GltfFloats::Float && unsignedNormalized) ||
+                       (allowedTypes == GltfFloats::Normalized && signedNormalized);
   if (e.components != components || !allowed)
     RefuseAsset(what + ": accessor " + std::to_string(index) + " is not " + std::to_string(components) + " floats " +
                 per);
@@ -90,7 +90,7 @@ std::vector<double> ReadFloats(const tinygltf::Model& asset, int index, int comp
   for (std::size_t v = 0; v < e.count; ++v)
     for (int c = 0; c < components; ++c) {
       const double x =
-          Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.component_type, e.normalized);
+          Component(e.data + v * e.stride + static_cast<std::size_t>(c) * size, e.componentType, e.normalized);
       if (!std::isfinite(x))
         RefuseAsset(what + ": accessor " + std::to_string(index) + " holds a value that is not finite");
       values[v * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = x;
@@ -102,11 +102,11 @@ std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& asset, int index, 
                                        const std::string& what) {
   const Elements e = ElementsOf(asset, index, what);
   if (e.components != 1 || e.normalized ||
-      (e.component_type != kUnsignedByte && e.component_type != kUnsignedShort && e.component_type != kUnsignedInt))
+      (e.componentType != kUnsignedByte && e.componentType != kUnsignedShort && e.componentType != kUnsignedInt))
     RefuseAsset(what + ": its indices (accessor " + std::to_string(index) + ") are not unsigned integers");
   std::vector<std::uint32_t> indices(e.count);
   for (std::size_t k = 0; k < e.count; ++k) {
-    const double v = Component(e.data + k * e.stride, e.component_type, false);
+    const double v = Component(e.data + k * e.stride, e.componentType, false);
     if (v >= static_cast<double>(vertices))
       RefuseAsset(what + ": index " + std::to_string(static_cast<std::uint64_t>(v)) + " is beyond its " +
                   std::to_string(vertices) + " vertices");

@@ -255,12 +255,12 @@ class ShallowDocument : public nlohmann::detail::json_sax_dom_parser<Json> {
   bool start_array(std::size_t size) { return Deeper() && Base::start_array(size); }
   bool end_object() { return --depth_, Base::end_object(); }
   bool end_array() { return --depth_, Base::end_array(); }
-  bool too_deep = false;
+  bool tooDeep = false;
 
  private:
   bool Deeper() {
-    too_deep = ++depth_ > kMaxGltfNesting;
-    return !too_deep;
+    tooDeep = ++depth_ > kMaxGltfNesting;
+    return !tooDeep;
   }
   int depth_ = 0;
 };
@@ -271,7 +271,7 @@ std::string GltfDocumentProblem(std::string_view text) {
   Json document;
   ShallowDocument sax(document);
   const bool parsed = Json::sax_parse(text.begin(), text.end(), &sax);
-  if (sax.too_deep) return "its arrays and objects nest deeper than " + std::to_string(kMaxGltfNesting) + " levels";
+  if (sax.tooDeep) return "its arrays and objects nest deeper than " + std::to_string(kMaxGltfNesting) + " levels";
   if (!parsed) return {};  // the glTF library names the syntax error
   if (std::string why = CheckObject(document, Kind::Root, ""); !why.empty()) return why;
   const auto asset = document.find("asset");

@@ -19,10 +19,10 @@ bool ReadRegularFile(std::vector<unsigned char>* out, std::string* err, const st
   if (fd < 0) return fail(std::strerror(errno));
   struct stat info {};
   const bool stated = ::fstat(fd, &info) == 0;
-  const int stat_error = errno;
+  const int statError = errno;
   if (!stated || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    if (!stated) return fail(std::strerror(stat_error));
+    if (!stated) return fail(std::strerror(statError));
     return fail(S_ISDIR(info.st_mode) ? "is a directory, not a file" : "not a regular file");
   }
   out->resize(static_cast<std::size_t>(info.st_size));
@@ -31,9 +31,9 @@ bool ReadRegularFile(std::vector<unsigned char>* out, std::string* err, const st
     const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const int read_error = n < 0 ? errno : 0;
+      const int readError = n < 0 ? errno : 0;
       ::close(fd);
-      return fail(read_error ? std::strerror(read_error) : "the file shrank while it was read");
+      return fail(readError ? std::strerror(readError) : "the file shrank while it was read");
     }
     done += static_cast<std::size_t>(n);
   }
@@ -43,9 +43,9 @@ bool ReadRegularFile(std::vector<unsigned char>* out, std::string* err, const st
 
 }  // namespace
 
-GltfFiles::GltfFiles(const std::string& asset_path) {
-  const std::size_t slash = asset_path.find_last_of('/');
-  if (slash != std::string::npos) base_ = asset_path.substr(0, slash);
+GltfFiles::GltfFiles(const std::string& assetPath) {
+  const std::size_t slash = assetPath.find_last_of('/');
+  if (slash != std::string::npos) base_ = assetPath.substr(0, slash);
 }
 
 // The loader joins the directory and the uri with a "/": a uri of its own

@@ -11,7 +11,7 @@
 
 class GltfFiles {
  public:
-  explicit GltfFiles(const std::string& asset_path);
+  explicit GltfFiles(const std::string& assetPath);
   // The loader's file access; this object must outlive the loading.
   tinygltf::FsCallbacks Access();
 

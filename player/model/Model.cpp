@@ -98,7 +98,7 @@ class ModelBuilder {
     if (options_.animation) {
       animation_ = std::make_shared<ModelAnimation>();
       animation_->root = &root_;
-      animation_->to_host = scale * kMirror;
+      animation_->toHost = scale * kMirror;
       animation_->nodes.resize(asset_.nodes.size());
     }
     AddNodes(roots, scale * kMirror);
@@ -145,29 +145,29 @@ class ModelBuilder {
       for (int r = 0; r < 4; ++r)
         if (!std::isfinite(m[c][r])) RefuseAsset(Numbered("node", index) + " has a transform that is not finite");
     if (animation_ && node.matrix.size() == 16) {
-      animation_->nodes[index].has_matrix = true;
+      animation_->nodes[index].hasMatrix = true;
       animation_->nodes[index].matrix = m;
     }
     return m;
   }
 
-  // A node to make, below its parent's entity. to_host takes the parent's
+  // A node to make, below its parent's entity. toHost takes the parent's
   // glTF frame into the root entity's frame, mirroring X on its way in and out.
   struct Pending {
     int index;
-    glm::dmat4 to_host;
+    glm::dmat4 toHost;
     Hy3dEntity* parent;
-    int parent_index;
-    EntityFrame parent_frame;
+    int parentIndex;
+    EntityFrame parentFrame;
   };
 
   // The roots and every node below them, each placed from its parent's frame
   // on the way down: a chain of nodes costs what as many siblings do. Depth
   // first, children in order, from a list rather than a call a level, so no
   // depth of hierarchy runs out of stack.
-  void AddNodes(const std::vector<int>& roots, const glm::dmat4& to_host) {
+  void AddNodes(const std::vector<int>& roots, const glm::dmat4& toHost) {
     std::vector<Pending> pending;
-    for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, to_host, &root_, -1, {}});
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, toHost, &root_, -1, {}});
     while (!pending.empty()) {
       const Pending next = pending.back();
       pending.pop_back();
@@ -185,7 +185,7 @@ class ModelBuilder {
       RefuseAsset(Numbered("node", i) + " is reached twice: the node hierarchy has a cycle or a shared node");
     reached_[i] = true;
     const tinygltf::Node& node = asset_.nodes[i];
-    const glm::dmat4 transform = at.to_host * LocalTransform(node, i);
+    const glm::dmat4 transform = at.toHost * LocalTransform(node, i);
     const NodePlacement placement = PlacementOf(transform);
     if (!Finite(transform) || !Finite(placement.baked))
       RefuseAsset(Numbered("node", i) + " has a transform beyond a number's range, with those of the nodes above it");
@@ -197,14 +197,14 @@ class ModelBuilder {
     Hy3dEntity* entity = camera ? scene_.CreateCamera(name) : scene_.CreateEntity(name);
     if (!entity) RefuseAsset("the host refused the name " + name);
     const EntityFrame frame = FrameOf(placement, camera);
-    if (!PlaceNode(*entity, frame, *at.parent, at.parent_frame, root_))
+    if (!PlaceNode(*entity, frame, *at.parent, at.parentFrame, root_))
       RefuseAsset(Numbered("node", i) + " lies beyond the host's range");
     if (camera) SetUpCamera(static_cast<HyCamera&>(*entity), asset_.cameras[static_cast<std::size_t>(node.camera)]);
 
     AnimatedNode* animated = animation_ ? &animation_->nodes[i] : nullptr;
     if (animated) {
       animated->entity = entity;
-      animated->parent = at.parent_index;
+      animated->parent = at.parentIndex;
       animated->camera = camera;
       animated->baked = placement.baked;
       animation_->order.push_back(i);
@@ -286,7 +286,7 @@ class ModelBuilder {
 
   // The primitive's material: base colour factor and texture, alpha and sides.
   // Returns the texture coordinate set the texture reads, with its transform.
-  int SetMaterial(int index, ModelPrimitive& primitive, glm::dmat3& uv_transform) {
+  int SetMaterial(int index, ModelPrimitive& primitive, glm::dmat3& uvTransform) {
     if (index < 0) return 0;  // the default material
     if (static_cast<std::size_t>(index) >= asset_.materials.size())
       RefuseAsset(Numbered("material", static_cast<std::size_t>(index)) + " does not exist");
@@ -296,12 +296,12 @@ class ModelBuilder {
       float c[4];
       for (std::size_t k = 0; k < 4; ++k)
         c[k] = std::isfinite(factor[k]) ? static_cast<float>(std::clamp(factor[k], 0.0, 1.0)) : 1.0f;
-      primitive.base_color = {c[0], c[1], c[2], c[3]};
+      primitive.baseColor = {c[0], c[1], c[2], c[3]};
     }
     if (material.alphaMode == "MASK") primitive.alpha = ModelAlpha::Mask;
     else if (material.alphaMode == "BLEND") primitive.alpha = ModelAlpha::Blend;
-    if (std::isfinite(material.alphaCutoff)) primitive.alpha_cutoff = static_cast<float>(material.alphaCutoff);
-    primitive.double_sided = material.doubleSided;
+    if (std::isfinite(material.alphaCutoff)) primitive.alphaCutoff = static_cast<float>(material.alphaCutoff);
+    primitive.doubleSided = material.doubleSided;
 
     const tinygltf::PbrMetallicRoughness& pbr = material.pbrMetallicRoughness;
     const auto unit = [](double v, float fallback) {
@@ -312,13 +312,13 @@ class ModelBuilder {
     if (material.emissiveFactor.size() == 3)
       primitive.emissive = {unit(material.emissiveFactor[0], 0.0f), unit(material.emissiveFactor[1], 0.0f),
                             unit(material.emissiveFactor[2], 0.0f), 1.0f};
-    primitive.metallic_roughness_texture = TextureFor(pbr.metallicRoughnessTexture.index);
-    primitive.normal_texture = TextureFor(material.normalTexture.index);
+    primitive.metallicRoughnessTexture = TextureFor(pbr.metallicRoughnessTexture.index);
+    primitive.normalTexture = TextureFor(material.normalTexture.index);
     if (std::isfinite(material.normalTexture.scale))
-      primitive.normal_scale = static_cast<float>(material.normalTexture.scale);
-    primitive.occlusion_texture = TextureFor(material.occlusionTexture.index);
-    primitive.occlusion_strength = unit(material.occlusionTexture.strength, 1.0f);
-    primitive.emissive_texture = TextureFor(material.emissiveTexture.index);
+      primitive.normalScale = static_cast<float>(material.normalTexture.scale);
+    primitive.occlusionTexture = TextureFor(material.occlusionTexture.index);
+    primitive.occlusionStrength = unit(material.occlusionTexture.strength, 1.0f);
+    primitive.emissiveTexture = TextureFor(material.emissiveTexture.index);
 
     const tinygltf::TextureInfo& info = pbr.baseColorTexture;
     primitive.texture = TextureFor(info.index);
@@ -343,7 +343,7 @@ class ModelBuilder {
     // sample asset shows it (its arrow meets the marker drawn for the right turn).
     const glm::dmat3 turn(std::cos(r), -std::sin(r), 0, std::sin(r), std::cos(r), 0, 0, 0, 1);
     const glm::dmat3 s(Number(scale, 0, 1.0), 0, 0, 0, Number(scale, 1, 1.0), 0, 0, 0, 1);
-    uv_transform = t * turn * s;
+    uvTransform = t * turn * s;
     return static_cast<int>(Number(Member(info.extensions, kTransform, "texCoord"), 0, info.texCoord));
   }
 
@@ -391,11 +391,11 @@ class ModelBuilder {
     if (texture.sampler >= 0 && static_cast<std::size_t>(texture.sampler) < asset_.samplers.size()) {
       const tinygltf::Sampler& sampler = asset_.samplers[static_cast<std::size_t>(texture.sampler)];
       const auto wrap = [](int value) { return value == 33071 || value == 33648 ? value : 10497; };
-      out.wrap_s = wrap(sampler.wrapS);
-      out.wrap_t = wrap(sampler.wrapT);
-      if (sampler.magFilter == 9728) out.mag_filter = 9728;
+      out.wrapS = wrap(sampler.wrapS);
+      out.wrapT = wrap(sampler.wrapT);
+      if (sampler.magFilter == 9728) out.magFilter = 9728;
       if (sampler.minFilter >= 9728 && sampler.minFilter <= 9987 && sampler.minFilter != 9730)
-        out.min_filter = sampler.minFilter;
+        out.minFilter = sampler.minFilter;
     }
     models_.textures.push_back(std::move(out));
     made = static_cast<int>(models_.textures.size() - 1);
@@ -434,18 +434,18 @@ class ModelBuilder {
       if (normals.size() != positions.size()) RefuseAsset(what + ": its NORMAL and POSITION accessors differ in count");
     }
     ModelPrimitive primitive;
-    glm::dmat3 uv_transform(1.0);
-    const int uv_set = SetMaterial(gltf.material, primitive, uv_transform);
+    glm::dmat3 uvTransform(1.0);
+    const int uvSet = SetMaterial(gltf.material, primitive, uvTransform);
     std::vector<double> uvs;
-    int* const maps[] = {&primitive.texture, &primitive.metallic_roughness_texture, &primitive.normal_texture,
-                         &primitive.occlusion_texture, &primitive.emissive_texture};
+    int* const maps[] = {&primitive.texture, &primitive.metallicRoughnessTexture, &primitive.normalTexture,
+                         &primitive.occlusionTexture, &primitive.emissiveTexture};
     if (std::any_of(std::begin(maps), std::end(maps), [](const int* t) { return *t >= 0; })) {
-      const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uv_set));
+      const auto uv = gltf.attributes.find("TEXCOORD_" + std::to_string(uvSet));
       if (uv == gltf.attributes.end())
         for (int* t : maps) *t = -1;
       else
         uvs = ReadFloats(asset_, uv->second, 2, GltfFloats::UnsignedNormalized,
-                         what + " TEXCOORD_" + std::to_string(uv_set));
+                         what + " TEXCOORD_" + std::to_string(uvSet));
       if (!uvs.empty() && uvs.size() / 2 != vertices)
         RefuseAsset(what + ": its TEXCOORD and POSITION accessors differ in count");
     }
@@ -480,7 +480,7 @@ class ModelBuilder {
       primitive.uvs.reserve(count * 2);
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t v = flat ? order[k] : k;
-        const glm::dvec3 uv = uv_transform * glm::dvec3(uvs[2 * v], uvs[2 * v + 1], 1.0);
+        const glm::dvec3 uv = uvTransform * glm::dvec3(uvs[2 * v], uvs[2 * v + 1], 1.0);
         primitive.uvs.insert(primitive.uvs.end(), {static_cast<float>(uv.x), static_cast<float>(uv.y)});
       }
     }
@@ -615,8 +615,8 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
       return refuse(refusal.message, "animation");
     }
   }
-  const auto first_texture = static_cast<int>(models.textures.size());
-  const auto first_part = static_cast<int>(models.parts.size());
+  const auto firstTexture = static_cast<int>(models.textures.size());
+  const auto firstPart = static_cast<int>(models.parts.size());
   for (ModelTexture& t : added.textures) models.textures.push_back(std::move(t));
   // The parts' triangles stay where they are in models from here on, moves of
   // models.parts included (a part moves without throwing, so never by copy).
@@ -624,14 +624,14 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
   for (ModelPart& part : added.parts) {
     for (ModelPrimitive& p : part.primitives)
       for (int* t :
-           {&p.texture, &p.metallic_roughness_texture, &p.normal_texture, &p.occlusion_texture, &p.emissive_texture})
-        if (*t >= 0) *t += first_texture;
+           {&p.texture, &p.metallicRoughnessTexture, &p.normalTexture, &p.occlusionTexture, &p.emissiveTexture})
+        if (*t >= 0) *t += firstTexture;
     models.parts.push_back(std::move(part));
     models.parts.back().entity->SetLocalTriangles(models.parts.back().triangles);
   }
   if (animation && !animation->channels.empty()) {
     for (AnimatedNode& node : animation->nodes)
-      if (node.part >= 0) node.part += first_part;
+      if (node.part >= 0) node.part += firstPart;
     models.animations.push_back(animation);
   }
   return {};

@@ -30,9 +30,9 @@
 struct ModelTexture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
-  int wrap_s = 10497, wrap_t = 10497;  // GL_REPEAT
-  int mag_filter = 9729;               // GL_LINEAR
-  int min_filter = 9987;               // GL_LINEAR_MIPMAP_LINEAR
+  int wrapS = 10497, wrapT = 10497;  // GL_REPEAT
+  int magFilter = 9729;              // GL_LINEAR
+  int minFilter = 9987;              // GL_LINEAR_MIPMAP_LINEAR
 };
 
 enum class ModelAlpha { Opaque, Mask, Blend };
@@ -41,23 +41,23 @@ enum class ModelAlpha { Opaque, Mask, Blend };
 // frame. Every texture reads the one set of texture coordinates the base
 // colour texture names (or the first texture the material has).
 struct ModelPrimitive {
-  std::vector<float> positions;                // x, y, z a vertex
-  std::vector<float> normals;                  // x, y, z a vertex, unit length
-  std::vector<float> uvs;                      // u, v a vertex; empty without a texture
-  std::vector<std::uint32_t> indices;          // three a triangle, clockwise seen from the front (the host's winding)
-  LuColor base_color{1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
-  int texture = -1;                            // base colour, in SceneModels::textures; -1: none
-  float metallic = 1.0f, roughness = 1.0f;     // glTF's defaults
-  int metallic_roughness_texture = -1;         // roughness in green, metalness in blue
-  int normal_texture = -1;                     // tangent space, in the texture coordinates' frame
-  float normal_scale = 1.0f;
-  int occlusion_texture = -1;  // in red
-  float occlusion_strength = 1.0f;
+  std::vector<float> positions;               // x, y, z a vertex
+  std::vector<float> normals;                 // x, y, z a vertex, unit length
+  std::vector<float> uvs;                     // u, v a vertex; empty without a texture
+  std::vector<std::uint32_t> indices;         // three a triangle, clockwise seen from the front (the host's winding)
+  LuColor baseColor{1.0f, 1.0f, 1.0f, 1.0f};  // linear, each 0 to 1
+  int texture = -1;                           // base colour, in SceneModels::textures; -1: none
+  float metallic = 1.0f, roughness = 1.0f;    // glTF's defaults
+  int metallicRoughnessTexture = -1;          // roughness in green, metalness in blue
+  int normalTexture = -1;                     // tangent space, in the texture coordinates' frame
+  float normalScale = 1.0f;
+  int occlusionTexture = -1;  // in red
+  float occlusionStrength = 1.0f;
   LuColor emissive{0.0f, 0.0f, 0.0f, 1.0f};  // linear
-  int emissive_texture = -1;
+  int emissiveTexture = -1;
   ModelAlpha alpha = ModelAlpha::Opaque;
-  float alpha_cutoff = 0.5f;  // with ModelAlpha::Mask
-  bool double_sided = false;
+  float alphaCutoff = 0.5f;  // with ModelAlpha::Mask
+  bool doubleSided = false;
 };
 
 // A node's mesh, drawn in the frame of the entity made for the node.

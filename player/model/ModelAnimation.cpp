@@ -54,16 +54,16 @@ AnimationChannel ReadChannel(const tinygltf::Model& asset, const tinygltf::Anima
       RefuseAsset(what + ": the time of key " + std::to_string(k) + " is not after the one before it");
   channel.values = ReadFloats(asset, sampler.output, components, rotation ? GltfFloats::Normalized : GltfFloats::Float,
                               what + " output", "a key");
-  const std::size_t per_time = channel.interpolation == AnimationChannel::Interpolation::CubicSpline ? 3 : 1;
+  const std::size_t perTime = channel.interpolation == AnimationChannel::Interpolation::CubicSpline ? 3 : 1;
   const std::size_t keys = channel.values.size() / static_cast<std::size_t>(components);
-  if (keys != channel.times.size() * per_time)
+  if (keys != channel.times.size() * perTime)
     RefuseAsset(what + " has " + std::to_string(keys) + " output values for " + std::to_string(channel.times.size()) +
-                " key times (" + std::to_string(channel.times.size() * per_time) + " expected)");
+                " key times (" + std::to_string(channel.times.size() * perTime) + " expected)");
   if (rotation)
-    for (std::size_t k = per_time / 3; k < keys; k += per_time) {  // the values, not the tangents
+    for (std::size_t k = perTime / 3; k < keys; k += perTime) {  // the values, not the tangents
       const double* q = &channel.values[4 * k];
       if (!(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] > 1e-12))
-        RefuseAsset(what + ": rotation key " + std::to_string(k / per_time) + " has zero length");
+        RefuseAsset(what + ": rotation key " + std::to_string(k / perTime) + " has zero length");
     }
   return channel;
 }
@@ -155,7 +155,7 @@ void Apply(ModelAnimation& animation, double seconds, SceneModels& models) {
     const bool root = node.parent < 0;
     const auto parent = static_cast<std::size_t>(std::max(node.parent, 0));
     transforms[i] =
-        (root ? animation.to_host : transforms[parent]) * (node.has_matrix ? node.matrix : NodeMatrix(pose[i]));
+        (root ? animation.toHost : transforms[parent]) * (node.hasMatrix ? node.matrix : NodeMatrix(pose[i]));
     const NodePlacement placement = PlacementOf(transforms[i]);
     frames[i] = FrameOf(placement, node.camera);
     if (!animation.moves[i]) continue;
@@ -187,7 +187,7 @@ void ReadAnimation(const tinygltf::Model& asset, const AnimationChoice& choice, 
     read.node = static_cast<std::size_t>(channel.target_node);
     const AnimatedNode& node = animation.nodes[read.node];
     if (!node.entity) continue;  // not in the scene the loader made
-    if (node.has_matrix)
+    if (node.hasMatrix)
       RefuseAsset(what + " moves " + Numbered("node", read.node) +
                   ", whose transform is a matrix (an animated node has a translation, rotation and scale)");
     if (channel.sampler < 0 || static_cast<std::size_t>(channel.sampler) >= gltf.samplers.size())
@@ -204,7 +204,6 @@ void ReadAnimation(const tinygltf::Model& asset, const AnimationChoice& choice, 
   }
 }
 
-void ApplyModelAnimations(SceneModels& models, double time_ms) {
-  for (const std::shared_ptr<ModelAnimation>& animation : models.animations)
-    Apply(*animation, time_ms / 1000.0, models);
+void ApplyModelAnimations(SceneModels& models, double timeMs) {
+  for (const std::shared_ptr<ModelAnimation>& animation : models.animations) Apply(*animation, timeMs / 1000.0, models);
 }

@@ -24,7 +24,7 @@ struct AnimatedNode {
   Hy3dEntity* entity = nullptr;  // null: not in the scene the loader made
   int parent = -1;               // its parent node; -1: it is a root, below the model's entity
   bool camera = false;
-  bool has_matrix = false;               // its transform is given as a matrix, which no channel may move
+  bool hasMatrix = false;                // its transform is given as a matrix, which no channel may move
   glm::dmat4 matrix{1.0};                // that matrix
   NodeTrs rest;                          // else its translation, rotation and scale
   int part = -1;                         // its mesh in SceneModels::parts; -1: none
@@ -44,7 +44,7 @@ struct AnimationChannel {
 
 struct ModelAnimation {
   Hy3dEntity* root = nullptr;       // the entity that holds the model
-  glm::dmat4 to_host{1.0};          // the roots' parent frame: the entity's scale and X's mirror
+  glm::dmat4 toHost{1.0};           // the roots' parent frame: the entity's scale and X's mirror
   std::vector<AnimatedNode> nodes;  // by glTF node index
   std::vector<std::size_t> order;   // the nodes made, each after its parent
   std::vector<AnimationChannel> channels;
@@ -59,4 +59,4 @@ struct ModelAnimation {
 void ReadAnimation(const tinygltf::Model& asset, const AnimationChoice& choice, ModelAnimation& animation);
 
 // Poses every animated model of the scene for the scene time, in milliseconds.
-void ApplyModelAnimations(SceneModels& models, double time_ms);
+void ApplyModelAnimations(SceneModels& models, double timeMs);

@@ -43,20 +43,20 @@ NodePlacement PlacementOf(const glm::dmat4& transform) {
 }
 
 EntityFrame FrameOf(const NodePlacement& placement, bool camera) {
-  const glm::dmat3 half_turn(-1, 0, 0, 0, 1, 0, 0, 0, -1);
-  return {placement.position, camera ? placement.rotation * half_turn : placement.rotation};
+  const glm::dmat3 halfTurn(-1, 0, 0, 0, 1, 0, 0, 0, -1);
+  return {placement.position, camera ? placement.rotation * halfTurn : placement.rotation};
 }
 
-bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parent_frame,
+bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parentFrame,
                const Hy3dEntity& root) {
-  const glm::dmat3 to_parent = glm::transpose(parent_frame.rotation);
-  const glm::dvec3 local = to_parent * (frame.position - parent_frame.position);
-  const LuVector root_at = root.GetWorldPosition();
-  const HyQuat root_turn = root.GetWorldRotation();
-  const glm::dvec3 world = glm::dvec3(root_at.x, root_at.y, root_at.z) +
-                           glm::dquat(root_turn.w, root_turn.x, root_turn.y, root_turn.z) * frame.position;
+  const glm::dmat3 toParent = glm::transpose(parentFrame.rotation);
+  const glm::dvec3 local = toParent * (frame.position - parentFrame.position);
+  const LuVector rootAt = root.GetWorldPosition();
+  const HyQuat rootTurn = root.GetWorldRotation();
+  const glm::dvec3 world = glm::dvec3(rootAt.x, rootAt.y, rootAt.z) +
+                           glm::dquat(rootTurn.w, rootTurn.x, rootTurn.y, rootTurn.z) * frame.position;
   if (!InFloatRange(frame.position) || !InFloatRange(local) || !InFloatRange(world)) return false;
-  const glm::dquat turn = glm::quat_cast(to_parent * frame.rotation);
+  const glm::dquat turn = glm::quat_cast(toParent * frame.rotation);
   const HyQuat rotation{static_cast<float>(turn.x), static_cast<float>(turn.y), static_cast<float>(turn.z),
                         static_cast<float>(turn.w)};
   return entity.SetLocalPlacement(&parent, Float3(local), rotation) == HY_OK;
@@ -65,9 +65,9 @@ bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent,
 void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, ModelPrimitive& primitive, glm::dvec3& lo,
                    glm::dvec3& hi) {
   // glTF vertices into the part's frame: mirrored, then the baked scale.
-  const glm::dmat3 to_part = baked * glm::dmat3(kMirror);
-  const bool invertible = std::abs(glm::determinant(to_part)) > 1e-18;
-  const glm::dmat3 to_part_normal = invertible ? glm::inverseTranspose(to_part) : glm::dmat3(1.0);
+  const glm::dmat3 toPart = baked * glm::dmat3(kMirror);
+  const bool invertible = std::abs(glm::determinant(toPart)) > 1e-18;
+  const glm::dmat3 toPartNormal = invertible ? glm::inverseTranspose(toPart) : glm::dmat3(1.0);
   const auto vec = [](const std::vector<double>& v, std::size_t k) {
     return glm::dvec3(v[3 * k], v[3 * k + 1], v[3 * k + 2]);
   };
@@ -80,14 +80,14 @@ void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, Model
   primitive.positions.resize(count * 3);
   primitive.normals.resize(count * 3);
   for (std::size_t k = 0; k < count; ++k) {
-    put(primitive.positions, k, to_part * vec(source.positions, k));
-    const glm::dvec3 normal = to_part_normal * vec(source.normals, k);
+    put(primitive.positions, k, toPart * vec(source.positions, k));
+    const glm::dvec3 normal = toPartNormal * vec(source.normals, k);
     const double length = glm::length(normal);
     put(primitive.normals, k, length > 1e-30 ? normal / length : glm::dvec3(0, 1, 0));
   }
   // glTF's front faces wind counter-clockwise, the host's clockwise as seen;
   // a transform that mirrors (as X's mirror does) swaps what is seen.
-  const bool reverse = glm::determinant(to_part) < 0.0;
+  const bool reverse = glm::determinant(toPart) < 0.0;
   primitive.indices.resize(source.indices.size());
   for (std::size_t k = 0; k + 2 < source.indices.size(); k += 3) {
     primitive.indices[k] = source.indices[k];
@@ -96,8 +96,8 @@ void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, Model
   }
   for (int corner = 0; corner < 8; ++corner) {
     const glm::dvec3 p =
-        to_part * glm::dvec3(corner & 1 ? source.hi.x : source.lo.x, corner & 2 ? source.hi.y : source.lo.y,
-                             corner & 4 ? source.hi.z : source.lo.z);
+        toPart * glm::dvec3(corner & 1 ? source.hi.x : source.lo.x, corner & 2 ? source.hi.y : source.lo.y,
+                            corner & 4 ? source.hi.z : source.lo.z);
     const bool empty = lo.x > hi.x;
     lo = empty ? p : glm::min(lo, p);
     hi = empty ? p : glm::max(hi, p);

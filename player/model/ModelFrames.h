@@ -43,11 +43,11 @@ struct EntityFrame {
   glm::dmat3 rotation{1.0};
 };
 EntityFrame FrameOf(const NodePlacement& placement, bool camera);
-// Puts the entity below parent, whose frame is parent_frame, at frame, in
+// Puts the entity below parent, whose frame is parentFrame, at frame, in
 // parent's frame: placed top-down, no entity's world placement is walked up
 // to. False (nothing changed) when the position is not finite, or it or its
 // place in the world lies beyond the host's range.
-bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parent_frame,
+bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent, const EntityFrame& parentFrame,
                const Hy3dEntity& root);
 
 // A primitive's vertices as the asset gives them (one a drawn vertex, its

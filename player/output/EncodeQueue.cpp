@@ -42,13 +42,13 @@ std::shared_ptr<RgbaImage> EncodeQueue::Buffer() {
           }};
 }
 
-std::string EncodeQueue::Submit(Work parallel, Work in_order) {
+std::string EncodeQueue::Submit(Work parallel, Work inOrder) {
   std::unique_lock lock(mutex_);
   room_.wait(lock, [this] { return jobs_.size() < depth_ || !error_.empty(); });
   if (!error_.empty()) return error_;
   Job& job = jobs_.emplace_back();
   job.parallel = std::move(parallel);
-  job.in_order = std::move(in_order);
+  job.inOrder = std::move(inOrder);
   lock.unlock();
   work_.notify_one();
   return {};
@@ -88,9 +88,9 @@ void EncodeQueue::RetireInOrder(std::unique_lock<std::mutex>& lock) {
   retiring_ = true;
   while (!jobs_.empty() && jobs_.front().done && error_.empty() && !stopping_) {
     Job& job = jobs_.front();
-    if (job.error.empty() && job.in_order) {
+    if (job.error.empty() && job.inOrder) {
       lock.unlock();
-      job.error = job.in_order();
+      job.error = job.inOrder();
       lock.lock();
     }
     if (!job.error.empty()) {

@@ -38,13 +38,13 @@ class EncodeQueue {
   // Hands a job on, first waiting while `depth` are pending. Returns the
   // first error of the jobs so far (in their order), if any: the job is then
   // dropped, and so are the ones after it.
-  std::string Submit(Work parallel, Work in_order = {});
+  std::string Submit(Work parallel, Work inOrder = {});
   // Waits for every job; the first error, in the jobs' order, or an empty string.
   std::string Finish();
 
  private:
   struct Job {
-    Work parallel, in_order;
+    Work parallel, inOrder;
     bool started = false, done = false;
     std::string error;
   };

@@ -29,7 +29,7 @@ std::string GifFrames::Open(const std::string& path, int width, int height, cons
   height_ = height;
   schedule_ = timing.every ? GifSchedule::Every(*timing.every, frameMs)
                            : GifSchedule::PerSecond(timing.fps.value_or(GifSchedule::kDefaultFps), frameMs);
-  schedule_.ShownFor(timing.delay_ms);
+  schedule_.ShownFor(timing.delayMs);
   return writer_.Open(path, width, height);
 }
 

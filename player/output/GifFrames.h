@@ -14,9 +14,9 @@
 class EncodeQueue;
 
 struct GifTiming {
-  std::optional<int> every;       // a GIF frame every K frames
-  std::optional<double> fps;      // GIF frames a second of scene time (none of both: the default rate)
-  std::optional<float> delay_ms;  // each frame shown this long (none: its scene time)
+  std::optional<int> every;      // a GIF frame every K frames
+  std::optional<double> fps;     // GIF frames a second of scene time (none of both: the default rate)
+  std::optional<float> delayMs;  // each frame shown this long (none: its scene time)
 };
 
 class GifFrames {

@@ -67,15 +67,15 @@ struct GifWriter::State {
   OutputFile temp;
   GifFileType* gif = nullptr;
   int width = 0, height = 0;
-  double shown_ms = 0.0;  // the frames' delays so far, as asked
-  long written = 0;       // and as written, in hundredths of a second
+  double shownMs = 0.0;  // the frames' delays so far, as asked
+  long written = 0;      // and as written, in hundredths of a second
 
   std::string Fail(const char* what, int code) {
-    const int error_number = errno;
+    const int errorNumber = errno;
     if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED) {
       Close();
       temp.Discard();
-      return CannotWrite(path, error_number);
+      return CannotWrite(path, errorNumber);
     }
     std::string error = "cannot write " + path + ": " + what;
     if (const char* text = GifErrorString(code)) error += std::string(" (") + text + ")";
@@ -172,8 +172,8 @@ std::string GifWriter::AddFrame(const GifFrame& frame, double delayMs) {
 
   // The rounding of the delays so far is carried into this one, so the GIF
   // keeps to the time asked for (as far as 2 to 65535 hundredths allow).
-  if (delayMs > 0) s.shown_ms = std::min(s.shown_ms + delayMs, kLongestGifMs);
-  const long delay = std::clamp(std::lround(s.shown_ms / 10.0) - s.written, 2L, 65535L);
+  if (delayMs > 0) s.shownMs = std::min(s.shownMs + delayMs, kLongestGifMs);
+  const long delay = std::clamp(std::lround(s.shownMs / 10.0) - s.written, 2L, 65535L);
   s.written += delay;
 
   GraphicsControlBlock control{};

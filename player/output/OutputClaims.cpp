@@ -12,7 +12,7 @@ OutputClaims::OutputClaims(const std::string& scene, std::string what) : scene_(
 bool OutputClaims::Claim(const std::string& option, const std::string& path, std::string& error) {
   const FileIdentity identity = IdentityOf(path, STDOUT_FILENO);
   for (std::size_t i = 0; i < taken_.size(); ++i) {
-    if (identity != taken_[i].second || identity.character_device) continue;
+    if (identity != taken_[i].second || identity.characterDevice) continue;
     error = path + ": " +
             (i == 0 ? option + " would overwrite " + what_ : "given to both " + taken_[i].first + " and " + option);
     return false;

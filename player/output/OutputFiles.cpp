@@ -33,8 +33,8 @@ fs::path FollowLinks(fs::path path) {
 
 }  // namespace
 
-std::string CannotWrite(const std::string& destination, int error_number) {
-  return destination + ": cannot write (" + std::strerror(error_number) + ")";
+std::string CannotWrite(const std::string& destination, int errorNumber) {
+  return destination + ": cannot write (" + std::strerror(errorNumber) + ")";
 }
 
 bool NamesStandardOutput(const std::string& destination) {
@@ -44,9 +44,9 @@ bool NamesStandardOutput(const std::string& destination) {
          (::stat(destination.c_str(), &info) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && SameFile(info, out));
 }
 
-FileIdentity IdentityOf(const std::string& path, int standard_fd) {
+FileIdentity IdentityOf(const std::string& path, int standardFd) {
   struct stat info {};
-  if (path == "-" ? ::fstat(standard_fd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
+  if (path == "-" ? ::fstat(standardFd, &info) == 0 : ::stat(path.c_str(), &info) == 0)
     return {info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
   return {0, 0, WhereLinksLead(path).string(), false};
 }
@@ -78,10 +78,10 @@ int OutputFile::Open(const std::string& destination, std::string& error) {
     return fd_;
   }
   const fs::path target = FollowLinks(destination);
-  struct stat at_target {};
+  struct stat atTarget {};
   const bool exists = ::stat(destination.c_str(), &info) == 0;
   // A stream, or a name that leads elsewhere than its links say (such as /proc/self/fd/N): in place.
-  if (exists && (!S_ISREG(info.st_mode) || ::stat(target.c_str(), &at_target) != 0 || !SameFile(info, at_target))) {
+  if (exists && (!S_ISREG(info.st_mode) || ::stat(target.c_str(), &atTarget) != 0 || !SameFile(info, atTarget))) {
     fd_ = ::open(destination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(info.st_mode) ? O_TRUNC : 0));
     if (fd_ < 0) error = CannotWrite(destination, errno);
     return fd_;
@@ -110,12 +110,12 @@ int OutputFile::Open(const std::string& destination, std::string& error) {
 bool OutputFile::Close(std::string& error) {
   if (fd_ < 0) return true;
   const bool synced = temporary_.empty() || ::fsync(fd_) == 0;
-  const int sync_error = errno;
+  const int syncError = errno;
   const bool closed = ::close(fd_) == 0;
-  const int close_error = errno;
+  const int closeError = errno;
   fd_ = -1;
   if (synced && closed) return true;
-  error = CannotWrite(destination_, synced ? close_error : sync_error);
+  error = CannotWrite(destination_, synced ? closeError : syncError);
   return false;
 }
 

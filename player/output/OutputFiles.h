@@ -12,7 +12,7 @@
 #include <vector>
 
 // "DESTINATION: cannot write (the system's reason)".
-std::string CannotWrite(const std::string& destination, int error_number);
+std::string CannotWrite(const std::string& destination, int errorNumber);
 
 // The destination is this process's standard output: "-", or a name for the
 // same file (/dev/stdout).
@@ -24,10 +24,10 @@ bool NamesStandardOutput(const std::string& destination);
 struct FileIdentity {
   unsigned long long device = 0, inode = 0;
   std::string path;
-  bool character_device = false;  // a terminal or /dev/null: outputs may share it
+  bool characterDevice = false;  // a terminal or /dev/null: outputs may share it
   bool operator==(const FileIdentity&) const = default;
 };
-FileIdentity IdentityOf(const std::string& path, int standard_fd);
+FileIdentity IdentityOf(const std::string& path, int standardFd);
 // The absolute path a name leads to, its links followed as far as they go.
 std::filesystem::path WhereLinksLead(const std::string& path);
 

@@ -139,8 +139,8 @@ struct View {
   const char* title;
   float LuVector::*right;
   float LuVector::*up;
-  const char* right_name;
-  const char* up_name;
+  const char* rightName;
+  const char* upName;
 };
 
 struct Range {
@@ -196,12 +196,12 @@ std::string TickText(double value, double step) {
 // Maps world coordinates of a view into a panel, one scale for both axes.
 struct Frame {
   double left, top;  // panel corner on the page
-  double min_right, min_up, scale, offset_right, offset_up;
+  double minRight, minUp, scale, offsetRight, offsetUp;
 
-  double X(double right) const { return left + offset_right + (right - min_right) * scale; }
-  double Y(double up) const { return top + kPanel - offset_up - (up - min_up) * scale; }
-  double Right(double x) const { return min_right + (x - left - offset_right) / scale; }
-  double Up(double y) const { return min_up + (top + kPanel - offset_up - y) / scale; }
+  double X(double right) const { return left + offsetRight + (right - minRight) * scale; }
+  double Y(double up) const { return top + kPanel - offsetUp - (up - minUp) * scale; }
+  double Right(double x) const { return minRight + (x - left - offsetRight) / scale; }
+  double Up(double y) const { return minUp + (top + kPanel - offsetUp - y) / scale; }
 };
 
 // A model's part (or an entity hung on one), drawn within its model's box;
@@ -251,8 +251,8 @@ class LabelPlacer {
 // grid and darker lines through 0, and the axes' names.
 void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
   const double step = TickStep(kPanel / f.scale);
-  const double bottom = f.top + kPanel, right_edge = f.left + kPanel;
-  for (const double k : Ticks(f.Right(f.left), f.Right(right_edge), step)) {
+  const double bottom = f.top + kPanel, rightEdge = f.left + kPanel;
+  for (const double k : Ticks(f.Right(f.left), f.Right(rightEdge), step)) {
     const double x = f.X(k * step);
     out << "<line x1=\"" << Num(x) << "\" y1=\"" << Num(f.top) << "\" x2=\"" << Num(x) << "\" y2=\"" << Num(bottom + 5)
         << "\" stroke=\"" << (k == 0 ? "#bbbbbb" : "#eeeeee") << "\"/><text x=\"" << Num(x) << "\" y=\""
@@ -261,14 +261,14 @@ void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
   }
   for (const double k : Ticks(f.Up(bottom), f.Up(f.top), step)) {
     const double y = f.Y(k * step);
-    out << "<line x1=\"" << Num(f.left - 5) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(right_edge) << "\" y2=\""
+    out << "<line x1=\"" << Num(f.left - 5) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(rightEdge) << "\" y2=\""
         << Num(y) << "\" stroke=\"" << (k == 0 ? "#bbbbbb" : "#eeeeee") << "\"/><text x=\"" << Num(f.left - 8)
         << "\" y=\"" << Num(y + 4) << "\" class=\"tick\" text-anchor=\"end\" fill=\"#555555\">"
         << TickText(k * step, step) << "</text>\n";
   }
   out << "<text x=\"" << Num(f.left + kPanel / 2) << "\" y=\"" << Num(bottom + 36) << "\" text-anchor=\"middle\">"
-      << view.right_name << "</text><text x=\"" << Num(f.left - 48) << "\" y=\"" << Num(f.top + kPanel / 2)
-      << "\" text-anchor=\"middle\">" << view.up_name << "</text>\n";
+      << view.rightName << "</text><text x=\"" << Num(f.left - 48) << "\" y=\"" << Num(f.top + kPanel / 2)
+      << "\" text-anchor=\"middle\">" << view.upName << "</text>\n";
 }
 
 // The legend's first row: what each mark means, with a sample of it.
@@ -315,13 +315,13 @@ struct Picture {
   std::vector<std::size_t> cameras;  // the tracks that are cameras, in the scene's order
   std::size_t moving = 0;            // tracks drawn as paths
   bool detailed = true;
-  std::size_t path_points = kMaxPathPoints;
-  std::size_t aim_marks = kAimMarks;
+  std::size_t pathPoints = kMaxPathPoints;
+  std::size_t aimMarks = kAimMarks;
   Range ranges[2][2];  // per view: right, up
   std::vector<std::string> notes;
-  std::vector<LegendEntry> legend_cameras;
-  int camera_rows = 0;
-  double top = kTop, legend_top = 0, height = 0;
+  std::vector<LegendEntry> legendCameras;
+  int cameraRows = 0;
+  double top = kTop, legendTop = 0, height = 0;
 };
 
 const View kViews[2] = {{"top-view", "Top view", &LuVector::x, &LuVector::z, "X", "Z"},
@@ -350,8 +350,8 @@ void ChooseColours(const std::vector<PlotTrack>& tracks, Picture& p) {
     p.moving += t.moved;
   }
   p.detailed = p.moving <= kDetailedPaths;
-  p.path_points = p.detailed ? kMaxPathPoints : std::max<std::size_t>(2, kPointBudget / p.moving);
-  p.aim_marks = p.detailed ? kAimMarks : 0;
+  p.pathPoints = p.detailed ? kMaxPathPoints : std::max<std::size_t>(2, kPointBudget / p.moving);
+  p.aimMarks = p.detailed ? kAimMarks : 0;
 }
 
 // The ranges of both views, from each track's positions where they change
@@ -382,13 +382,13 @@ void FindRanges(const std::vector<PlotTrack>& tracks, Picture& p) {
 void WriteNotes(const std::vector<PlotTrack>& tracks, Picture& p) {
   std::vector<std::size_t> outside;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    bool out_of_view = tracks[i].non_finite;
+    bool outOfView = tracks[i].nonFinite;
     ForEachPosition(tracks[i], [&](const LuVector& position) {
       for (int v = 0; v < 2; ++v)
-        out_of_view = out_of_view || !p.ranges[v][0].Contains(position.*kViews[v].right) ||
-                      !p.ranges[v][1].Contains(position.*kViews[v].up);
+        outOfView = outOfView || !p.ranges[v][0].Contains(position.*kViews[v].right) ||
+                    !p.ranges[v][1].Contains(position.*kViews[v].up);
     });
-    if (out_of_view) outside.push_back(i);
+    if (outOfView) outside.push_back(i);
   }
   if (!outside.empty()) {
     std::string note = "Cut off at the panel edge, far from the rest:";
@@ -402,7 +402,7 @@ void WriteNotes(const std::vector<PlotTrack>& tracks, Picture& p) {
     p.notes.push_back(note);
   }
   if (!p.detailed)
-    p.notes.push_back(std::to_string(p.moving) + " paths: each drawn with at most " + std::to_string(p.path_points) +
+    p.notes.push_back(std::to_string(p.moving) + " paths: each drawn with at most " + std::to_string(p.pathPoints) +
                       " points, with its end and final aim only");
 }
 
@@ -410,22 +410,22 @@ void WriteNotes(const std::vector<PlotTrack>& tracks, Picture& p) {
 void PlanLegend(const std::vector<PlotTrack>& tracks, Picture& p) {
   for (std::size_t k = 0; k < std::min(p.cameras.size(), kLegendCameras); ++k) {
     const Shown name = Display(tracks[p.cameras[k]].entity->GetName(), kLabelChars);
-    p.legend_cameras.push_back({p.colours[p.cameras[k]], name.xml, name.chars});
+    p.legendCameras.push_back({p.colours[p.cameras[k]], name.xml, name.chars});
   }
   if (p.cameras.size() > kLegendCameras) {
     const std::string more = "and " + std::to_string(p.cameras.size() - kLegendCameras) + " more cameras";
-    p.legend_cameras.push_back({"", more, more.size()});
+    p.legendCameras.push_back({"", more, more.size()});
   }
-  p.camera_rows = p.legend_cameras.empty() ? 0 : 1;
+  p.cameraRows = p.legendCameras.empty() ? 0 : 1;
   double x = kLeft;
-  for (const LegendEntry& e : p.legend_cameras) {
+  for (const LegendEntry& e : p.legendCameras) {
     const double w = 26 + kCharWidth * static_cast<double>(e.chars);
-    if (x + w > kPageWidth - kRight && x > kLeft) ++p.camera_rows, x = kLeft;
+    if (x + w > kPageWidth - kRight && x > kLeft) ++p.cameraRows, x = kLeft;
     x += w;
   }
   p.top = kTop + 16.0 * static_cast<double>(p.notes.size());
-  p.legend_top = p.top + kPanel + kBelow;
-  p.height = p.legend_top + kLegendRow * (1 + p.camera_rows) + 8;
+  p.legendTop = p.top + kPanel + kBelow;
+  p.height = p.legendTop + kLegendRow * (1 + p.cameraRows) + 8;
 }
 
 // --- Writing it ---
@@ -495,9 +495,9 @@ class PanelWriter {
  private:
   std::string X(const LuVector& at) const { return Num(f_.X(at.*view_.right)); }
   std::string Y(const LuVector& at) const { return Num(f_.Y(at.*view_.up)); }
-  // Every how many points a path of n is drawn, for at most path_points vertices.
+  // Every how many points a path of n is drawn, for at most pathPoints vertices.
   std::size_t Stride(std::size_t n) const {
-    return std::max<std::size_t>(1, (n + p_.path_points - 2) / (p_.path_points - 1));
+    return std::max<std::size_t>(1, (n + p_.pathPoints - 2) / (p_.pathPoints - 1));
   }
 
   // The path, thinned evenly; its last point exact.
@@ -516,7 +516,7 @@ class PanelWriter {
   // Aim marks along the path, then the final aim, longer and darker; the start and the end.
   void CameraMarks(const PlotTrack& t, const std::string& colour) {
     const std::vector<PlotPose>& kept = t.poses.Kept();
-    const std::size_t n = kept.size(), marks = std::min(n, p_.aim_marks);
+    const std::size_t n = kept.size(), marks = std::min(n, p_.aimMarks);
     for (std::size_t m = 0; m < marks; ++m) {
       const PlotPose& pose = kept[marks == 1 ? 0 : m * (n - 1) / (marks - 1)];
       const LuVector tip = pose.position + pose.forward * static_cast<float>(aim_);
@@ -571,15 +571,15 @@ void WritePanelFrame(std::ostream& out, const Frame& f, const View& view) {
   out << "<rect x=\"" << Num(f.left) << "\" y=\"" << Num(f.top) << "\" width=\"" << Num(kPanel) << "\" height=\""
       << Num(kPanel) << "\" fill=\"#fafafa\" stroke=\"#cccccc\"/>\n";
   out << "<text x=\"" << Num(f.left) << "\" y=\"" << Num(f.top - 8) << "\" font-weight=\"bold\">" << view.title << " ("
-      << view.right_name << " right, " << view.up_name << " up)</text>\n";
+      << view.rightName << " right, " << view.upName << " up)</text>\n";
   WriteAxes(out, f, view);
 }
 
 // The legend: what the marks mean, then one swatch per camera.
 void WriteLegend(std::ostream& out, const Picture& p, bool view) {
-  WriteMarksKey(out, p.legend_top + 14, view);
-  double x = kLeft, y = p.legend_top + 14 + kLegendRow;
-  for (const LegendEntry& e : p.legend_cameras) {
+  WriteMarksKey(out, p.legendTop + 14, view);
+  double x = kLeft, y = p.legendTop + 14 + kLegendRow;
+  for (const LegendEntry& e : p.legendCameras) {
     const double w = 26 + kCharWidth * static_cast<double>(e.chars);
     if (x + w > kPageWidth - kRight && x > kLeft) x = kLeft, y += kLegendRow;
     if (!e.swatch.empty())
@@ -608,7 +608,7 @@ void PlotRecorder::OnFrameEnd(int) {
     PlotPose pose{entity->GetWorldPosition(), {}};
     entity->GetAxes(&pose.forward, nullptr, nullptr, nullptr);
     if (!track.poses.Empty()) track.moved = track.moved || !(pose.position == track.poses.Kept().front().position);
-    track.non_finite = track.non_finite || !Finite(pose.position);
+    track.nonFinite = track.nonFinite || !Finite(pose.position);
     track.poses.Add(pose);
     if (HyIsChildClassOf(entity, HYCID_TARGETCAMERA))
       if (const Hy3dEntity* target = static_cast<const HyTargetCamera*>(entity)->GetCameraTarget())
@@ -623,7 +623,7 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
   WriteNotes(tracks_, p);
   PlanLegend(tracks_, p);
   WriteHeading(out, title, frames_, p);
-  const bool view_path = view_held_ && !views_.Empty();
+  const bool viewPath = view_held_ && !views_.Empty();
   for (int v = 0; v < 2; ++v) {
     double span = 1.0;
     const Frame f = PanelFrame(p, v, span);
@@ -631,9 +631,9 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     out << "<g clip-path=\"url(#" << kViews[v].id << ")\">\n";
     PanelWriter panel(out, p, f, kViews[v], span);
     for (std::size_t i = 0; i < tracks_.size(); ++i) panel.Track(tracks_[i], p.colours[i], targeted_);
-    if (view_path) panel.ViewPath(views_);
+    if (viewPath) panel.ViewPath(views_);
     out << panel.Names() << "</g>\n";
   }
-  WriteLegend(out, p, view_path);
+  WriteLegend(out, p, viewPath);
   out << "</svg>\n";
 }

@@ -28,8 +28,8 @@ struct PlotPose {
 struct PlotTrack {
   const Hy3dEntity* entity = nullptr;
   ThinnedSeries<PlotPose> poses;
-  bool moved = false;       // some position differs from the first
-  bool non_finite = false;  // some position is not finite
+  bool moved = false;      // some position differs from the first
+  bool nonFinite = false;  // some position is not finite
 };
 
 class PlotRecorder final : public HyFrameObserver {

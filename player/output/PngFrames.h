@@ -18,8 +18,8 @@ class PngFrames {
   // Pictures go to dir (none when it is empty): one every `every` frames, or
   // without it only frame last_frame.
   // level: zlib's, 0 to 9.
-  PngFrames(std::string dir, std::optional<int> every, int last_frame, int level)
-      : dir_(std::move(dir)), every_(every), last_frame_(last_frame), level_(level) {}
+  PngFrames(std::string dir, std::optional<int> every, int lastFrame, int level)
+      : dir_(std::move(dir)), every_(every), last_frame_(lastFrame), level_(level) {}
 
   bool Wanted() const { return !dir_.empty(); }
   const std::string& Directory() const { return dir_; }

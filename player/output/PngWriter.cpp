@@ -21,14 +21,14 @@ std::string CheckImage(const std::string& path, const RgbaImage& image, int maxS
 
 struct PngErrors {
   std::string message;
-  int error_number = 0;  // errno when the failure came from writing
+  int errorNumber = 0;  // errno when the failure came from writing
 };
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  const int error_number = errno;
+  const int errorNumber = errno;
   auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
   errors->message = message;
-  errors->error_number = error_number;
+  errors->errorNumber = errorNumber;
   png_longjmp(png, 1);
 }
 
@@ -74,7 +74,7 @@ std::string WritePng(int fd, const std::string& name, const RgbaImage& image, in
   const bool flushed = std::fflush(file) == 0;
   const int flushErrno = errno;
   std::fclose(file);
-  if (!encoded && errors.error_number) return CannotWrite(name, errors.error_number);
+  if (!encoded && errors.errorNumber) return CannotWrite(name, errors.errorNumber);
   if (!encoded) return "cannot write " + name + ": " + errors.message;
   if (!flushed) return CannotWrite(name, flushErrno);
   return {};

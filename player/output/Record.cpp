@@ -16,8 +16,8 @@ Json KeyJson(int code) {
 void AppendInputEvents(int frame, const std::vector<InputChange>& changes, Json& events) {
   // The last event made of keys of one kind, which the next key of that kind joins.
   std::size_t keys = 0;
-  bool have_keys = false;
-  InputChange::Kind keys_kind = InputChange::Kind::KeyDown;
+  bool haveKeys = false;
+  InputChange::Kind keysKind = InputChange::Kind::KeyDown;
   for (const InputChange& c : changes) {
     Json event;
     event["frame"] = frame;
@@ -25,15 +25,15 @@ void AppendInputEvents(int frame, const std::vector<InputChange>& changes, Json&
       case InputChange::Kind::KeyDown:
       case InputChange::Kind::KeyUp: {
         const char* field = c.kind == InputChange::Kind::KeyDown ? "keys_down" : "keys_up";
-        if (have_keys && keys_kind == c.kind) {
+        if (haveKeys && keysKind == c.kind) {
           events[keys][field].push_back(KeyJson(c.key));
           continue;
         }
         event[field] = Json::array({KeyJson(c.key)});
         events.push_back(std::move(event));
         keys = events.size() - 1;
-        have_keys = true;
-        keys_kind = c.kind;
+        haveKeys = true;
+        keysKind = c.kind;
         continue;
       }
       case InputChange::Kind::Mouse: event["mouse"] = Json::array({c.motion.x, c.motion.y, c.motion.z}); break;
@@ -48,14 +48,14 @@ void AppendInputEvents(int frame, const std::vector<InputChange>& changes, Json&
       }
     }
     events.push_back(std::move(event));
-    have_keys = false;
+    haveKeys = false;
   }
 }
 
 Json RecordedScene(const Scene& scene, int frames, Json events) {
   Json document = scene.document;
   document["frames"] = frames;
-  document["frame_time_ms"] = scene.frame_time_ms;
+  document["frame_time_ms"] = scene.frameTimeMs;
   if (!document.contains("events")) document["events"] = Json::array();
   for (Json& event : events) document["events"].push_back(std::move(event));
   return document;

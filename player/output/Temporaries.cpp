@@ -19,9 +19,9 @@ std::string ProcessStart(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(in, line);
-  const std::size_t name_end = line.rfind(')');  // the command name may hold spaces and parentheses
-  if (name_end == std::string::npos) return {};
-  std::istringstream fields(line.substr(name_end + 1));
+  const std::size_t nameEnd = line.rfind(')');  // the command name may hold spaces and parentheses
+  if (nameEnd == std::string::npos) return {};
+  std::istringstream fields(line.substr(nameEnd + 1));
   std::string field;
   for (int i = 3; i <= 22 && fields >> field; ++i) {
     if (i == 22) return field;

@@ -116,7 +116,7 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   const auto locals = behavior.Locals();
   // Keys resolved with the table unless the instance is not the table's.
   std::vector<std::string> made;
-  std::span<const std::string> keys = ids.local_keys;
+  std::span<const std::string> keys = ids.localKeys;
   if (keys.size() != locals.size()) keys = made = TraceLocalKeys(behavior);
   for (std::size_t i = 0; i < locals.size(); ++i) {
     if (i) text_ += ',';

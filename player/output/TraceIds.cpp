@@ -38,10 +38,10 @@ void TraceIds::Build(Instances instances, const Scene& scene) {
   keys_.clear();
   by_address_.clear();
   cursor_ = 0;
-  std::unordered_map<const HyBehaviorPrototype*, std::uint32_t> keys_of;  // once per build, not per line
+  std::unordered_map<const HyBehaviorPrototype*, std::uint32_t> keysOf;  // once per build, not per line
   for (const auto& instance : instances) {
     const HyBehavior& behavior = *instance;
-    const auto [known, added] = keys_of.try_emplace(&behavior.Prototype(), static_cast<std::uint32_t>(keys_.size()));
+    const auto [known, added] = keysOf.try_emplace(&behavior.Prototype(), static_cast<std::uint32_t>(keys_.size()));
     if (added) keys_.push_back(TraceLocalKeys(behavior));
     const std::size_t at = heads_.size();
     heads_.append(",\"behavior\":");
@@ -71,5 +71,5 @@ TraceIds::Instance TraceIds::Of(const HyBehavior& behavior, Instances instances,
   }
   if (place < 0) return {",\"behavior\":\"\"", {}};  // not the context's: no id, keys made by the caller
   const Entry& e = entries_[static_cast<std::size_t>(place)];
-  return {std::string_view(heads_).substr(e.head_at, e.head_size), keys_[e.keys]};
+  return {std::string_view(heads_).substr(e.headAt, e.headSize), keys_[e.keys]};
 }

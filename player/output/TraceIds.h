@@ -25,8 +25,8 @@ std::vector<std::string> TraceLocalKeys(const HyBehavior& behavior);
 class TraceIds {
  public:
   struct Instance {
-    std::string_view head;                    // ,"behavior":"ID"
-    std::span<const std::string> local_keys;  // "KEY": for each local, by index
+    std::string_view head;                   // ,"behavior":"ID"
+    std::span<const std::string> localKeys;  // "KEY": for each local, by index
   };
   using Instances = std::span<const std::unique_ptr<HyBehavior>>;
 
@@ -40,8 +40,8 @@ class TraceIds {
 
  private:
   struct Entry {
-    std::uint32_t head_at, head_size;  // in heads_
-    std::uint32_t keys;                // in keys_
+    std::uint32_t headAt, headSize;  // in heads_
+    std::uint32_t keys;              // in keys_
   };
   void Build(Instances instances, const Scene& scene);
   // The instance's place in order_, or -1.

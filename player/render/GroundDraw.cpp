@@ -299,10 +299,10 @@ void GroundDrawer::DrawFloor(const GlMatrix& viewProjection, const LuVector& eye
   if (!Prepare()) return;
   // The shadows' area within the ground's square; none without a shadow map.
   const float extent = Extent(farClip);
-  const std::array<float, 4>& s = light.ground_shadow;
+  const std::array<float, 4>& s = light.groundShadow;
   const std::array<float, 4> area{std::max(s[0], eye.x - extent), std::max(s[1], eye.z - extent),
                                   std::min(s[2], eye.x + extent), std::min(s[3], eye.z + extent)};
-  const bool shadows = light.shadow_map && area[0] < area[2] && area[1] < area[3];
+  const bool shadows = light.shadowMap && area[0] < area[2] && area[1] < area[3];
   const bool up = eye.y >= 0.0f;
   for (const GlProgram* program : {&shadowed_floor_, &floor_}) {
     const bool shadowed = program == &shadowed_floor_;

@@ -76,7 +76,7 @@ Hud::CameraReadout Hud::ReadCamera(const HyCamera& camera) {
   camera.GetPosition(&r.position);
   camera.GetAxes(&r.forward, nullptr, nullptr);
   r.forward = {r.forward.x + 0.0f, r.forward.y + 0.0f, r.forward.z + 0.0f};  // -0 shown as 0
-  r.fov_degrees = camera.GetFieldOfView() * kDegreesPerRadian;
+  r.fovDegrees = camera.GetFieldOfView() * kDegreesPerRadian;
   return r;
 }
 
@@ -313,7 +313,7 @@ void Hud::DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus
     return;
   }
   ImGui::Text("frame %d   %.2f s   %.0f fps%s", status.frame,
-              static_cast<double>(status.frame) * static_cast<double>(status.frame_time_ms) / 1000.0,
+              static_cast<double>(status.frame) * static_cast<double>(status.frameTimeMs) / 1000.0,
               static_cast<double>(ImGui::GetIO().Framerate), paused_ ? "   paused" : "");
   if (paused_) DrawFrameSlider(status);
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
@@ -344,7 +344,7 @@ void Hud::DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus
                 static_cast<double>(r.position.z));
     ImGui::Text("forward   %.3f, %.3f, %.3f", static_cast<double>(r.forward.x), static_cast<double>(r.forward.y),
                 static_cast<double>(r.forward.z));
-    ImGui::Text("field of view  %.1f deg (horizontal)", static_cast<double>(r.fov_degrees));
+    ImGui::Text("field of view  %.1f deg (horizontal)", static_cast<double>(r.fovDegrees));
   }
   for (const auto& [id, behavior] : scene.behaviors) DrawBehavior(context, id, *behavior);
   ImGui::End();
@@ -410,9 +410,9 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
     HyValue value = slot.Value();
     float shown = value.f * drag->scale;
     const float speed = std::max(0.01f, std::fabs(shown) * 0.01f);
-    const std::string drag_id = "##drag" + key;
+    const std::string dragId = "##drag" + key;
     const HyParameterType* type = types.Find(slot.Type());
-    if (ImGui::DragFloat(drag_id.c_str(), &shown, speed, 0.0f, 0.0f, drag->format) && type) {
+    if (ImGui::DragFloat(dragId.c_str(), &shown, speed, 0.0f, 0.0f, drag->format) && type) {
       value.f = shown / drag->scale;
       text = types.Format(*type, value);
       edits_.push_back({id, setting, slot.Name(), text});
@@ -446,7 +446,7 @@ void Hud::DrawFrameSlider(const HudStatus& status) {
   if (!sliding_) slider_frame_ = status.frame;
   ImGui::SetNextItemWidth(-ImGui::CalcTextSize("frame").x - ImGui::GetStyle().ItemInnerSpacing.x);
   // From the first frame: before it there is no picture to show.
-  const int last = std::max(status.last_frame, status.frame);
+  const int last = std::max(status.lastFrame, status.frame);
   ImGui::SliderInt("frame", &slider_frame_, std::min(1, last), last, "%d", ImGuiSliderFlags_AlwaysClamp);
   KeepPlace("/frame");
   sliding_ = ImGui::IsItemActive();
@@ -506,9 +506,9 @@ void Hud::WriteState(const std::string& path, const HudStatus& status) const {
     camera = {{"name", camera_->name},
               {"position", xyz(camera_->position)},
               {"forward", xyz(camera_->forward)},
-              {"fov_degrees", camera_->fov_degrees}};
+              {"fov_degrees", camera_->fovDegrees}};
   }
-  const Json state = {{"frame", status.frame},  {"last_frame", status.last_frame},
+  const Json state = {{"frame", status.frame},  {"last_frame", status.lastFrame},
                       {"shown", shown_},        {"paused", paused_},
                       {"drawn", drawn_},        {"edits", status.edits},
                       {"error", status.error},  {"note", status.note},

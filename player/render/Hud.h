@@ -39,9 +39,9 @@ union SDL_Event;
 
 // What the display shows of the run besides the scene's instances.
 struct HudStatus {
-  int frame = 0;       // frames the scene has run since it started
-  int last_frame = 0;  // the furthest frame the paused run can go to again
-  float frame_time_ms = 0.0f;
+  int frame = 0;      // frames the scene has run since it started
+  int lastFrame = 0;  // the furthest frame the paused run can go to again
+  float frameTimeMs = 0.0f;
   int edits = 0;      // edits applied since the scene started
   std::string error;  // why the scene could not be loaded again, or empty
   std::string note;   // the last thing the player did, such as saving
@@ -162,7 +162,7 @@ class Hud final : public HyFrameObserver {
   struct CameraReadout {
     std::string name;
     LuVector position, forward;
-    float fov_degrees = 0.0f;
+    float fovDegrees = 0.0f;
   };
   std::optional<CameraReadout> camera_;
   static CameraReadout ReadCamera(const HyCamera& camera);

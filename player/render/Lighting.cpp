@@ -112,10 +112,10 @@ void SetLightUniforms(const GlProgram& program, const LightSetup& light) {
   glUniform3fv(program.At("u_key_color"), 1, kKeyColor);
   glUniform3fv(program.At("u_sky_fill"), 1, kSkyFill);
   glUniform3fv(program.At("u_ground_fill"), 1, kGroundFill);
-  glUniformMatrix4fv(program.At("u_shadow_matrix"), 1, GL_FALSE, light.shadow_matrix.data());
-  glUniform1i(program.At("u_shadowed"), light.shadow_map ? 1 : 0);
+  glUniformMatrix4fv(program.At("u_shadow_matrix"), 1, GL_FALSE, light.shadowMatrix.data());
+  glUniform1i(program.At("u_shadowed"), light.shadowMap ? 1 : 0);
   glUniform1i(program.At("u_shadow_map"), kShadowUnit);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, light.shadow_map);
+  glBindTexture(GL_TEXTURE_2D, light.shadowMap);
   glActiveTexture(GL_TEXTURE0);
 }

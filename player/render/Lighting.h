@@ -13,11 +13,11 @@ class GlProgram;
 extern const char* const kLightingGlsl;
 
 struct LightSetup {
-  std::array<float, 16> shadow_matrix{};  // world to the shadow map's [0, 1] cube
-  unsigned shadow_map = 0;                // a depth texture; 0: nothing is shadowed
+  std::array<float, 16> shadowMatrix{};  // world to the shadow map's [0, 1] cube
+  unsigned shadowMap = 0;                // a depth texture; 0: nothing is shadowed
   // Where on the ground (y = 0) shadows can fall: x and z from, x and z to
   // (empty where from > to). Only there does the floor look up the map.
-  std::array<float, 4> ground_shadow{1.0f, 1.0f, 0.0f, 0.0f};
+  std::array<float, 4> groundShadow{1.0f, 1.0f, 0.0f, 0.0f};
 };
 
 // The key light's direction towards the light (unit, world): from above, a

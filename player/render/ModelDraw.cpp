@@ -291,10 +291,10 @@ unsigned ModelDrawer::Texture(int index, bool srgb) {
   glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrap_s);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrap_t);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.mag_filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.min_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t.wrapS);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t.wrapT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.magFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.minFilter);
   return name;
 }
 
@@ -363,10 +363,10 @@ void ModelDrawer::DrawPrimitive(const ModelPrimitive& p, const Mesh& mesh, const
     bool srgb;
     const char* flag;
   } maps[] = {{p.texture, true, "u_has_base"},
-              {p.metallic_roughness_texture, false, "u_has_mr"},
-              {p.normal_texture, false, "u_has_normal"},
-              {p.occlusion_texture, false, "u_has_occlusion"},
-              {p.emissive_texture, true, "u_has_emissive"}};
+              {p.metallicRoughnessTexture, false, "u_has_mr"},
+              {p.normalTexture, false, "u_has_normal"},
+              {p.occlusionTexture, false, "u_has_occlusion"},
+              {p.emissiveTexture, true, "u_has_emissive"}};
   for (int unit = kBase; unit <= kEmissive; ++unit) {
     const GLuint texture = textured ? Texture(maps[unit].index, maps[unit].srgb) : 0;
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -375,15 +375,15 @@ void ModelDrawer::DrawPrimitive(const ModelPrimitive& p, const Mesh& mesh, const
   }
   glActiveTexture(GL_TEXTURE0);
   glUniformMatrix4fv(program.At("u_model"), 1, GL_FALSE, model.data());
-  glUniform4f(program.At("u_base_color"), p.base_color.r, p.base_color.g, p.base_color.b,
-              p.alpha == ModelAlpha::Opaque ? 1.0f : p.base_color.a);
+  glUniform4f(program.At("u_base_color"), p.baseColor.r, p.baseColor.g, p.baseColor.b,
+              p.alpha == ModelAlpha::Opaque ? 1.0f : p.baseColor.a);
   glUniform1f(program.At("u_metallic"), p.metallic);
   glUniform1f(program.At("u_roughness"), p.roughness);
-  glUniform1f(program.At("u_normal_scale"), p.normal_scale);
-  glUniform1f(program.At("u_occlusion_strength"), p.occlusion_strength);
+  glUniform1f(program.At("u_normal_scale"), p.normalScale);
+  glUniform1f(program.At("u_occlusion_strength"), p.occlusionStrength);
   glUniform3f(program.At("u_emissive"), p.emissive.r, p.emissive.g, p.emissive.b);
-  glUniform1f(program.At("u_cutoff"), p.alpha == ModelAlpha::Mask ? p.alpha_cutoff : -1.0f);
-  if (p.double_sided) glDisable(GL_CULL_FACE);
+  glUniform1f(program.At("u_cutoff"), p.alpha == ModelAlpha::Mask ? p.alphaCutoff : -1.0f);
+  if (p.doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   glBindVertexArray(mesh.vertex_array);
   if (!textured) glVertexAttrib2f(2, 0.0f, 0.0f);

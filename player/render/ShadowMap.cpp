@@ -70,7 +70,7 @@ bool ShadowMap::Make() {
 
 LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>& boxes) {
   surfaces.Casters(boxes, casters_);
-  if (light_.shadow_map && casters_ == drawn_) return light_;
+  if (light_.shadowMap && casters_ == drawn_) return light_;
   drawn_.clear();
   light_ = {};
   LightSetup light;
@@ -110,9 +110,9 @@ LightSetup ShadowMap::Draw(ModelDrawer& surfaces, const std::vector<BoxSurface>&
 
   const glm::mat4 shadow = texture * world;
   const float* s = glm::value_ptr(shadow);
-  std::copy(s, s + 16, light.shadow_matrix.begin());
-  light.shadow_map = depth_;
-  light.ground_shadow = GroundShadow(bounds, radius);
+  std::copy(s, s + 16, light.shadowMatrix.begin());
+  light.shadowMap = depth_;
+  light.groundShadow = GroundShadow(bounds, radius);
   light_ = light;
   drawn_ = casters_;
   return light;

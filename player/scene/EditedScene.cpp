@@ -24,7 +24,7 @@ bool SceneEdits::Submit(const Scene& scene, HyHostContext& context, std::string_
   for (const auto& [id, instance] : scene.behaviors) reader.AddBehavior(id, instance);
   try {
     LoadSceneEvents(Json::array({event}), context, reader);
-  } catch (const scene_json::SceneFailure& f) {
+  } catch (const SceneJson::SceneFailure& f) {
     error = f.problem;
     return false;
   }

@@ -20,7 +20,7 @@
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
 
-using namespace scene_json;
+using namespace SceneJson;
 
 namespace {
 
@@ -33,8 +33,8 @@ void Build(const Json& root, HyHostContext& context, Scene& scene) {
              "links", "events"});
   if (const Json* j = Find(root, "frames")) scene.frames = Integer(*j, "frames", 0, kMaxFrames);
   if (const Json* j = Find(root, "frame_time_ms")) {
-    scene.frame_time_ms = Float(*j, "frame_time_ms");
-    if (scene.frame_time_ms < 0.0f) Fail("frame_time_ms", "the frame time is negative");
+    scene.frameTimeMs = Float(*j, "frame_time_ms");
+    if (scene.frameTimeMs < 0.0f) Fail("frame_time_ms", "the frame time is negative");
   }
   if (const Json* j = Find(root, "viewport")) {
     if (!j->is_array() || j->size() != 2) Fail("viewport", "expected [width, height]");
@@ -48,8 +48,8 @@ void Build(const Json& root, HyHostContext& context, Scene& scene) {
   }
   const Json* objects = Find(root, "objects");
   if (!objects) Fail("objects", "missing: a scene lists its objects");
-  HyCamera* first_camera = LoadSceneObjects(*objects, context.Scene(), scene);
-  scene.active_camera = LoadActiveCamera(root, context.Scene(), first_camera);
+  HyCamera* firstCamera = LoadSceneObjects(*objects, context.Scene(), scene);
+  scene.activeCamera = LoadActiveCamera(root, context.Scene(), firstCamera);
   if (const Json* j = Find(root, "tracks")) scene.tracks = LoadSceneTracks(*j, context.Scene());
   if (const Json* j = Find(root, "behaviors")) LoadSceneBehaviors(*j, context, scene);
   if (const Json* j = Find(root, "links")) LoadSceneLinks(*j, context, scene);
@@ -124,7 +124,7 @@ bool LoadSceneText(const std::string& path, std::string_view text, HyHostContext
   return loaded;
 }
 
-bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes) {
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t maxBytes) {
   // "-" is standard input.
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
@@ -138,11 +138,11 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
     return false;
   };
   if (S_ISDIR(info.st_mode)) return fail("is a directory, not a scene file");
-  const std::string too_large =
+  const std::string tooLarge =
       "the scene file is larger than " +
-      (max_bytes % (1u << 20) == 0 ? std::to_string(max_bytes >> 20) + " MiB" : std::to_string(max_bytes) + " bytes") +
+      (maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB" : std::to_string(maxBytes) + " bytes") +
       " (--max-scene-bytes raises the limit)";
-  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > max_bytes) return fail(too_large);
+  if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maxBytes) return fail(tooLarge);
   // Read no more than the limit allows, so an endless source (/dev/zero) ends at once.
   text.clear();
   char buffer[65536];
@@ -151,7 +151,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
     if (n < 0 && errno == EINTR && !StopSignal()) continue;  // a stop signal ends the wait
     if (n < 0) return fail("cannot read the scene file");
     if (n == 0) break;
-    if (text.size() + static_cast<std::uint64_t>(n) > max_bytes) return fail(too_large);
+    if (text.size() + static_cast<std::uint64_t>(n) > maxBytes) return fail(tooLarge);
     text.append(buffer, static_cast<std::size_t>(n));
   }
   if (fd != STDIN_FILENO) ::close(fd);
@@ -159,7 +159,7 @@ bool ReadSceneFile(const std::string& path, std::string& text, std::string& erro
 }
 
 bool LoadScene(const std::string& path, HyHostContext& context, Scene& scene, std::string& error,
-               std::uint64_t max_bytes) {
+               std::uint64_t maxBytes) {
   std::string text;
-  return ReadSceneFile(path, text, error, max_bytes) && LoadSceneText(path, text, context, scene, error);
+  return ReadSceneFile(path, text, error, maxBytes) && LoadSceneText(path, text, context, scene, error);
 }

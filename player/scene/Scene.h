@@ -52,7 +52,7 @@ struct SceneValue {
   Kind kind = Kind::Text;
   HyValue value;
   HyBehavior* source = nullptr;
-  int source_index = 0;
+  int sourceIndex = 0;
 };
 
 // A trigger named "id/Input"; resolved by name when the event fires, since
@@ -79,12 +79,12 @@ struct SceneEvent {
   int frame = 0;
   std::string place;  // "events[3]", for messages while running
   std::vector<SceneTrigger> activate, deactivate;
-  std::vector<int> keys_down, keys_up;
+  std::vector<int> keysDown, keysUp;
   std::optional<LuVector> mouse;  // x, y motion in pixels, z wheel (120 a notch)
   std::optional<Joystick> joystick;
   std::vector<SceneValue> set;
-  HyBehavior* set_behavior = nullptr;
-  bool settings_edited = false;  // the "set" touched a setting: message 13 follows
+  HyBehavior* setBehavior = nullptr;
+  bool settingsEdited = false;  // the "set" touched a setting: message 13 follows
   std::optional<Message> message;
   std::optional<SceneMove> move;
 };
@@ -103,11 +103,11 @@ struct Scene {
   std::string path;
   nlohmann::ordered_json document;  // the file as read, for recording
   int frames = 200;
-  float frame_time_ms = 20.0f;
+  float frameTimeMs = 20.0f;
   int width = 640;
   int height = 360;
   Ground ground = Ground::Solid;  // what lies under the scene in its pictures
-  HyCamera* active_camera = nullptr;
+  HyCamera* activeCamera = nullptr;
   std::vector<std::pair<std::string, HyBehavior*>> behaviors;  // by id, in file order
   std::vector<SceneEvent> events;                              // by frame; file order within a frame
   std::vector<SceneTrack> tracks;  // applied every frame after the events, before the behaviours
@@ -134,11 +134,11 @@ struct Scene {
 // block instances with their values (message 13 to those given settings),
 // links and the active camera. On failure returns false with error set to one
 // line "PATH: PLACE: PROBLEM". The plug-ins must be loaded first.
-// "-" is standard input. A file of more than max_bytes is refused unread.
+// "-" is standard input. A file of more than maxBytes is refused unread.
 bool LoadScene(const std::string& path, HyHostContext& context, Scene& scene, std::string& error,
-               std::uint64_t max_bytes = 64u << 20);
+               std::uint64_t maxBytes = 64u << 20);
 // Reads the scene file as LoadScene does, without building it.
-bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t max_bytes = 64u << 20);
+bool ReadSceneFile(const std::string& path, std::string& text, std::string& error, std::uint64_t maxBytes = 64u << 20);
 // The same from text in memory; path only names it in messages.
 bool LoadSceneText(const std::string& path, std::string_view text, HyHostContext& context, Scene& scene,
                    std::string& error);

@@ -13,7 +13,7 @@
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
 
-using namespace scene_json;
+using namespace SceneJson;
 
 namespace {
 
@@ -28,14 +28,14 @@ class BehaviorLoader {
       const std::string place = Item("behaviors", i);
       const Json& b = behaviors[i];
       CheckKeys(b, place, {"id", "block", "owner", "version", "params", "settings", "unset"});
-      const Json* id_json = Find(b, "id");
-      if (!id_json) Fail(Member(place, "id"), "missing: every behavior has an id");
-      const std::string id = Name(*id_json, Member(place, "id"));
+      const Json* idJson = Find(b, "id");
+      if (!idJson) Fail(Member(place, "id"), "missing: every behavior has an id");
+      const std::string id = Name(*idJson, Member(place, "id"));
       if (id.find('/') != std::string::npos) Fail(Member(place, "id"), "an id cannot hold \"/\"");
       if (scene_.FindBehavior(id)) Fail(Member(place, "id"), "another behavior already has the id " + Quote(id));
-      const Json* block_json = Find(b, "block");
-      if (!block_json) Fail(Member(place, "block"), "missing: which block is this an instance of?");
-      const std::string block = Text(*block_json, Member(place, "block"));
+      const Json* blockJson = Find(b, "block");
+      if (!blockJson) Fail(Member(place, "block"), "missing: which block is this an instance of?");
+      const std::string block = Text(*blockJson, Member(place, "block"));
       const HyObjectDeclaration* declaration = context_.FindDeclaration(block);
       if (!declaration) Fail(Member(place, "block"), NoBlock(block));
       HyBeObject* owner = nullptr;
@@ -44,8 +44,8 @@ class BehaviorLoader {
         const int needed = declaration->GetCompatibleClassId();
         if (!HyIsChildClassOf(owner, needed))
           Fail(Member(place, "owner"),
-               Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).with_article + ", and block " +
-                   Quote(block) + " needs " + ClassNamesOf(needed).with_article + " as its owner");
+               Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).withArticle + ", and block " +
+                   Quote(block) + " needs " + ClassNamesOf(needed).withArticle + " as its owner");
       }
       int version = static_cast<int>(declaration->GetVersion());
       if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
@@ -59,13 +59,13 @@ class BehaviorLoader {
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
       const std::string place = Item("behaviors", i);
       HyBehavior* behavior = scene_.behaviors[i].second;
-      bool settings_edited = false;
+      bool settingsEdited = false;
       for (const SceneValue& value : Values(behaviors[i], place, *behavior, scene_.behaviors[i].first)) {
         ApplySceneValue(value);
-        settings_edited = settings_edited || value.setting;
+        settingsEdited = settingsEdited || value.setting;
       }
       // As the authoring side does when an author edits settings.
-      if (settings_edited) context_.SendMessage(*behavior, HYMSG_SETTINGSEDITED);
+      if (settingsEdited) context_.SendMessage(*behavior, HYMSG_SETTINGSEDITED);
     }
     WarnOfLongPaths();
   }
@@ -77,11 +77,11 @@ class BehaviorLoader {
     for (std::size_t i = 0; i < behaviors.size(); ++i) {
       const HyBehavior& behavior = *behaviors[i].second;
       const HyHostContext::BlockFacts& facts = context_.FactsOf(behavior);
-      if (facts.children_of.empty()) continue;
-      const HyBeObject* object = behavior.GetInputParameterObject(behavior.FindInParameter(facts.children_of));
+      if (facts.childrenOf.empty()) continue;
+      const HyBeObject* object = behavior.GetInputParameterObject(behavior.FindInParameter(facts.childrenOf));
       if (!HyIsChildClassOf(object, HYCID_3DENTITY)) continue;
       const Hy3dEntity& path = static_cast<const Hy3dEntity&>(*object);
-      const std::size_t limit = static_cast<std::size_t>(facts.child_limit);
+      const std::size_t limit = static_cast<std::size_t>(facts.childLimit);
       if (path.GetChildren().size() <= limit) continue;
       scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" +
                                 behavior.Prototype().GetName() + ") follows " + Quote(path.GetName()) + "'s first " +
@@ -119,14 +119,14 @@ class BehaviorLoader {
       const Json* to = Find(l, "to");
       if (!from) Fail(Member(place, "from"), "missing: \"id/Output\" the link starts from");
       if (!to) Fail(Member(place, "to"), "missing: \"id/Input\" the link leads to");
-      const auto [from_id, output_name] = SplitEnd(*from, Member(place, "from"));
-      const auto [to_id, input_name] = SplitEnd(*to, Member(place, "to"));
-      HyBehavior& source = Behavior(from_id, Member(place, "from"));
-      HyBehavior& target = Behavior(to_id, Member(place, "to"));
-      const int output = source.FindOutput(output_name);
-      if (output < 0) Fail(Member(place, "from"), NoTrigger(from_id, source, false, output_name));
-      const int input = target.FindInput(input_name);
-      if (input < 0) Fail(Member(place, "to"), NoTrigger(to_id, target, true, input_name));
+      const auto [fromId, outputName] = SplitEnd(*from, Member(place, "from"));
+      const auto [toId, inputName] = SplitEnd(*to, Member(place, "to"));
+      HyBehavior& source = Behavior(fromId, Member(place, "from"));
+      HyBehavior& target = Behavior(toId, Member(place, "to"));
+      const int output = source.FindOutput(outputName);
+      if (output < 0) Fail(Member(place, "from"), NoTrigger(fromId, source, false, outputName));
+      const int input = target.FindInput(inputName);
+      if (input < 0) Fail(Member(place, "to"), NoTrigger(toId, target, true, inputName));
       int delay = 0;
       if (const Json* j = Find(l, "delay")) delay = Integer(*j, Member(place, "delay"), 0, 1000000);
       std::string error;
@@ -151,37 +151,37 @@ class BehaviorLoader {
       if (const Json* j = Find(e, "activate")) event.activate = Triggers(*j, Member(place, "activate")), any = true;
       if (const Json* j = Find(e, "deactivate"))
         event.deactivate = Triggers(*j, Member(place, "deactivate")), any = true;
-      if (const Json* j = Find(e, "keys_down")) event.keys_down = KeyList(*j, Member(place, "keys_down")), any = true;
-      if (const Json* j = Find(e, "keys_up")) event.keys_up = KeyList(*j, Member(place, "keys_up")), any = true;
+      if (const Json* j = Find(e, "keys_down")) event.keysDown = KeyList(*j, Member(place, "keys_down")), any = true;
+      if (const Json* j = Find(e, "keys_up")) event.keysUp = KeyList(*j, Member(place, "keys_up")), any = true;
       if (const Json* j = Find(e, "mouse")) {
-        const std::string mouse_place = Member(place, "mouse");
-        if (!j->is_array() || j->size() < 2 || j->size() > 3) Fail(mouse_place, "expected [dx, dy] or [dx, dy, wheel]");
-        event.mouse = LuVector{Float((*j)[0], Item(mouse_place, 0)), Float((*j)[1], Item(mouse_place, 1)),
-                               j->size() == 3 ? Float((*j)[2], Item(mouse_place, 2)) : 0.0f};
+        const std::string mousePlace = Member(place, "mouse");
+        if (!j->is_array() || j->size() < 2 || j->size() > 3) Fail(mousePlace, "expected [dx, dy] or [dx, dy, wheel]");
+        event.mouse = LuVector{Float((*j)[0], Item(mousePlace, 0)), Float((*j)[1], Item(mousePlace, 1)),
+                               j->size() == 3 ? Float((*j)[2], Item(mousePlace, 2)) : 0.0f};
         any = true;
       }
       if (const Json* j = Find(e, "joystick")) event.joystick = Joystick(*j, Member(place, "joystick")), any = true;
       if (const Json* j = Find(e, "set")) {
-        const std::string set_place = Member(place, "set");
-        CheckKeys(*j, set_place, {"behavior", "params", "settings", "unset"});
-        const Json* id_json = Find(*j, "behavior");
-        if (!id_json) Fail(Member(set_place, "behavior"), "missing: the id of the behavior to change");
-        const std::string id = Text(*id_json, Member(set_place, "behavior"));
-        HyBehavior& behavior = Behavior(id, Member(set_place, "behavior"));
-        event.set_behavior = &behavior;
-        event.set = Values(*j, set_place, behavior, id);
-        for (const SceneValue& v : event.set) event.settings_edited = event.settings_edited || v.setting;
+        const std::string setPlace = Member(place, "set");
+        CheckKeys(*j, setPlace, {"behavior", "params", "settings", "unset"});
+        const Json* idJson = Find(*j, "behavior");
+        if (!idJson) Fail(Member(setPlace, "behavior"), "missing: the id of the behavior to change");
+        const std::string id = Text(*idJson, Member(setPlace, "behavior"));
+        HyBehavior& behavior = Behavior(id, Member(setPlace, "behavior"));
+        event.setBehavior = &behavior;
+        event.set = Values(*j, setPlace, behavior, id);
+        for (const SceneValue& v : event.set) event.settingsEdited = event.settingsEdited || v.setting;
         any = true;
       }
       if (const Json* j = Find(e, "message")) {
-        const std::string message_place = Member(place, "message");
-        CheckKeys(*j, message_place, {"behavior", "code"});
+        const std::string messagePlace = Member(place, "message");
+        CheckKeys(*j, messagePlace, {"behavior", "code"});
         SceneEvent::Message message;
         if (const Json* id = Find(*j, "behavior"))
-          message.behavior = &Behavior(Text(*id, Member(message_place, "behavior")), Member(message_place, "behavior"));
+          message.behavior = &Behavior(Text(*id, Member(messagePlace, "behavior")), Member(messagePlace, "behavior"));
         const Json* code = Find(*j, "code");
-        if (!code) Fail(Member(message_place, "code"), "missing: the message number");
-        message.code = Integer(*code, Member(message_place, "code"), 0, 0x7FFFFFFF);
+        if (!code) Fail(Member(messagePlace, "code"), "missing: the message number");
+        message.code = Integer(*code, Member(messagePlace, "code"), 0, 0x7FFFFFFF);
         event.message = message;
         any = true;
       }
@@ -227,45 +227,44 @@ class BehaviorLoader {
     std::vector<SceneValue> values;
     std::set<std::string> named;
     if (const Json* params = Find(b, "params")) {
-      const std::string params_place = Member(place, "params");
-      if (!params->is_object()) Fail(params_place, std::string("expected an object, found ") + TypeName(*params));
+      const std::string paramsPlace = Member(place, "params");
+      if (!params->is_object()) Fail(paramsPlace, std::string("expected an object, found ") + TypeName(*params));
       for (const auto& [name, value] : params->items()) {
-        const std::string value_place = Entry(params_place, name);
+        const std::string valuePlace = Entry(paramsPlace, name);
         const int index = behavior.FindInParameter(name);
         if (index < 0) {
           const int local = behavior.FindLocal(name);
           if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
-            Fail(value_place, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
-          Fail(value_place,
-               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
+            Fail(valuePlace, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
+          Fail(valuePlace, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
         }
-        values.push_back(Value(value, value_place, behavior, false, index));
+        values.push_back(Value(value, valuePlace, behavior, false, index));
         named.insert(name);
       }
     }
     if (const Json* settings = Find(b, "settings")) {
-      const std::string settings_place = Member(place, "settings");
-      if (!settings->is_object()) Fail(settings_place, std::string("expected an object, found ") + TypeName(*settings));
+      const std::string settingsPlace = Member(place, "settings");
+      if (!settings->is_object()) Fail(settingsPlace, std::string("expected an object, found ") + TypeName(*settings));
       for (const auto& [name, value] : settings->items()) {
-        const std::string value_place = Entry(settings_place, name);
+        const std::string valuePlace = Entry(settingsPlace, name);
         const int index = SettingIndex(behavior, name);
         if (index < 0) {
           if (behavior.FindInParameter(name) >= 0)
-            Fail(value_place, Quote(name) + " is an input parameter of " + Quote(id) + "; give it under \"params\"");
-          Fail(value_place, "block " + Quote(behavior.Prototype().GetName()) + " has no setting " + Quote(name));
+            Fail(valuePlace, Quote(name) + " is an input parameter of " + Quote(id) + "; give it under \"params\"");
+          Fail(valuePlace, "block " + Quote(behavior.Prototype().GetName()) + " has no setting " + Quote(name));
         }
-        if (value.is_object()) Fail(value_place, "a setting takes a text, not a link to an output");
-        values.push_back(Value(value, value_place, behavior, true, index));
+        if (value.is_object()) Fail(valuePlace, "a setting takes a text, not a link to an output");
+        values.push_back(Value(value, valuePlace, behavior, true, index));
         named.insert(name);
       }
     }
     if (const Json* unset = Find(b, "unset")) {
-      const std::string unset_place = Member(place, "unset");
-      if (!unset->is_array()) Fail(unset_place, std::string("expected an array of names, found ") + TypeName(*unset));
+      const std::string unsetPlace = Member(place, "unset");
+      if (!unset->is_array()) Fail(unsetPlace, std::string("expected an array of names, found ") + TypeName(*unset));
       for (std::size_t i = 0; i < unset->size(); ++i) {
-        const std::string item_place = Item(unset_place, i);
-        const std::string name = Text((*unset)[i], item_place);
-        if (named.count(name)) Fail(item_place, Quote(name) + " is given a value and unset at once");
+        const std::string itemPlace = Item(unsetPlace, i);
+        const std::string name = Text((*unset)[i], itemPlace);
+        if (named.count(name)) Fail(itemPlace, Quote(name) + " is given a value and unset at once");
         SceneValue value;
         value.behavior = &behavior;
         value.kind = SceneValue::Kind::Unset;
@@ -275,7 +274,7 @@ class BehaviorLoader {
           value.index = SettingIndex(behavior, name);
         }
         if (value.index < 0)
-          Fail(item_place,
+          Fail(itemPlace,
                "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " + Quote(name));
         values.push_back(value);
         named.insert(name);
@@ -306,20 +305,20 @@ class BehaviorLoader {
       if (!from) Fail(place, "expected {\"from\": \"id/Output Parameter\"}");
       const auto [id, name] = SplitEnd(*from, Member(place, "from"));
       HyBehavior& source = Behavior(id, Member(place, "from"));
-      const int source_index = source.FindOutParameter(name);
-      if (source_index < 0)
+      const int sourceIndex = source.FindOutParameter(name);
+      if (sourceIndex < 0)
         Fail(Member(place, "from"), "behavior " + Quote(id) + " has no output parameter " + Quote(name));
-      const HyParameterSlot& out = source.OutParameters()[static_cast<std::size_t>(source_index)];
-      const HyParameterType* out_type = types.Find(out.Type());
+      const HyParameterSlot& out = source.OutParameters()[static_cast<std::size_t>(sourceIndex)];
+      const HyParameterType* outType = types.Find(out.Type());
       // A camera is a 3D entity, so a camera output may feed an entity input.
       const bool fits = out.Type() == slot.Type() ||
-                        (type->kind == HyValueKind::Entity && out_type && out_type->kind == HyValueKind::Camera);
+                        (type->kind == HyValueKind::Entity && outType && outType->kind == HyValueKind::Camera);
       if (!fits)
         Fail(Member(place, "from"), "types differ: " + Quote(slot.Name()) + " is " + type->name + ", " + Quote(name) +
-                                        " is " + (out_type ? out_type->name : std::string("unknown")));
+                                        " is " + (outType ? outType->name : std::string("unknown")));
       value.kind = SceneValue::Kind::Source;
       value.source = &source;
-      value.source_index = source_index;
+      value.sourceIndex = sourceIndex;
       return value;
     }
     if (!j.is_string())
@@ -332,10 +331,10 @@ class BehaviorLoader {
 
   std::vector<SceneTrigger> Triggers(const Json& j, const std::string& place) {
     std::vector<SceneTrigger> triggers;
-    const auto one = [&](const Json& item, const std::string& item_place) {
-      const auto [id, name] = SplitEnd(item, item_place);
-      HyBehavior& behavior = Behavior(id, item_place);
-      if (behavior.FindInput(name) < 0) Fail(item_place, NoTrigger(id, behavior, true, name));
+    const auto one = [&](const Json& item, const std::string& itemPlace) {
+      const auto [id, name] = SplitEnd(item, itemPlace);
+      HyBehavior& behavior = Behavior(id, itemPlace);
+      if (behavior.FindInput(name) < 0) Fail(itemPlace, NoTrigger(id, behavior, true, name));
       triggers.push_back({&behavior, name, item.get<std::string>()});
     };
     if (j.is_array()) {
@@ -352,22 +351,22 @@ class BehaviorLoader {
     if (const Json* index = Find(j, "index"))
       joystick.index = Integer(*index, Member(place, "index"), 0, HyInputManager::kJoystickCount - 1);
     if (const Json* axes = Find(j, "axes")) {
-      const std::string axes_place = Member(place, "axes");
-      if (!axes->is_array() || axes->empty() || axes->size() > 3) Fail(axes_place, "expected [x], [x, y] or [x, y, z]");
+      const std::string axesPlace = Member(place, "axes");
+      if (!axes->is_array() || axes->empty() || axes->size() > 3) Fail(axesPlace, "expected [x], [x, y] or [x, y, z]");
       float a[3] = {0.0f, 0.0f, 0.0f};
       for (std::size_t i = 0; i < axes->size(); ++i) {
-        a[i] = Float((*axes)[i], Item(axes_place, i));
-        if (a[i] < -1.0f || a[i] > 1.0f) Fail(Item(axes_place, i), "an axis is -1 to 1");
+        a[i] = Float((*axes)[i], Item(axesPlace, i));
+        if (a[i] < -1.0f || a[i] > 1.0f) Fail(Item(axesPlace, i), "an axis is -1 to 1");
       }
       joystick.axes = LuVector{a[0], a[1], a[2]};
     }
     if (const Json* buttons = Find(j, "buttons")) {
-      const std::string buttons_place = Member(place, "buttons");
-      if (!buttons->is_array()) Fail(buttons_place, "expected the list of buttons held, such as [1]");
+      const std::string buttonsPlace = Member(place, "buttons");
+      if (!buttons->is_array()) Fail(buttonsPlace, "expected the list of buttons held, such as [1]");
       std::uint32_t bits = 0;
       for (std::size_t i = 0; i < buttons->size(); ++i)
         bits |=
-            std::uint32_t{1} << Integer((*buttons)[i], Item(buttons_place, i), 0, HyInputManager::kJoystickButtons - 1);
+            std::uint32_t{1} << Integer((*buttons)[i], Item(buttonsPlace, i), 0, HyInputManager::kJoystickButtons - 1);
       joystick.buttons = bits;
     }
     if (!joystick.axes && !joystick.buttons) Fail(place, "give \"axes\", \"buttons\" or both");
@@ -394,7 +393,7 @@ std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const HyHostCon
     for (const Json& link : *links) linked.insert(link.at("from").get<std::string>());
   std::vector<std::string> warnings;
   for (const auto& [id, behavior] : scene.behaviors) {
-    const std::string& output = context.FactsOf(*behavior).loop_output;
+    const std::string& output = context.FactsOf(*behavior).loopOutput;
     if (output.empty() || linked.count(std::string(id).append("/").append(output))) continue;
     std::string warning = behavior->Prototype().GetName();
     warnings.push_back(

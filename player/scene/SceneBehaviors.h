@@ -1,6 +1,6 @@
 // Loading what a scene does: its block instances with their values, the links
 // between them and its timed events, all of which name instances by id. Each
-// function either builds all it is given or throws a scene_json::SceneFailure;
+// function either builds all it is given or throws a SceneJson::SceneFailure;
 // the objects the instances refer to must be loaded first.
 #pragma once
 

@@ -56,7 +56,7 @@ std::string ParserErrorLine(const std::string& path, std::string_view text,
   return path + ": " + place + ParseProblem(what);
 }
 
-std::string SceneFailureLine(const std::string& path, const scene_json::SceneFailure& failure) {
+std::string SceneFailureLine(const std::string& path, const SceneJson::SceneFailure& failure) {
   return path + ": " + (failure.place.empty() ? std::string("top level") : failure.place) + ": " + failure.problem;
 }
 

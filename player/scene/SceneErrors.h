@@ -21,6 +21,6 @@ std::string NulByteLine(const std::string& path, std::string_view text, std::siz
 // placed where the number it names first stands, when it names one.
 std::string ParserErrorLine(const std::string& path, std::string_view text, const nlohmann::ordered_json::exception& e);
 // A value the loader refused; an empty place is the top level.
-std::string SceneFailureLine(const std::string& path, const scene_json::SceneFailure& failure);
+std::string SceneFailureLine(const std::string& path, const SceneJson::SceneFailure& failure);
 // A case the loader's checks missed: still one line.
 std::string BuildErrorLine(const std::string& path, const std::exception& e);

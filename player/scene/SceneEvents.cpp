@@ -15,7 +15,7 @@ void ApplySceneValue(const SceneValue& value) {
       link(nullptr);
       break;
     case SceneValue::Kind::Source:
-      link(&value.source->OutParameters()[static_cast<std::size_t>(value.source_index)]);
+      link(&value.source->OutParameters()[static_cast<std::size_t>(value.sourceIndex)]);
       break;
     case SceneValue::Kind::Unset:
       slot.SetHasValue(false);
@@ -39,8 +39,8 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext&
   triggers(event.activate, true);
   triggers(event.deactivate, false);
   HyHostInput& input = context.Input();
-  for (const int code : event.keys_down) input.SetKeyDown(code, true);
-  for (const int code : event.keys_up) input.SetKeyDown(code, false);
+  for (const int code : event.keysDown) input.SetKeyDown(code, true);
+  for (const int code : event.keysUp) input.SetKeyDown(code, false);
   if (event.mouse) input.AddMouseMotion(event.mouse->x, event.mouse->y, event.mouse->z);
   if (event.joystick) {
     if (event.joystick->axes) input.SetJoystickAxes(event.joystick->index, *event.joystick->axes);
@@ -49,7 +49,7 @@ void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext&
         input.SetJoystickButton(event.joystick->index, b, (*event.joystick->buttons >> b) & 1u);
   }
   for (const SceneValue& value : event.set) ApplySceneValue(value);
-  if (event.settings_edited) context.SendMessage(*event.set_behavior, HYMSG_SETTINGSEDITED);
+  if (event.settingsEdited) context.SendMessage(*event.setBehavior, HYMSG_SETTINGSEDITED);
   if (event.message) {
     if (event.message->behavior) context.SendMessage(*event.message->behavior, event.message->code);
     else context.SendMessageToAll(event.message->code);

@@ -20,16 +20,16 @@ std::pair<std::string, std::string> SplitEnd(const std::string& text) {
 // links (Tarjan's algorithm, with a list of its own in place of recursion):
 // a delay-0 link is on a loop of them when both its ends are in one. Each
 // node and link is visited once, however long the chains.
-std::vector<std::size_t> ZeroDelayComponents(const std::vector<GraphLink>& links, std::size_t node_count) {
-  std::vector<std::vector<std::size_t>> next(node_count);
+std::vector<std::size_t> ZeroDelayComponents(const std::vector<GraphLink>& links, std::size_t nodeCount) {
+  std::vector<std::vector<std::size_t>> next(nodeCount);
   for (const GraphLink& link : links)
     if (link.delay == 0) next[link.from].push_back(link.to);
   constexpr std::size_t kUnseen = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> order(node_count, kUnseen), low(node_count), component(node_count, kUnseen);
+  std::vector<std::size_t> order(nodeCount, kUnseen), low(nodeCount), component(nodeCount, kUnseen);
   std::vector<std::size_t> open;                          // nodes seen, not yet in a component
   std::vector<std::pair<std::size_t, std::size_t>> walk;  // a node and the next of its links to follow
   std::size_t seen = 0, components = 0;
-  for (std::size_t start = 0; start < node_count; ++start) {
+  for (std::size_t start = 0; start < nodeCount; ++start) {
     if (order[start] != kUnseen) continue;
     walk.emplace_back(start, 0);
     while (!walk.empty()) {
@@ -98,8 +98,8 @@ void AddValues(const Json& entry, const HyBehavior& behavior, GraphNode& node) {
 
 SceneGraph BuildSceneGraph(const Scene& scene) {
   SceneGraph graph;
-  std::map<std::string_view, std::size_t> index_of_id;
-  std::map<const HyBehavior*, std::size_t> index_of_behavior;
+  std::map<std::string_view, std::size_t> indexOfId;
+  std::map<const HyBehavior*, std::size_t> indexOfBehavior;
   for (const auto& [id, behavior] : scene.behaviors) {
     GraphNode node;
     node.id = id;
@@ -107,22 +107,22 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
     node.owner = behavior->GetTarget();
     for (int i = 0; i < behavior->GetInputCount(); ++i) node.inputs.push_back(behavior->GetInputName(i));
     for (int i = 0; i < behavior->GetOutputCount(); ++i) node.outputs.push_back(behavior->GetOutputName(i));
-    index_of_id[id] = graph.nodes.size();
-    index_of_behavior[behavior] = graph.nodes.size();
+    indexOfId[id] = graph.nodes.size();
+    indexOfBehavior[behavior] = graph.nodes.size();
     graph.nodes.push_back(std::move(node));
   }
   if (const auto entries = scene.document.find("behaviors"); entries != scene.document.end())
     for (const Json& entry : *entries)
-      if (const auto it = index_of_id.find(entry.value("id", "")); it != index_of_id.end())
+      if (const auto it = indexOfId.find(entry.value("id", "")); it != indexOfId.end())
         AddValues(entry, *scene.behaviors[it->second].second, graph.nodes[it->second]);
 
   if (const auto links = scene.document.find("links"); links != scene.document.end()) {
     for (const Json& l : *links) {
-      const auto [from_id, output] = SplitEnd(l["from"].get<std::string>());
-      const auto [to_id, input] = SplitEnd(l["to"].get<std::string>());
+      const auto [fromId, output] = SplitEnd(l["from"].get<std::string>());
+      const auto [toId, input] = SplitEnd(l["to"].get<std::string>());
       GraphLink link;
-      link.from = index_of_id.at(from_id);
-      link.to = index_of_id.at(to_id);
+      link.from = indexOfId.at(fromId);
+      link.to = indexOfId.at(toId);
       link.output = scene.behaviors[link.from].second->FindOutput(output);
       link.input = scene.behaviors[link.to].second->FindInput(input);
       link.delay = l.value("delay", 0);
@@ -132,12 +132,12 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
   // A delay-0 link is on a loop when its end leads back to its start without delay.
   const std::vector<std::size_t> component = ZeroDelayComponents(graph.links, graph.nodes.size());
   for (GraphLink& link : graph.links)
-    link.zero_delay_loop = link.delay == 0 && component[link.from] == component[link.to];
+    link.zeroDelayLoop = link.delay == 0 && component[link.from] == component[link.to];
 
   // Events come sorted by frame, so each input's frames are ascending.
   for (const SceneEvent& event : scene.events) {
     for (const SceneTrigger& trigger : event.activate) {
-      std::vector<GraphNode::Start>& starts = graph.nodes[index_of_behavior.at(trigger.behavior)].starts;
+      std::vector<GraphNode::Start>& starts = graph.nodes[indexOfBehavior.at(trigger.behavior)].starts;
       const std::string& input = trigger.name;
       auto start = std::find_if(starts.begin(), starts.end(), [&](const auto& s) { return s.input == input; });
       if (start == starts.end()) start = starts.insert(starts.end(), {input, {}});

@@ -31,8 +31,8 @@ struct GraphLink {
   int output = 0;
   std::size_t to = 0;
   int input = 0;
-  int delay = 0;                 // in frames
-  bool zero_delay_loop = false;  // delay 0 and on a cycle of delay-0 links
+  int delay = 0;               // in frames
+  bool zeroDelayLoop = false;  // delay 0 and on a cycle of delay-0 links
 };
 
 struct SceneGraph {

@@ -11,7 +11,7 @@
 #include "player/Limits.h"
 #include "player/scene/JsonFreeing.h"
 
-namespace scene_json {
+namespace SceneJson {
 
 [[noreturn]] void Fail(std::string place, std::string problem) {
   throw SceneFailure{std::move(place), std::move(problem)};
@@ -179,11 +179,11 @@ float Float(const Json& j, const std::string& place) {
 int Integer(const Json& j, const std::string& place, long long low, long long high) {
   if (!j.is_number_integer()) Fail(place, std::string("expected a whole number, found ") + TypeName(j));
   // A whole number that is not negative is held unsigned, and may be beyond a long long.
-  const bool in_range = j.is_number_unsigned()
-                            ? high >= 0 && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
-                                  static_cast<long long>(j.get<std::uint64_t>()) >= low
-                            : j.get<long long>() >= low && j.get<long long>() <= high;
-  if (!in_range)
+  const bool inRange = j.is_number_unsigned()
+                           ? high >= 0 && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
+                                 static_cast<long long>(j.get<std::uint64_t>()) >= low
+                           : j.get<long long>() >= low && j.get<long long>() <= high;
+  if (!inRange)
     Fail(place,
          "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", found " + j.dump());
   return static_cast<int>(j.get<long long>());
@@ -220,4 +220,4 @@ std::vector<int> KeyList(const Json& j, const std::string& place) {
   return codes;
 }
 
-}  // namespace scene_json
+}  // namespace SceneJson

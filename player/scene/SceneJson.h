@@ -16,7 +16,7 @@
 
 #include "hy2/Hy2.h"
 
-namespace scene_json {
+namespace SceneJson {
 
 using Json = nlohmann::ordered_json;
 
@@ -69,4 +69,4 @@ int KeyCode(const Json& j, const std::string& place);
 // One key or an array of keys.
 std::vector<int> KeyList(const Json& j, const std::string& place);
 
-}  // namespace scene_json
+}  // namespace SceneJson

@@ -18,14 +18,14 @@
 #include "player/scene/Scene.h"
 #include "player/scene/SceneJson.h"
 
-using namespace scene_json;
+using namespace SceneJson;
 
 namespace {
 
 bool IsZero(const LuVector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 // "an entity", "a camera"... as messages name an object's class.
-const char* ClassName(const HyBeObject& object) { return ClassNamesOf(object.GetClassId()).with_article; }
+const char* ClassName(const HyBeObject& object) { return ClassNamesOf(object.GetClassId()).withArticle; }
 
 class ObjectLoader {
  public:
@@ -40,9 +40,9 @@ class ObjectLoader {
       CheckKeys(o, place,
                 {"name", "class", "parent", "position", "look_at", "up", "fov", "near", "far", "projection",
                  "ortho_zoom", "target", "size", "color", "model", "scale", "animation"});
-      const Json* name_json = Find(o, "name");
-      if (!name_json) Fail(Member(place, "name"), "missing: every object has a name");
-      const std::string name = Name(*name_json, Member(place, "name"));
+      const Json* nameJson = Find(o, "name");
+      if (!nameJson) Fail(Member(place, "name"), "missing: every object has a name");
+      const std::string name = Name(*nameJson, Member(place, "name"));
       if (scene_.Find(name)) Fail(Member(place, "name"), "another object is already named " + Quote(name));
       std::string kind = "entity";
       if (const Json* j = Find(o, "class")) kind = Text(*j, Member(place, "class"));
@@ -88,11 +88,11 @@ class ObjectLoader {
     const std::string& name = object->GetName();
     const char* what = ClassName(*object);
     for (const auto& [key, value] : o.items()) {
-      const bool entity_key = std::find(std::begin(kEntityKeys), std::end(kEntityKeys), key) != std::end(kEntityKeys);
-      const bool camera_key = std::find(std::begin(kCameraKeys), std::end(kCameraKeys), key) != std::end(kCameraKeys);
-      if (entity_key && !HyIsChildClassOf(object, HYCID_3DENTITY))
+      const bool entityKey = std::find(std::begin(kEntityKeys), std::end(kEntityKeys), key) != std::end(kEntityKeys);
+      const bool cameraKey = std::find(std::begin(kCameraKeys), std::end(kCameraKeys), key) != std::end(kCameraKeys);
+      if (entityKey && !HyIsChildClassOf(object, HYCID_3DENTITY))
         Fail(Member(place, key), Quote(name) + " is " + what + ", which has no place in space");
-      if (camera_key && !HyIsChildClassOf(object, HYCID_CAMERA))
+      if (cameraKey && !HyIsChildClassOf(object, HYCID_CAMERA))
         Fail(Member(place, key), Quote(key) + " is for cameras, and " + Quote(name) + " is " + what);
       if ((key == "model" || key == "scale" || key == "animation") && object->GetClassId() != HYCID_3DENTITY)
         Fail(Member(place, key), Quote(key) + " is for entities, and " + Quote(name) + " is " + what);
@@ -102,9 +102,9 @@ class ObjectLoader {
   }
 
   void ResolveParents(std::vector<ObjectEntry>& entries) {
-    std::unordered_map<const HyBeObject*, const ObjectEntry*> by_object;
+    std::unordered_map<const HyBeObject*, const ObjectEntry*> byObject;
     for (ObjectEntry& e : entries) {
-      by_object[e.object] = &e;
+      byObject[e.object] = &e;
       const Json* j = Find(*e.json, "parent");
       if (!j) continue;
       HyBeObject& parent =
@@ -114,9 +114,9 @@ class ObjectLoader {
     // Each entity's depth once, from its parent's: an entity's walk up stops at
     // the first whose depth is known, so a chain of objects costs what as
     // many siblings do. A model's part is not in the file: its parents are the host's.
-    const auto parent_of = [&](const Hy3dEntity* p) {
-      const auto it = by_object.find(p);
-      return it == by_object.end() ? p->GetParent() : it->second->parent;
+    const auto parentOf = [&](const Hy3dEntity* p) {
+      const auto it = byObject.find(p);
+      return it == byObject.end() ? p->GetParent() : it->second->parent;
     };
     constexpr int kOnTheWay = -1;  // on the walk being made: reached again, it closes a cycle
     std::unordered_map<const Hy3dEntity*, int> depth;
@@ -124,7 +124,7 @@ class ObjectLoader {
       if (!HyIsChildClassOf(e.object, HYCID_3DENTITY)) continue;
       std::vector<const Hy3dEntity*> walk;
       const Hy3dEntity* p = static_cast<const Hy3dEntity*>(e.object);
-      for (; p && !depth.contains(p); p = parent_of(p)) {
+      for (; p && !depth.contains(p); p = parentOf(p)) {
         walk.push_back(p);
         depth[p] = kOnTheWay;
       }
@@ -305,9 +305,9 @@ HyCamera* LoadSceneObjects(const Json& objects, HyHostScene& scene, Scene& loade
   return ObjectLoader(scene, loaded).Load(objects);
 }
 
-HyCamera* LoadActiveCamera(const Json& root, HyHostScene& scene, HyCamera* first_camera) {
+HyCamera* LoadActiveCamera(const Json& root, HyHostScene& scene, HyCamera* firstCamera) {
   const Json* j = Find(root, "active_camera");
-  if (!j) return first_camera;
+  if (!j) return firstCamera;
   if (j->is_null()) return nullptr;
   return static_cast<HyCamera*>(&SceneObjectNamed(*j, "active_camera", scene, HYCID_CAMERA, ", not a camera"));
 }
@@ -319,10 +319,10 @@ HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyHostScen
   return *object;
 }
 
-HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyHostScene& scene, int class_id,
+HyBeObject& SceneObjectNamed(const Json& j, const std::string& place, HyHostScene& scene, int classId,
                              std::string_view otherwise) {
   HyBeObject& object = SceneObjectNamed(j, place, scene);
-  if (!HyIsChildClassOf(&object, class_id))
+  if (!HyIsChildClassOf(&object, classId))
     Fail(place, Quote(object.GetName()) + " is " + ClassName(object) + std::string(otherwise));
   return object;
 }

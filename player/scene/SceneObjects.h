@@ -1,6 +1,6 @@
 // Loading a scene's objects: creating them in the host's scene, their
 // parents, placement and aim, and the values of cameras. Each function either
-// builds all it is given or throws a scene_json::SceneFailure.
+// builds all it is given or throws a SceneJson::SceneFailure.
 #pragma once
 
 #include <string>
@@ -20,13 +20,13 @@ struct Scene;
 // or null when there is none.
 HyCamera* LoadSceneObjects(const nlohmann::ordered_json& objects, HyHostScene& scene, Scene& loaded);
 
-// The camera root's "active_camera" names: absent, first_camera; null, none.
-HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyHostScene& scene, HyCamera* first_camera);
+// The camera root's "active_camera" names: absent, firstCamera; null, none.
+HyCamera* LoadActiveCamera(const nlohmann::ordered_json& root, HyHostScene& scene, HyCamera* firstCamera);
 
 // The object the name j gives refers to.
 HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyHostScene& scene);
-// The same for an object that must be of class_id or derive from it; for one
+// The same for an object that must be of classId or derive from it; for one
 // that is not, the message gives its class followed by otherwise
 // (" and cannot be a parent").
-HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyHostScene& scene,
-                             int class_id, std::string_view otherwise);
+HyBeObject& SceneObjectNamed(const nlohmann::ordered_json& j, const std::string& place, HyHostScene& scene, int classId,
+                             std::string_view otherwise);

@@ -5,11 +5,11 @@
 SceneWatch::SceneWatch(std::string path) : path_(std::move(path)), last_(Look()) {}
 
 SceneWatch::Stamp SceneWatch::Look() const {
-  std::error_code time_error, size_error;
+  std::error_code timeError, sizeError;
   Stamp stamp;
-  stamp.time = std::filesystem::last_write_time(path_, time_error);
-  stamp.size = std::filesystem::file_size(path_, size_error);
-  stamp.exists = !time_error && !size_error;
+  stamp.time = std::filesystem::last_write_time(path_, timeError);
+  stamp.size = std::filesystem::file_size(path_, sizeError);
+  stamp.exists = !timeError && !sizeError;
   if (!stamp.exists) stamp = Stamp{};
   return stamp;
 }

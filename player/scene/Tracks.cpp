@@ -5,7 +5,7 @@
 #include "player/scene/SceneJson.h"
 #include "player/scene/SceneObjects.h"
 
-using namespace scene_json;
+using namespace SceneJson;
 
 namespace {
 
@@ -33,15 +33,15 @@ void ReadKeys(const Json& keys, const std::string& place, std::vector<int>& fram
               const char* shape, Read read) {
   if (!keys.is_array() || keys.empty()) Fail(place, std::string("expected [") + shape + ", ...]");
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::string key_place = Item(place, i);
+    const std::string keyPlace = Item(place, i);
     const Json& key = keys[i];
-    if (!key.is_array() || key.size() != 2) Fail(key_place, std::string("expected ") + shape);
-    const int frame = Integer(key[0], Item(key_place, 0), 0, 100000000);
+    if (!key.is_array() || key.size() != 2) Fail(keyPlace, std::string("expected ") + shape);
+    const int frame = Integer(key[0], Item(keyPlace, 0), 0, 100000000);
     if (!frames.empty() && frame <= frames.back())
-      Fail(Item(key_place, 0), "frame " + std::to_string(frame) + " is not after the key before it (frame " +
-                                   std::to_string(frames.back()) + "): keys go in increasing frame order");
+      Fail(Item(keyPlace, 0), "frame " + std::to_string(frame) + " is not after the key before it (frame " +
+                                  std::to_string(frames.back()) + "): keys go in increasing frame order");
     frames.push_back(frame);
-    values.push_back(read(key[1], Item(key_place, 1)));
+    values.push_back(read(key[1], Item(keyPlace, 1)));
   }
 }
 
@@ -56,13 +56,13 @@ SceneTrack ReadTrack(const Json& t, const std::string& place, HyHostScene& scene
       Fail(Member(place, "interpolation"), "unknown interpolation " + Quote(how) + " (linear or smooth)");
   }
   const Json* keys = Find(t, "keys");
-  const Json* look_at = Find(t, "look_at");
-  if (!keys && !look_at) Fail(place, "the track moves nothing: give \"keys\", \"look_at\" or both");
+  const Json* lookAt = Find(t, "look_at");
+  if (!keys && !lookAt) Fail(place, "the track moves nothing: give \"keys\", \"look_at\" or both");
   if (keys)
-    ReadKeys(*keys, Member(place, "keys"), track.position_frames, track.positions, "[frame, [x, y, z]]",
+    ReadKeys(*keys, Member(place, "keys"), track.positionFrames, track.positions, "[frame, [x, y, z]]",
              [](const Json& j, const std::string& p) { return Vector(j, p); });
-  if (look_at)
-    ReadKeys(*look_at, Member(place, "look_at"), track.aim_frames, track.aims, "[frame, [x, y, z] or an object's name]",
+  if (lookAt)
+    ReadKeys(*lookAt, Member(place, "look_at"), track.aimFrames, track.aims, "[frame, [x, y, z] or an object's name]",
              [&](const Json& j, const std::string& p) { return ReadAim(j, p, scene, *track.object); });
   return track;
 }
@@ -126,10 +126,10 @@ SceneMove LoadSceneMove(const Json& move, const std::string& place, HyHostScene&
   SceneMove loaded;
   loaded.object = &MovedObject(move, place, scene, "missing: the object to move");
   const Json* position = Find(move, "position");
-  const Json* look_at = Find(move, "look_at");
-  if (!position && !look_at) Fail(place, "the move does nothing: give \"position\", \"look_at\" or both");
+  const Json* lookAt = Find(move, "look_at");
+  if (!position && !lookAt) Fail(place, "the move does nothing: give \"position\", \"look_at\" or both");
   if (position) loaded.position = Vector(*position, Member(place, "position"));
-  if (look_at) loaded.look_at = ReadAim(*look_at, Member(place, "look_at"), scene, *loaded.object);
+  if (lookAt) loaded.lookAt = ReadAim(*lookAt, Member(place, "look_at"), scene, *loaded.object);
   return loaded;
 }
 
@@ -138,13 +138,13 @@ void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame) {
   // finds it where its track puts it in this frame.
   for (const SceneTrack& track : tracks)
     if (!track.positions.empty())
-      track.object->SetPosition(Interpolate(track.position_frames, track.interpolation, frame,
+      track.object->SetPosition(Interpolate(track.positionFrames, track.interpolation, frame,
                                             [&](std::size_t i) { return track.positions[i]; }),
                                 track.object->GetParent());
   for (const SceneTrack& track : tracks) {
     const Hy3dEntity* parent = track.object->GetParent();
     if (!track.aims.empty())
-      track.object->LookAt(Interpolate(track.aim_frames, track.interpolation, frame,
+      track.object->LookAt(Interpolate(track.aimFrames, track.interpolation, frame,
                                        [&](std::size_t i) { return PointOf(track.aims[i], parent); }),
                            parent);
   }
@@ -153,5 +153,5 @@ void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame) {
 void ApplySceneMove(const SceneMove& move) {
   const Hy3dEntity* parent = move.object->GetParent();
   if (move.position) move.object->SetPosition(*move.position, parent);
-  if (move.look_at) move.object->LookAt(PointOf(*move.look_at, parent), parent);
+  if (move.lookAt) move.object->LookAt(PointOf(*move.lookAt, parent), parent);
 }

@@ -33,20 +33,20 @@ struct SceneTrack {
   Hy3dEntity* object = nullptr;
   Interpolation interpolation = Interpolation::Linear;
   // Keys by frame, each list in increasing frame order; either may be empty.
-  std::vector<int> position_frames;
+  std::vector<int> positionFrames;
   std::vector<LuVector> positions;
-  std::vector<int> aim_frames;
+  std::vector<int> aimFrames;
   std::vector<AimPoint> aims;
 };
 
 struct SceneMove {
   Hy3dEntity* object = nullptr;
   std::optional<LuVector> position;
-  std::optional<AimPoint> look_at;
+  std::optional<AimPoint> lookAt;
 };
 
 // Reads the scene's "tracks"; the objects they name must be loaded. Throws a
-// scene_json::SceneFailure naming the place of a bad value.
+// SceneJson::SceneFailure naming the place of a bad value.
 std::vector<SceneTrack> LoadSceneTracks(const nlohmann::ordered_json& tracks, HyHostScene& scene);
 // Reads an event's "move" at place.
 SceneMove LoadSceneMove(const nlohmann::ordered_json& move, const std::string& place, HyHostScene& scene);

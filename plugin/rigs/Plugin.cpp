@@ -19,7 +19,7 @@ constexpr char kAuthorName[] = "Halvoren";
 constexpr std::uint32_t kPluginVersion = 1;
 
 // The one description record; HyGetPluginInfo fills it anew on every call.
-HyPluginInfo g_info;
+HyPluginInfo gInfo;
 
 // A type already registered stays as it is; either way the module is ready,
 // so the host's answers are not passed on.
@@ -46,7 +46,7 @@ int HyGetPluginInfoCount() { return 1; }
 
 // Every index yields the same record.
 HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  return FillRecord(g_info,
+  return FillRecord(gInfo,
                     {kPluginGuid, "Camera rigs", kAuthorName, "Rigs", kPluginVersion, InitInstance, ExitInstance});
 }
 

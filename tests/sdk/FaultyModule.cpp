@@ -16,7 +16,7 @@
 namespace {
 
 constexpr HyGUID kPluginGuid{0x0FA017ED, 0x00000001};
-HyPluginInfo g_info;
+HyPluginInfo gInfo;
 
 [[maybe_unused]] void Throw(const char* where) { throw std::runtime_error(where); }
 
@@ -68,15 +68,15 @@ extern "C" {
 int HyGetPluginInfoCount() { return 1; }
 
 HyPluginInfo* HyGetPluginInfo(int /*index*/) {
-  g_info.m_GUID = kPluginGuid;
-  g_info.m_Summary = "Faulty";
+  gInfo.m_GUID = kPluginGuid;
+  gInfo.m_Summary = "Faulty";
 #ifdef RECORD_OF_TYPE_99
-  g_info.m_Type = 99;
+  gInfo.m_Type = 99;
 #else
-  g_info.m_Type = HYPLUGIN_BEHAVIOR;
+  gInfo.m_Type = HYPLUGIN_BEHAVIOR;
 #endif
-  g_info.m_InitInstanceFct = Init;
-  return &g_info;
+  gInfo.m_InitInstanceFct = Init;
+  return &gInfo;
 }
 
 void RegisterBehaviorDeclarations(HyDeclarationArray* declarations) {
