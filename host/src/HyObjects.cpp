@@ -96,10 +96,10 @@ std::uint64_t changes = 1;  // kept placements of an older count are stale
 // Kept placements by entity, made with the first one kept (an entity's end,
 // which may come while memory has run out, allocates nothing); never
 // destroyed, as scenes that outlive it could be.
-std::unordered_map<const void*, HyWorldPlacement>* kept = nullptr;
+std::unordered_map<const void*, HyWorldPlacement>* keptPlacements = nullptr;
 
 void ForgetWorldPlacement(const void* entity) {
-  if (kept) kept->erase(entity);
+  if (keptPlacements) keptPlacements->erase(entity);
 }
 void Moved() { ++changes; }
 
@@ -153,13 +153,13 @@ struct HyHierarchyWalk {
     // Deep: up to the top or to a placement kept since the last change, then
     // down again keeping each level's.
     try {
-      if (!kept) kept = new std::unordered_map<const void*, HyWorldPlacement>;
+      if (!keptPlacements) keptPlacements = new std::unordered_map<const void*, HyWorldPlacement>;
       static std::vector<const Hy3dEntity*> above;  // reused: no allocation a query
       above.clear();
       const Hy3dEntity* e = &entity;
       for (; e->parent_; e = e->parent_) {
-        const auto it = kept->find(e);
-        if (it != kept->end() && it->second.generation == changes) {
+        const auto it = keptPlacements->find(e);
+        if (it != keptPlacements->end() && it->second.generation == changes) {
           position = it->second.position;
           rotation = it->second.rotation;
           break;
@@ -172,7 +172,7 @@ struct HyHierarchyWalk {
       }
       for (auto level = above.rbegin(); level != above.rend(); ++level) {
         ComposeBelow(position, rotation, ToGlm((*level)->position_), ToGlm((*level)->rotation_));
-        kept->insert_or_assign(*level, HyWorldPlacement{position, rotation, changes});
+        keptPlacements->insert_or_assign(*level, HyWorldPlacement{position, rotation, changes});
       }
     } catch (const std::bad_alloc&) {
       ComposeFromTheTop(entity, position, rotation);  // no memory to keep placements in

@@ -16,7 +16,7 @@
 
 #include "hy2/Hy2.h"
 
-class Scene;
+struct Scene;
 
 // The keys of the instance's locals in the trace, each as `"KEY":`: by name;
 // by "#index" where the name is empty or an earlier local has it.
