@@ -19,8 +19,8 @@ void Ground(HyHostScene& scene, int count) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
   for (int k = 0; k < count; ++k) {
     Hy3dEntity* box = scene.CreateEntity("Box" + std::to_string(k));
-    box->SetPosition(
-        {3.0f * static_cast<float>(k % side - side / 2), 0.0f, 3.0f * static_cast<float>(k / side - side / 2)});
+    const int column = k % side - side / 2, row = k / side - side / 2;  // a square grid round the origin
+    box->SetPosition({3.0f * static_cast<float>(column), 0.0f, 3.0f * static_cast<float>(row)});
   }
 }
 

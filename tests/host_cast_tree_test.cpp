@@ -4,8 +4,9 @@
 // turn, change their boxes or triangles, change parents and are added.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,7 +19,7 @@
 
 namespace {
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 class CastTree : public ::testing::Test {
  protected:

@@ -50,6 +50,7 @@ OnScreen Project(const Pose& pose, const Vec& point) {
 }
 
 // One run of the example, kept for every test of the suite.
+// NOLINTNEXTLINE(bugprone-exception-escape): made once with new in the suite's set-up, where a throw fails it
 struct Played {
   nlohmann::json scene;
   TraceLines trace;

@@ -52,7 +52,7 @@ bool Quantise(const std::vector<std::uint8_t>& rgba, int width, int height, GifF
     return false;
   const liq_palette* colours = liq_get_palette(result.get());  // final only after remapping
   const int count = std::max(2, static_cast<int>(colours->count));
-  frame.palette.resize(static_cast<std::size_t>(1 << GifBitSize(count)));
+  frame.palette.resize(std::size_t{1} << GifBitSize(count));
   for (std::size_t i = 0; i < frame.palette.size(); ++i) {
     const liq_color c = i < colours->count ? colours->entries[i] : liq_color{0, 0, 0, 255};
     frame.palette[i] = {c.r, c.g, c.b};

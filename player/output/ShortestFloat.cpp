@@ -27,7 +27,7 @@ char* WriteShortestFloat(char* out, float value) {
     if (decimal.exponent >= 0)  // an integer, in its exact digits (short enough for 64 bits)
       return std::to_chars(out, end, static_cast<std::uint64_t>(std::fabs(value))).ptr;
     if (exponent >= 0) {
-      std::memcpy(out, digits, static_cast<std::size_t>(exponent + 1));
+      std::memcpy(out, digits, static_cast<std::size_t>(exponent) + 1);
       out[exponent + 1] = '.';
       std::memcpy(out + exponent + 2, digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
       return out + count + 1;

@@ -203,8 +203,9 @@ SkyPolygon SkyArea(const GlMatrix& inverse, const LuVector& eye, float reach) {
     const float a = rays[i].y + band, b = rays[j].y + band;
     if (!std::isfinite(a) || !std::isfinite(b)) return whole;
     const auto add = [&](float x, float y) {
-      area.corners[static_cast<std::size_t>(2 * area.count)] = x;
-      area.corners[static_cast<std::size_t>(2 * area.count + 1)] = y;
+      const std::size_t at = 2 * static_cast<std::size_t>(area.count);
+      area.corners[at] = x;
+      area.corners[at + 1] = y;
       ++area.count;
     };
     if (a >= 0.0f) add(xs[i], ys[i]);

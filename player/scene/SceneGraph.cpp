@@ -86,7 +86,7 @@ void AddValues(const Json& entry, const HyBehavior& behavior, GraphNode& node) {
       const HyValueKind kind =
           index >= 0 ? behavior.InParameters()[static_cast<std::size_t>(index)].Kind() : HyValueKind::Int;
       if (kind == HyValueKind::Entity || kind == HyValueKind::Camera) node.targets.push_back(text);
-      else node.values.push_back(name + " = " + text);
+      else node.values.push_back(std::string(name).append(" = ").append(text));
     }
   }
   if (const auto unset = entry.find("unset"); unset != entry.end() && unset->is_array())
