@@ -58,8 +58,8 @@ TEST(PlayerOverlay, TheTraceIsTheSameWithTheOverlaysAndThePicturesTheSameBytes) 
 TEST(PlayerOverlay, TheCaptionIsTextOnADarkBoxAtTheBottomLeftAndNothingElseChanges) {
   TempDir dir;
   for (const bool caption : {false, true}) {
-    std::vector<std::string> args = {"run", ExamplePath("basic.json"), "--frames", "10", "--out",
-                                     dir / (caption ? "caption" : "plain")};
+    std::vector<std::string> args = {
+        "run", ExamplePath("basic.json"), "--frames", "10", "--out", dir / (caption ? "caption" : "plain")};
     if (caption) args.push_back("--caption");
     const HyplayResult run = RunHyplay(args, dir, true);
     ASSERT_EQ(run.status, 0) << run.err;

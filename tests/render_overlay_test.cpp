@@ -74,7 +74,7 @@ class RenderOverlay : public RigsFixture {
     const CameraMarks marks = CollectCameraMarks(host);
     const GlMatrix view = DirectorView().ViewFor(marks, live, kWidth, kHeight).viewProjection;
     FrustumShape shape;
-    EXPECT_TRUE(FrustumOf(of, static_cast<float>(kWidth) / kHeight, FrustumDepth(marks), shape));
+    EXPECT_TRUE(FrustumOf(LensOf(of), static_cast<float>(kWidth) / kHeight, FrustumDepth(marks), shape));
     std::vector<std::array<float, 2>> places;
     for (int i = 0; i < 4; ++i) {
       const LuVector middle = (shape.farCorners[i] + shape.farCorners[(i + 1) % 4]) * 0.5f;
@@ -94,7 +94,8 @@ class RenderOverlay : public RigsFixture {
 
 TEST_F(RenderOverlay, TheDirectorsViewDrawsEveryFrustumTheLiveOneInItsOwnColour) {
   const RgbaImage image = Render({.director = true});
-  for (const auto& [x, y] : FarEdges(*camera)) EXPECT_TRUE(Near(image, x, y, IsAmber)) << "live edge at " << x << ", " << y;
+  for (const auto& [x, y] : FarEdges(*camera))
+    EXPECT_TRUE(Near(image, x, y, IsAmber)) << "live edge at " << x << ", " << y;
   for (const auto& [x, y] : FarEdges(*other)) {
     EXPECT_TRUE(Near(image, x, y, IsPale)) << "other edge at " << x << ", " << y;
     EXPECT_FALSE(Near(image, x, y, IsAmber)) << "other edge at " << x << ", " << y;
@@ -250,6 +251,10 @@ TEST(PlayerCaption, SaysTheCameraFrameTimeFieldOfViewAndFocalLength) {
             "Chase \u00B7 frame 120 \u00B7 2.40 s \u00B7 fov 50.0\u00B0 \u00B7 38.6 mm");
   EXPECT_EQ(CaptionText(Facts("Wide", true, false, 90.0f * kDegree, 0.0f, 7, 0.14)),
             "Wide (blend) \u00B7 frame 7 \u00B7 0.14 s \u00B7 fov 90.0\u00B0 \u00B7 18.0 mm");
+  CaptionFacts blend = Facts("Chase", true, false, 50.0f * kDegree, 0.0f, 210, 4.2);
+  blend.blendingTo = "Framer";
+  EXPECT_EQ(CaptionText(blend),
+            "Chase \u2192 Framer \u00B7 frame 210 \u00B7 4.20 s \u00B7 fov 50.0\u00B0 \u00B7 38.6 mm");
   EXPECT_EQ(CaptionText(Facts("Map", false, true, 1.0f, 0.05f, 0, 0.0)),
             "Map \u00B7 frame 0 \u00B7 0.00 s \u00B7 orthographic, 20 units across");
   EXPECT_EQ(CaptionText(Facts("", false, false, 0.0f, 0.0f, 3, 0.06)), "no camera \u00B7 frame 3 \u00B7 0.06 s");

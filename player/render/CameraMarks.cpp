@@ -81,9 +81,14 @@ CameraMarks CollectCameraMarks(HyHostContext& context) {
       if (Placed(from) && Placed(to)) marks.targets.push_back({from, to, true});
     }
   }
-  for (const auto& behavior : context.Behaviors())
-    if (const auto* camera = dynamic_cast<const HyCamera*>(behavior->GetTarget()))
-      AddRelations(context, *behavior, *camera, marks);
+  HyRenderContext& render = context.RenderContext();
+  for (const auto& behavior : context.Behaviors()) {
+    const auto* camera = dynamic_cast<const HyCamera*>(behavior->GetTarget());
+    if (camera) AddRelations(context, *behavior, *camera, marks);
+    if (render.HoldsView(behavior.get()) && camera != live) marks.blendingTo = camera;
+  }
+  HyViewPose pose;
+  if (render.ViewClaimed() && render.GetLastView(&pose) && Placed(pose.position)) marks.picture = pose;
   return marks;
 }
 

@@ -11,6 +11,7 @@
 //     At's targets, Frame Group's group, a blend's pivot...);
 //   - the zones of a block that composes the live camera's picture
 //     (HYFACT_COMPOSES_SCREEN);
+//   - while a block holds the view, the picture's own pose;
 //   - the bounds of all of it, to frame an overview.
 // A line or rail of a behaviour that is not running is marked idle.
 #pragma once
@@ -35,6 +36,11 @@ struct CameraMarks {
     bool running;
   };
   std::vector<Camera> cameras;
+  // While a block holds the view (a blend): the pose the picture was drawn
+  // from, and the camera the holder sits on when that is not the live one
+  // (the camera a Blend To Camera blends to).
+  std::optional<HyViewPose> picture;
+  const HyCamera* blendingTo = nullptr;
   std::vector<Line> targets;
   std::vector<Rail> rails;
   // The places of the scene's entities (their boxes' corners), cameras and

@@ -7,7 +7,7 @@ double FocalLength35(double fov) { return 18.0 / std::tan(0.5 * fov); }
 
 std::string CaptionText(const CaptionFacts& facts) {
   std::string text = facts.camera.empty() ? std::string("no camera") : facts.camera;
-  if (facts.blending) text += " (blend)";
+  if (facts.blending) text += facts.blendingTo.empty() ? " (blend)" : " \u2192 " + facts.blendingTo;
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, " \u00B7 frame %d \u00B7 %.2f s", facts.frame, facts.seconds);
   text += buffer;

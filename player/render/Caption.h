@@ -16,10 +16,12 @@ struct CaptionFacts {
   float fov = 0.0f;  // radians, of the picture's view
   float orthographicZoom = 0.0f;
   int frame = 0;
-  double seconds = 0.0;  // the scene time at the frame
+  double seconds = 0.0;    // the scene time at the frame
+  std::string blendingTo;  // the camera a blend goes to, when known and not the live one
 };
 
-// "Cam · frame 120 · 2.40 s · fov 60.0° · 31.2 mm"
+// "Cam · frame 120 · 2.40 s · fov 60.0° · 31.2 mm"; while blending,
+// "Chase → Framer · ..." or "Crane (blend) · ...".
 std::string CaptionText(const CaptionFacts& facts);
 // The focal length on 36 mm film for a horizontal field of view in radians.
 double FocalLength35(double fov);

@@ -207,15 +207,19 @@ void DirectorView::DrawMarks(const GlMatrix& viewProjection, const CameraMarks& 
       painter.Line(viewProjection, rail.points[i], rail.points[i + 1], 2.0f * unit, faded(kRailColor, rail.running));
   for (const CameraMarks::Line& line : marks.targets)
     painter.Line(viewProjection, line.from, line.to, 1.5f * unit, faded(kTargetColor, line.running));
-  // The live camera last, over the others.
-  for (const bool live : {false, true}) {
-    for (const CameraMarks::Camera& camera : marks.cameras) {
-      if (camera.live != live) continue;
-      FrustumShape shape;
-      if (!FrustumOf(*camera.camera, aspect, depth, shape)) continue;
-      AddFrustum(painter, viewProjection, shape, (live ? 3.0f : 1.5f) * unit, live ? kLiveColor : kCameraColor);
-    }
+  // The live camera last, over the others; a blend's pose of the picture, fainter, between them.
+  const CameraMarks::Camera* live = nullptr;
+  for (const CameraMarks::Camera& camera : marks.cameras) {
+    FrustumShape shape;
+    if (camera.live) live = &camera;
+    else if (FrustumOf(LensOf(*camera.camera), aspect, depth, shape))
+      AddFrustum(painter, viewProjection, shape, 1.5f * unit, kCameraColor);
   }
+  FrustumShape shape;
+  if (marks.picture && live && FrustumOf(LensOf(*marks.picture, *live->camera), aspect, depth, shape))
+    AddFrustum(painter, viewProjection, shape, 2.0f * unit, {kLiveColor.r, kLiveColor.g, kLiveColor.b, 0.55f});
+  if (live && FrustumOf(LensOf(*live->camera), aspect, depth, shape))
+    AddFrustum(painter, viewProjection, shape, 3.0f * unit, kLiveColor);
 }
 
 void DirectorView::DrawInset(const HyViewRect& liveRect, int width, int height, OverlayPainter& painter) const {

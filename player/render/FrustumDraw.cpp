@@ -10,18 +10,38 @@ bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 }  // namespace
 
-bool FrustumOf(const HyCamera& camera, float aspect, float depth, FrustumShape& shape) {
-  LuVector forward, up, right;
-  camera.GetAxes(&forward, &up, &right, nullptr);
-  const LuVector eye = camera.GetWorldPosition();
+FrustumLens LensOf(const HyCamera& camera) {
+  FrustumLens lens;
+  camera.GetAxes(&lens.forward, &lens.up, &lens.right, nullptr);
+  lens.eye = camera.GetWorldPosition();
+  lens.fov = camera.GetFieldOfView();
+  lens.nearClip = camera.GetNearClip();
+  lens.farClip = camera.GetFarClip();
+  lens.zoom = camera.GetOrthographicZoom();
+  lens.orthographic = camera.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC;
+  return lens;
+}
+
+FrustumLens LensOf(const HyViewPose& pose, const HyCamera& camera) {
+  FrustumLens lens = LensOf(camera);
+  lens.eye = pose.position;
+  lens.forward = pose.forward;
+  lens.up = pose.up;
+  lens.right = Cross(pose.up, pose.forward);
+  lens.fov = pose.fov;
+  return lens;
+}
+
+bool FrustumOf(const FrustumLens& lens, float aspect, float depth, FrustumShape& shape) {
+  const LuVector &eye = lens.eye, &forward = lens.forward, &up = lens.up, &right = lens.right;
   if (!Finite(eye) || !Finite(forward) || !Finite(up) || !Finite(right) || !(aspect > 0.0f)) return false;
-  const bool ortho = camera.GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC;
-  float nearClip = camera.GetNearClip(), farClip = camera.GetFarClip();
+  const bool ortho = lens.orthographic;
+  float nearClip = lens.nearClip, farClip = lens.farClip;
   if (!std::isfinite(nearClip) || nearClip < 0.0f) nearClip = 0.0f;
   if (!std::isfinite(farClip) || farClip <= nearClip) farClip = nearClip + depth;
   const float farDepth = std::clamp(depth, std::min(nearClip * 2.0f, farClip), farClip);
   // Half the width at a depth: widening with it through the field of view, or the orthographic span.
-  float fov = camera.GetFieldOfView(), zoom = camera.GetOrthographicZoom();
+  float fov = lens.fov, zoom = lens.zoom;
   if (!std::isfinite(fov)) fov = 1.0f;
   fov = std::clamp(fov, 1e-3f, std::numbers::pi_v<float> - 1e-2f);
   if (!std::isfinite(zoom) || zoom < 1e-6f) zoom = 1e-6f;

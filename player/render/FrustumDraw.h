@@ -16,10 +16,20 @@ struct FrustumShape {
   LuVector eye;
 };
 
-// The frustum of camera for a picture of the given aspect (width / height),
-// its far rectangle at depth (clamped to the camera's clip planes); false for
-// a camera whose place, axes or lens cannot be drawn.
-bool FrustumOf(const HyCamera& camera, float aspect, float depth, FrustumShape& shape);
+// Where a view is from and its lens: a camera's, or a pose a block set for
+// the picture (a blend's) with its camera's clip planes.
+struct FrustumLens {
+  LuVector eye, forward, up, right;
+  float fov = 1.0f, nearClip = 0.1f, farClip = 100.0f, zoom = 1.0f;
+  bool orthographic = false;
+};
+FrustumLens LensOf(const HyCamera& camera);
+FrustumLens LensOf(const HyViewPose& pose, const HyCamera& camera);
+
+// The frustum of a lens for a picture of the given aspect (width / height),
+// its far rectangle at depth (clamped to the clip planes); false for a
+// place, axes or lens that cannot be drawn.
+bool FrustumOf(const FrustumLens& lens, float aspect, float depth, FrustumShape& shape);
 
 // Its lines through viewProjection, width pixels wide.
 void AddFrustum(OverlayPainter& painter, const GlMatrix& viewProjection, const FrustumShape& shape, float width,

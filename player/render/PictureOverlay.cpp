@@ -39,15 +39,15 @@ void PictureOverlay::Draw(GlDevice& device) {
     AddGuides(painter_, live, ComposeZonesOf(context_, context_.RenderContext().GetActiveCamera()));
     painter_.Flush();
   }
+  const CameraMarks marks = choice_.director || choice_.caption ? CollectCameraMarks(context_) : CameraMarks{};
   if (choice_.director) {
-    const CameraMarks marks = CollectCameraMarks(context_);
     const float labelHeight = std::clamp(static_cast<float>(height) / 30.0f, 11.0f, 28.0f);
     director_.Draw(device, context_.Scene(), marks, live, painter_, Font(labels_, labelHeight));
   }
-  if (choice_.caption) DrawCaption(height);
+  if (choice_.caption) DrawCaption(height, marks);
 }
 
-void PictureOverlay::DrawCaption(int height) {
+void PictureOverlay::DrawCaption(int height, const CameraMarks& marks) {
   const TextAtlas& font = Font(caption_, std::clamp(static_cast<float>(height) / 24.0f, 12.0f, 40.0f));
   if (!font.Ready()) return;
   HyRenderContext& render = context_.RenderContext();
@@ -57,6 +57,7 @@ void PictureOverlay::DrawCaption(int height) {
   if (const HyCamera* camera = render.GetActiveCamera()) {
     facts.camera = camera->GetName();
     facts.blending = render.ViewClaimed();
+    if (marks.blendingTo) facts.blendingTo = marks.blendingTo->GetName();
     facts.orthographic = camera->GetProjectionMode() == HY_PROJECTION_ORTHOGRAPHIC;
     facts.orthographicZoom = camera->GetOrthographicZoom();
     // The picture's own lens: a blend's, while one holds the view.

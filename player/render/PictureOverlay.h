@@ -39,7 +39,7 @@ class PictureOverlay final : public FrameOverlay {
   void Draw(GlDevice& device) override;
 
  private:
-  void DrawCaption(int height);
+  void DrawCaption(int height, const CameraMarks& marks);
   // The font at a pixel height, baked again only when the height changes.
   const TextAtlas& Font(TextAtlas& atlas, float pixelHeight);
 
