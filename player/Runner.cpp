@@ -288,6 +288,7 @@ class SceneRun {
     hud_ = std::make_unique<Hud>();
     const std::string error = hud_->Open(static_cast<WindowGlContext&>(*gl_).Window());
     if (!error.empty()) return Fail(kExitFailure, error);
+    overlay_->KeepFrames();
     overlay_controls_.emplace(*overlay_);
     pump_->SetFilter(
         [this](const SDL_Event& event) { return hud_->TakeEvent(event) || overlay_controls_->TakeEvent(event); });
@@ -548,8 +549,10 @@ class SceneRun {
   }
 
   void DrawHud(bool ran) {
-    // The last frame run stays under the display while paused.
-    if (ran && hud_->Paused()) {
+    // The last frame run stays under the display while paused, with the
+    // overlays drawn again over it when the window's keys or mouse changed them.
+    const bool redrawn = !ran && overlay_->TakeChanged() && overlay_->Redraw(*device_);
+    if ((ran && hud_->Paused()) || redrawn) {
       device_->ReadPixels(image_);
       hud_->SetBackdrop(image_);
     }

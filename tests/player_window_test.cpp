@@ -337,6 +337,43 @@ TEST_F(PlayerWindowDriven, EscFreesTheMouseAMouseOrbitHoldsThenEnds) {
   EXPECT_EQ(player.Wait(30), 0) << player.Log();
 }
 
+// F2 shows the director's view, the live picture inset in the top-right
+// corner framed in amber; while it shows, a drag turns the overview and
+// never reaches the scene, though a Mouse Camera Orbit reads the mouse.
+TEST_F(PlayerWindowDriven, F2ShowsTheDirectorsViewAndItsDragsStayOutOfTheScene) {
+  WriteFile(dir / "mouse.json", R"({"frame_time_ms": 20, "viewport": [320, 180],
+    "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
+                {"name": "Box", "size": 2, "color": [1, 0, 0]}],
+    "behaviors": [{"id": "orbit", "block": "Mouse Camera Orbit", "owner": "Cam"}],
+    "events": [{"frame": 0, "activate": "orbit/On"}]})");
+  Player player(
+      {"run", dir / "mouse.json", "--window", "--out", dir / "png", "--png-every", "5", "--record", dir / "rec.json"},
+      dir / "log", ChildEnvironment(true));
+  const std::string window = WindowId();
+  ASSERT_FALSE(window.empty()) << player.Log();
+  ASSERT_TRUE(Shell("sleep 0.5 && xdotool windowfocus --sync " + window + " key F2 sleep 0.5"));
+  ASSERT_TRUE(Shell("xdotool mousemove --window " + window +
+                    " 100 100 sleep 0.2 mousedown 1 sleep 0.2 mousemove --window " + window +
+                    " 160 110 sleep 0.2 mousemove --window " + window + " 200 120 sleep 0.2 mouseup 1 sleep 1"));
+  // The view takes the mouse from the orbit: the mouse is free, so one Esc ends the run.
+  ASSERT_TRUE(PressEscape(window));
+  ASSERT_EQ(player.Wait(30), 0) << player.Log();
+
+  const nlohmann::json recording = nlohmann::json::parse(ReadFile(dir / "rec.json"));
+  for (const nlohmann::json& event : recording["events"]) EXPECT_FALSE(event.contains("mouse")) << event.dump();
+  std::vector<std::string> pngs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "png")) pngs.push_back(entry.path());
+  std::sort(pngs.begin(), pngs.end());
+  ASSERT_GE(pngs.size(), 2u);
+  // On the inset's amber frame: 96 pixels wide (30 %) inside a 2-pixel frame, 4 from the edges.
+  const auto amber = [](const Picture& picture) {
+    const png_byte* p = picture.At(320 - 4 - 96 - 1, 20);
+    return p[0] > 190 && p[1] > 120 && p[1] < 230 && p[2] < 110;
+  };
+  EXPECT_FALSE(amber(ReadPicture(pngs.front())));
+  EXPECT_TRUE(amber(ReadPicture(pngs.back())));
+}
+
 // A window the window system destroys ends the run as closing it does: exit
 // 0 with every output written, and no X error ending the process.
 TEST_F(PlayerWindowDriven, AWindowDestroyedUnderTheRunEndsItCleanly) {

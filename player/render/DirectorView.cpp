@@ -1,7 +1,5 @@
 #include "player/render/DirectorView.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -38,11 +36,6 @@ float FrustumDepth(const CameraMarks& marks) {
   float radius = 1.0f;
   Sphere(marks, centre, radius);
   return std::max(0.3f * radius, 0.5f);
-}
-
-DirectorView::~DirectorView() {
-  if (live_framebuffer_) glDeleteFramebuffers(1, &live_framebuffer_);
-  if (live_) glDeleteTextures(1, &live_);
 }
 
 void DirectorView::Orbit(float dx, float dy) {
@@ -145,41 +138,10 @@ GlDevice::FreeView DirectorView::ViewFor(const CameraMarks& marks, const HyViewR
   return view;
 }
 
-void DirectorView::KeepLivePicture(GlDevice& device) {
-  const int width = device.Width(), height = device.Height();
-  if (!live_) {
-    glGenTextures(1, &live_);
-    glGenFramebuffers(1, &live_framebuffer_);
-  }
-  glBindTexture(GL_TEXTURE_2D, live_);
-  if (width != live_width_ || height != live_height_) {
-    live_width_ = width;
-    live_height_ = height;
-    const int levels = 1 + static_cast<int>(std::floor(std::log2(static_cast<float>(std::max(width, height)))));
-    glDeleteTextures(1, &live_);
-    glGenTextures(1, &live_);
-    glBindTexture(GL_TEXTURE_2D, live_);
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindFramebuffer(GL_FRAMEBUFFER, live_framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, live_, 0);
-  }
-  device.Targets().BindPicture();
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, live_framebuffer_);
-  glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  device.Targets().BindPicture();
-}
-
 void DirectorView::Draw(GlDevice& device, const HyHostScene& scene, const CameraMarks& marks,
                         const HyViewRect& liveRect, OverlayPainter& painter, const TextAtlas& labels) {
   const int width = device.Width(), height = device.Height();
-  KeepLivePicture(device);
+  live_.Take(device);
   const GlDevice::FreeView view = ViewFor(marks, liveRect, width, height);
   device.DrawFreeView(scene, view);
 
@@ -223,15 +185,16 @@ void DirectorView::DrawMarks(const GlMatrix& viewProjection, const CameraMarks& 
 }
 
 void DirectorView::DrawInset(const HyViewRect& liveRect, int width, int height, OverlayPainter& painter) const {
-  if (!live_ || !(liveRect.right - liveRect.left >= 1.0f) || !(liveRect.bottom - liveRect.top >= 1.0f)) return;
+  if (!live_.Texture() || !(liveRect.right - liveRect.left >= 1.0f) || !(liveRect.bottom - liveRect.top >= 1.0f))
+    return;
   const InsetPlace p = InsetOf(liveRect, width, height);
   const float b = p.border;
   painter.Rect(p.left - b - 1.0f, p.top - b - 1.0f, p.right + b + 1.0f, p.bottom + b + 1.0f, {0.0f, 0.0f, 0.0f, 0.6f});
   painter.Frame(p.left - b, p.top - b, p.right + b, p.bottom + b, b, kLiveColor);
   painter.Flush();
   // Only the live viewport's part of the kept frame.
-  const auto fw = static_cast<float>(live_width_), fh = static_cast<float>(live_height_);
-  painter.Picture(p.left, p.top, p.right, p.bottom, live_,
+  const auto fw = static_cast<float>(live_.Width()), fh = static_cast<float>(live_.Height());
+  painter.Picture(p.left, p.top, p.right, p.bottom, live_.Texture(),
                   {liveRect.left / fw, liveRect.top / fh, liveRect.right / fw, liveRect.bottom / fh});
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "player/render/CameraMarks.h"
+#include "player/render/FrameCopy.h"
 #include "player/render/GlDevice.h"
 #include "player/render/OverlayPainter.h"
 #include "player/render/TextAtlas.h"
@@ -35,11 +36,6 @@ float FrustumDepth(const CameraMarks& marks);
 
 class DirectorView {
  public:
-  DirectorView() = default;
-  ~DirectorView();
-  DirectorView(const DirectorView&) = delete;
-  DirectorView& operator=(const DirectorView&) = delete;
-
   // Turns the overview by a drag of dx, dy pixels; moves it nearer (notches
   // above 0) or further; Reset puts it back where it frames the scene from.
   void Orbit(float dx, float dy);
@@ -60,8 +56,6 @@ class DirectorView {
             OverlayPainter& painter, const TextAtlas& labels);
 
  private:
-  // Copies the frame's picture into live_ (with its smaller levels, for a smooth inset).
-  void KeepLivePicture(GlDevice& device);
   void DrawMarks(const GlMatrix& viewProjection, const CameraMarks& marks, float aspect, float depth, int height,
                  OverlayPainter& painter) const;
   void DrawInset(const HyViewRect& liveRect, int width, int height, OverlayPainter& painter) const;
@@ -69,8 +63,7 @@ class DirectorView {
                  int height, OverlayPainter& painter, const TextAtlas& labels) const;
 
   float yaw_ = 0.0f, pitch_ = 0.0f, zoom_ = 0.0f;  // the window's turns (radians) and zoom (notches)
-  unsigned live_ = 0, live_framebuffer_ = 0;       // the live picture as a texture, and its framebuffer
-  int live_width_ = 0, live_height_ = 0;
+  FrameCopy live_{true};                           // the live picture, for the inset
 };
 
 // A line of text on a dark box, its baseline's left end at (x, y), into the

@@ -5,6 +5,12 @@
 #include "player/render/PictureOverlay.h"
 
 bool OverlayControls::TakeEvent(const SDL_Event& event) {
+  const bool taken = Take(event);
+  if (taken) overlay_.MarkChanged();
+  return taken;
+}
+
+bool OverlayControls::Take(const SDL_Event& event) {
   OverlayChoice& choice = overlay_.Choice();
   if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
     const SDL_Scancode code = event.key.keysym.scancode;

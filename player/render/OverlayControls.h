@@ -16,6 +16,8 @@ class OverlayControls {
   bool TakeEvent(const SDL_Event& event);
 
  private:
+  bool Take(const SDL_Event& event);
+
   PictureOverlay& overlay_;
   bool dragging_ = false;
 };

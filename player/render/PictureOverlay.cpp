@@ -28,7 +28,19 @@ const TextAtlas& PictureOverlay::Font(TextAtlas& atlas, float pixelHeight) {
   return atlas;
 }
 
+bool PictureOverlay::Redraw(GlDevice& device) {
+  if (!frame_.Restore(device)) return false;
+  redrawing_ = true;
+  Draw(device);
+  redrawing_ = false;
+  return true;
+}
+
 void PictureOverlay::Draw(GlDevice& device) {
+  if (!redrawing_) {
+    frame_number_ = context_.FrameNumber();
+    if (keep_frames_) frame_.Take(device);
+  }
   if (!choice_.Any()) return;
   const int width = device.Width(), height = device.Height();
   painter_.SetFrame(width, height);
@@ -52,7 +64,7 @@ void PictureOverlay::DrawCaption(int height, const CameraMarks& marks) {
   if (!font.Ready()) return;
   HyRenderContext& render = context_.RenderContext();
   CaptionFacts facts;
-  facts.frame = context_.FrameNumber();
+  facts.frame = frame_number_;
   facts.seconds = facts.frame * static_cast<double>(frame_time_ms_) / 1000.0;
   if (const HyCamera* camera = render.GetActiveCamera()) {
     facts.camera = camera->GetName();

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "player/render/CameraMarks.h"
 #include "player/render/DirectorView.h"
+#include "player/render/FrameCopy.h"
 #include "player/render/FrameOverlay.h"
 #include "player/render/OverlayPainter.h"
 #include "player/render/TextAtlas.h"
@@ -38,6 +40,15 @@ class PictureOverlay final : public FrameOverlay {
 
   void Draw(GlDevice& device) override;
 
+  // For a window: each frame's picture is kept as the scene drew it, so that
+  // while paused the overlays can be drawn again over it (Redraw) when the
+  // window's keys or mouse changed them (MarkChanged, TakeChanged).
+  void KeepFrames() { keep_frames_ = true; }
+  void MarkChanged() { changed_ = true; }
+  bool TakeChanged() { return std::exchange(changed_, false); }
+  // Draws the overlays again over the last frame kept; false when none is.
+  bool Redraw(GlDevice& device);
+
  private:
   void DrawCaption(int height, const CameraMarks& marks);
   // The font at a pixel height, baked again only when the height changes.
@@ -50,4 +61,7 @@ class PictureOverlay final : public FrameOverlay {
   DirectorView director_;
   TextAtlas labels_, caption_;
   bool text_ = true;  // the font could be read
+  bool keep_frames_ = false, changed_ = false, redrawing_ = false;
+  FrameCopy frame_{false};  // the last frame as the scene drew it, with KeepFrames
+  int frame_number_ = 0;    // the frame the caption tells of
 };
