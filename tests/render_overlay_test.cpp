@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "player/render/CameraMarks.h"
 #include "player/render/Caption.h"
 #include "player/render/DirectorView.h"
@@ -47,8 +48,8 @@ class RenderOverlay : public RigsFixture {
     host.RenderContext().SetViewRect(live);
     box = host.Scene().CreateEntity("Box");
     box->SetPosition({0, 1, 0});
-    box->SetColor({0.1f, 0.9f, 0.1f, 1.0f});
-    box->SetSize(2.0f);
+    HyEntityHost::SetColor(*box, {0.1f, 0.9f, 0.1f, 1.0f});
+    HyEntityHost::SetSize(*box, 2.0f);
     camera = host.Scene().CreateCamera("Live");
     camera->SetPosition({0, 1, -8});
     camera->LookAt({0, 1, 0});
@@ -179,7 +180,7 @@ TEST_F(PlayerCameraMarks, LinesToTargetsAndRailsThroughAPathsChildren) {
   for (int i = 0; i < 3; ++i) {
     Hy3dEntity* point = host.Scene().CreateEntity("Rail/" + std::to_string(i));
     point->SetPosition({static_cast<float>(i), 1, 0});
-    point->SetParent(rail);
+    HyEntityHost::SetParent(*point, rail);
   }
   Hy3dEntity* walker = host.Scene().CreateEntity("Walker");
   HyBehavior& follow = Make("Follow", cam);
