@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "player/render/FrameTargets.h"
@@ -201,22 +202,48 @@ void DirectorView::DrawInset(const HyViewRect& liveRect, int width, int height, 
 void DirectorView::DrawNames(const GlMatrix& viewProjection, const CameraMarks& marks, const HyViewRect& liveRect,
                              int width, int height, OverlayPainter& painter, const TextAtlas& labels) const {
   if (!labels.Ready()) return;
+  struct Box {
+    float left, top, right, bottom;
+    bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
   const InsetPlace inset = InsetOf(liveRect, width, height);
-  const float gap = std::round(0.5f * labels.LineHeight());
+  std::vector<Box> taken{
+      {inset.left - inset.border - 2.0f, 0.0f, static_cast<float>(width), inset.bottom + inset.border + 2.0f}};
+  const float gap = std::round(0.4f * labels.LineHeight()), pad = std::round(0.25f * labels.LineHeight());
+  const float ascent = std::round(labels.Ascent()), descent = std::round(labels.LineHeight() - labels.Ascent());
+  const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
   for (const CameraMarks::Camera& camera : marks.cameras) {
     const std::array<float, 4> clip = Transform(viewProjection, camera.camera->GetWorldPosition());
     if (!(clip[3] > 0.0f)) continue;
-    const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(width);
-    const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(height);
-    if (x < 0.0f || y < 0.0f || x > static_cast<float>(width) || y > static_cast<float>(height)) continue;
-    // Up and to the right of the camera's eye, or to its left where the inset or the edge would cut it.
+    const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * fw, y = (clip[1] / clip[3] * 0.5f + 0.5f) * fh;
+    if (x < 0.0f || y < 0.0f || x > fw || y > fh) continue;
+    // Beside the camera's eye: above and to the right, else at another corner
+    // of it, else further down, clear of the inset, the frame's edge and the names placed before.
     const std::string& name = camera.camera->GetName();
-    const float textWidth = labels.Width(name) + 2.0f * gap;
-    float left = x + gap;
-    const bool underInset =
-        y - labels.LineHeight() - gap < inset.bottom + inset.border && left + textWidth > inset.left - inset.border;
-    if (underInset || left + textWidth > static_cast<float>(width)) left = x - gap - textWidth + gap;
-    AddLabel(painter, labels, name, left, y - gap, camera.live ? kLiveColor : Rgba{1.0f, 1.0f, 1.0f, 1.0f});
+    const float w = std::round(labels.Width(name)), h = ascent + descent;
+    const auto at = [&](float left, float baseline) {
+      return Box{left - pad, baseline - ascent - pad, left + w + pad, baseline + descent + pad};
+    };
+    const auto clear = [&](const Box& b) {
+      if (b.left < 0.0f || b.top < 0.0f || b.right > fw || b.bottom > fh) return false;
+      for (const Box& t : taken)
+        if (b.Meets(t)) return false;
+      return true;
+    };
+    const float right = x + gap, left = x - gap - w, above = y - gap - descent, below = y + gap + ascent;
+    float chosenX = right, chosenY = above;
+    bool found = false;
+    for (int step = 0; step < 6 && !found; ++step) {
+      const float drop = static_cast<float>(step) * (h + 2.0f * pad + 1.0f);
+      for (const auto& [cx, cy] : {std::pair{right, above - drop}, std::pair{left, above - drop},
+                                   std::pair{right, below + drop}, std::pair{left, below + drop}}) {
+        if (!clear(at(cx, cy))) continue;
+        chosenX = cx, chosenY = cy, found = true;
+        break;
+      }
+    }
+    taken.push_back(at(chosenX, chosenY));
+    AddLabel(painter, labels, name, chosenX, chosenY, camera.live ? kLiveColor : Rgba{1.0f, 1.0f, 1.0f, 1.0f});
   }
   painter.Flush(labels.Texture());
 }
