@@ -70,7 +70,7 @@ class RenderOverlay : public RigsFixture {
     return rig.device->ReadPixels();
   }
 
-  // Where the middle of each edge of a camera's far rectangle lands in the director's view.
+  // Where each edge of a camera's far rectangle lands in the director's view: a quarter, half and three quarters along.
   std::vector<std::array<float, 2>> FarEdges(const HyCamera& of) {
     const CameraMarks marks = CollectCameraMarks(host);
     const GlMatrix view = DirectorView().ViewFor(marks, live, kWidth, kHeight).viewProjection;
@@ -78,9 +78,12 @@ class RenderOverlay : public RigsFixture {
     EXPECT_TRUE(FrustumOf(LensOf(of), static_cast<float>(kWidth) / kHeight, FrustumDepth(marks), shape));
     std::vector<std::array<float, 2>> places;
     for (int i = 0; i < 4; ++i) {
-      const LuVector middle = (shape.farCorners[i] + shape.farCorners[(i + 1) % 4]) * 0.5f;
-      const std::array<float, 4> clip = Transform(view, middle);
-      places.push_back({(clip[0] / clip[3] * 0.5f + 0.5f) * kWidth, (clip[1] / clip[3] * 0.5f + 0.5f) * kHeight});
+      for (const float along : {0.25f, 0.5f, 0.75f}) {
+        const LuVector& a = shape.farCorners[i];
+        const LuVector point = a + (shape.farCorners[(i + 1) % 4] - a) * along;
+        const std::array<float, 4> clip = Transform(view, point);
+        places.push_back({(clip[0] / clip[3] * 0.5f + 0.5f) * kWidth, (clip[1] / clip[3] * 0.5f + 0.5f) * kHeight});
+      }
     }
     return places;
   }
@@ -93,22 +96,26 @@ class RenderOverlay : public RigsFixture {
   HyCamera* other = nullptr;
 };
 
+// How many of the places have a pixel near them that matches (a name's label may cover a few).
+int Matching(const RgbaImage& image, const std::vector<std::array<float, 2>>& places, bool (*match)(const Rgb&)) {
+  int n = 0;
+  for (const auto& [x, y] : places) n += Near(image, x, y, match);
+  return n;
+}
+
 TEST_F(RenderOverlay, TheDirectorsViewDrawsEveryFrustumTheLiveOneInItsOwnColour) {
   const RgbaImage image = Render({.director = true});
-  for (const auto& [x, y] : FarEdges(*camera))
-    EXPECT_TRUE(Near(image, x, y, IsAmber)) << "live edge at " << x << ", " << y;
-  for (const auto& [x, y] : FarEdges(*other)) {
-    EXPECT_TRUE(Near(image, x, y, IsPale)) << "other edge at " << x << ", " << y;
-    EXPECT_FALSE(Near(image, x, y, IsAmber)) << "other edge at " << x << ", " << y;
-  }
+  const auto lives = FarEdges(*camera), others = FarEdges(*other);
+  EXPECT_GE(Matching(image, lives, IsAmber), 8);
+  EXPECT_GE(Matching(image, others, IsPale), 8);
+  EXPECT_EQ(Matching(image, others, IsAmber), 0);
   // The live camera is another: the colours change places.
   host.RenderContext().SetActiveCamera(other);
   const RgbaImage swapped = Render({.director = true});
-  for (const auto& [x, y] : FarEdges(*other)) EXPECT_TRUE(Near(swapped, x, y, IsAmber));
-  for (const auto& [x, y] : FarEdges(*camera)) EXPECT_FALSE(Near(swapped, x, y, IsAmber));
+  EXPECT_GE(Matching(swapped, others, IsAmber), 8);
+  EXPECT_EQ(Matching(swapped, lives, IsAmber), 0);
   // The live view alone has none of it.
-  const RgbaImage plain = Render({});
-  for (const auto& [x, y] : FarEdges(*camera)) EXPECT_FALSE(Near(plain, x, y, IsAmber));
+  EXPECT_EQ(Matching(Render({}), lives, IsAmber), 0);
 }
 
 TEST_F(RenderOverlay, TheLivePictureIsInsetInTheTopRightCornerFramedInAmber) {
