@@ -142,7 +142,14 @@ GlDevice::FreeView DirectorView::ViewFor(const CameraMarks& marks, const HyViewR
 void DirectorView::Draw(GlDevice& device, const HyHostScene& scene, const CameraMarks& marks,
                         const HyViewRect& liveRect, OverlayPainter& painter, const TextAtlas& labels) {
   const int width = device.Width(), height = device.Height();
-  live_.Take(device);
+  {
+    // The live viewport's part of the frame (GL's numbers are the same: the picture is kept upside down).
+    const InsetPlace inset = InsetOf(liveRect, width, height);
+    const auto l = static_cast<int>(std::lround(liveRect.left)), t = static_cast<int>(std::lround(liveRect.top));
+    live_.Take(device, l, t, static_cast<int>(std::lround(liveRect.right)) - l,
+               static_cast<int>(std::lround(liveRect.bottom)) - t, static_cast<int>(inset.right - inset.left),
+               static_cast<int>(inset.bottom - inset.top));
+  }
   const GlDevice::FreeView view = ViewFor(marks, liveRect, width, height);
   device.DrawFreeView(scene, view);
 
@@ -193,10 +200,7 @@ void DirectorView::DrawInset(const HyViewRect& liveRect, int width, int height, 
   painter.Rect(p.left - b - 1.0f, p.top - b - 1.0f, p.right + b + 1.0f, p.bottom + b + 1.0f, {0.0f, 0.0f, 0.0f, 0.6f});
   painter.Frame(p.left - b, p.top - b, p.right + b, p.bottom + b, b, kLiveColor);
   painter.Flush();
-  // Only the live viewport's part of the kept frame.
-  const auto fw = static_cast<float>(live_.Width()), fh = static_cast<float>(live_.Height());
-  painter.Picture(p.left, p.top, p.right, p.bottom, live_.Texture(),
-                  {liveRect.left / fw, liveRect.top / fh, liveRect.right / fw, liveRect.bottom / fh});
+  painter.Picture(p.left, p.top, p.right, p.bottom, live_.Texture(), {0.0f, 0.0f, 1.0f, 1.0f});
 }
 
 void DirectorView::DrawNames(const GlMatrix& viewProjection, const CameraMarks& marks, const HyViewRect& liveRect,

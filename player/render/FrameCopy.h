@@ -1,13 +1,15 @@
-// A copy of a frame's picture in a texture of its own: for the director's
-// inset (with its smaller levels, so that it shrinks smoothly), and for
-// drawing the overlays again over a paused window's last frame.
+// Copies of a frame's picture in textures of their own: the whole frame, for
+// drawing the overlays again over a paused window's last frame; and a part
+// of it shrunk, for the director's inset.
 #pragma once
+
+#include <vector>
 
 class GlDevice;
 
 class FrameCopy {
  public:
-  explicit FrameCopy(bool levels) : levels_(levels) {}
+  FrameCopy() = default;
   ~FrameCopy();
   FrameCopy(const FrameCopy&) = delete;
   FrameCopy& operator=(const FrameCopy&) = delete;
@@ -21,7 +23,31 @@ class FrameCopy {
   int Height() const { return height_; }
 
  private:
-  bool levels_;
   unsigned texture_ = 0, framebuffer_ = 0;
   int width_ = 0, height_ = 0;
+};
+
+// A part of the picture shrunk to a size, halved step by step first so that
+// each step's bilinear filter averages every pixel it leaves out (one big
+// step would skip most of them and shimmer); the steps are cheap blits.
+class ShrunkFrame {
+ public:
+  ShrunkFrame() = default;
+  ~ShrunkFrame();
+  ShrunkFrame(const ShrunkFrame&) = delete;
+  ShrunkFrame& operator=(const ShrunkFrame&) = delete;
+
+  // The picture's pixels x, y (GL's numbers), width x height, into a texture
+  // of outWidth x outHeight; the picture stays bound for drawing.
+  void Take(GlDevice& device, int x, int y, int width, int height, int outWidth, int outHeight);
+  // The last step's texture (0: none yet), the whole of it the part taken.
+  unsigned Texture() const { return steps_.empty() ? 0 : steps_.back().texture; }
+
+ private:
+  struct Step {
+    unsigned texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+  };
+  void Free();
+  std::vector<Step> steps_;
 };

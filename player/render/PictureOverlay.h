@@ -62,6 +62,6 @@ class PictureOverlay final : public FrameOverlay {
   TextAtlas labels_, caption_;
   bool text_ = true;  // the font could be read
   bool keep_frames_ = false, changed_ = false, redrawing_ = false;
-  FrameCopy frame_{false};  // the last frame as the scene drew it, with KeepFrames
-  int frame_number_ = 0;    // the frame the caption tells of
+  FrameCopy frame_;       // the last frame as the scene drew it, with KeepFrames
+  int frame_number_ = 0;  // the frame the caption tells of
 };
