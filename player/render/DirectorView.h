@@ -63,7 +63,7 @@ class DirectorView {
                  int height, OverlayPainter& painter, const TextAtlas& labels) const;
 
   float yaw_ = 0.0f, pitch_ = 0.0f, zoom_ = 0.0f;  // the window's turns (radians) and zoom (notches)
-  ShrunkFrame live_;  // the live picture at the inset's size
+  ShrunkFrame live_;                               // the live picture at the inset's size
 };
 
 // A line of text on a dark box, its baseline's left end at (x, y), into the

@@ -103,7 +103,9 @@ void TextAtlas::Add(OverlayPainter& painter, std::string_view text, float x, flo
     if (g.x1 > g.x0) {
       const float left = std::round(pen + g.xoff), top = std::round(baseline + g.yoff);
       painter.Glyph(left, top, left + (g.xoff2 - g.xoff), top + (g.yoff2 - g.yoff),
-                    {g.x0 / w, g.y0 / h, g.x1 / w, g.y1 / h}, color);
+                    {static_cast<float>(g.x0) / w, static_cast<float>(g.y0) / h, static_cast<float>(g.x1) / w,
+                     static_cast<float>(g.y1) / h},
+                    color);
     }
     pen += g.xadvance;
   }
