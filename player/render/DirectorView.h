@@ -31,7 +31,7 @@ struct InsetPlace {
   float border = 0.0f, margin = 0.0f;
 };
 
-// How far out the frusta are drawn: a third of the scene's size (at least half a unit).
+// How far out the frusta are drawn: 0.3 times the scene's radius (half its bounds' diagonal), at least half a unit.
 float FrustumDepth(const CameraMarks& marks);
 
 class DirectorView {
