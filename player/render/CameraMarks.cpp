@@ -118,5 +118,8 @@ std::optional<ComposeZones> ComposeZonesOf(HyHostContext& context, const HyCamer
   zones.deadY = 0.5f * std::clamp(read("Dead Zone Height", 0.1f), 0.0f, 2.0f);
   zones.softX = std::max(0.5f * std::clamp(read("Soft Zone Width", 0.8f), 0.0f, 2.0f), zones.deadX);
   zones.softY = std::max(0.5f * std::clamp(read("Soft Zone Height", 0.8f), 0.0f, 2.0f), zones.deadY);
+  const auto* target = dynamic_cast<const Hy3dEntity*>(
+      chosen->GetInputParameterObject(HyBehaviorHost::FindInParameter(*chosen, "Target")));
+  if (target && Placed(target->GetWorldPosition())) zones.target = target->GetWorldPosition();
   return zones;
 }

@@ -58,6 +58,7 @@ CameraMarks CollectCameraMarks(HyHostContext& context);
 struct ComposeZones {
   float x = 0.0f, y = 0.0f;
   float deadX = 0.0f, deadY = 0.0f, softX = 0.0f, softY = 0.0f;
+  std::optional<LuVector> target;  // where the target the block composes is (its "Target"), when it has one
 };
 
 // The zones of the first running block composing camera's picture (none

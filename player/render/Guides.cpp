@@ -10,6 +10,7 @@ constexpr Rgba kShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr Rgba kSoftZone{0.35f, 0.62f, 1.0f, 0.9f};
 constexpr Rgba kBeyondSoft{0.9f, 0.15f, 0.12f, 0.14f};
 constexpr Rgba kDeadZone{1.0f, 1.0f, 1.0f, 0.85f};
+constexpr Rgba kTargetRing{1.0f, 0.85f, 0.2f, 0.95f};
 
 // A line of the given width at x (vertical) or y, with a faint dark one beside it so it shows on light ground.
 void Rule(OverlayPainter& painter, bool vertical, float at, float from, float to, float width) {
@@ -24,7 +25,8 @@ void Rule(OverlayPainter& painter, bool vertical, float at, float from, float to
 
 }  // namespace
 
-void AddGuides(OverlayPainter& painter, const HyViewRect& rect, const std::optional<ComposeZones>& zones) {
+void AddGuides(OverlayPainter& painter, const HyViewRect& rect, const std::optional<ComposeZones>& zones,
+               const HyViewPose* view) {
   const float w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (!(w >= 3.0f) || !(h >= 3.0f)) return;
   const float width = std::max(1.0f, std::round(h / 360.0f));
@@ -50,4 +52,15 @@ void AddGuides(OverlayPainter& painter, const HyViewRect& rect, const std::optio
   const float cx = std::round(px(zones->x)), cy = std::round(py(zones->y)), arm = std::round(0.02f * h) + 2.0f;
   painter.Rect(cx - arm, cy - 0.5f * line, cx + arm, cy + 0.5f * line, kDeadZone);
   painter.Rect(cx - 0.5f * line, cy - arm, cx + 0.5f * line, cy + arm, kDeadZone);
+  if (!view || !zones->target) return;
+  // The target through the view: from the picture's centre, as the zones count.
+  const LuVector way = *zones->target - view->position;
+  const LuVector right = Cross(view->up, view->forward);
+  const float depth = Dot(way, view->forward), halfTan = std::tan(0.5f * view->fov);
+  if (!(depth > 0.0f) || !(halfTan > 0.0f) || !std::isfinite(halfTan)) return;
+  const float sx = 0.5f * Dot(way, right) / (depth * halfTan),
+              sy = 0.5f * Dot(way, view->up) / (depth * halfTan) * w / h;
+  if (std::abs(sx) > 0.5f || std::abs(sy) > 0.5f) return;
+  const float tx = rect.left + (0.5f + sx) * w, ty = rect.top + (0.5f - sy) * h, r = std::round(0.025f * h) + 3.0f;
+  painter.Frame(tx - r, ty - r, tx + r, ty + r, line + 1.0f, kTargetRing);
 }

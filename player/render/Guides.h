@@ -3,7 +3,8 @@
 // ComposeZonesOf), its zones: the soft zone outlined in blue with the
 // picture beyond it tinted red (where the target is never let go), the dead
 // zone outlined in white (where the target may move without the camera
-// turning) and its place marked with a cross.
+// turning) and its place marked with a cross; the target, where the picture
+// shows it, is ringed.
 #pragma once
 
 #include <optional>
@@ -12,5 +13,7 @@
 #include "player/render/CameraMarks.h"
 #include "player/render/OverlayPainter.h"
 
-// Into the painter's batch, over the picture within rect (pixels of the frame).
-void AddGuides(OverlayPainter& painter, const HyViewRect& rect, const std::optional<ComposeZones>& zones);
+// Into the painter's batch, over the picture within rect (pixels of the
+// frame), seen from view (a perspective one; null: the target is not ringed).
+void AddGuides(OverlayPainter& painter, const HyViewRect& rect, const std::optional<ComposeZones>& zones,
+               const HyViewPose* view);

@@ -48,7 +48,12 @@ void PictureOverlay::Draw(GlDevice& device) {
   context_.RenderContext().GetViewRect(live);
   device.Targets().BindPicture();
   if (choice_.guides) {
-    AddGuides(painter_, live, ComposeZonesOf(context_, context_.RenderContext().GetActiveCamera()));
+    HyRenderContext& render = context_.RenderContext();
+    HyViewPose pose;
+    const HyCamera* camera = render.GetActiveCamera();
+    const bool perspective = camera && camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC;
+    AddGuides(painter_, live, ComposeZonesOf(context_, camera),
+              perspective && render.GetLastView(&pose) ? &pose : nullptr);
     painter_.Flush();
   }
   const CameraMarks marks = choice_.director || choice_.caption ? CollectCameraMarks(context_) : CameraMarks{};
