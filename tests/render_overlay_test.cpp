@@ -168,6 +168,12 @@ TEST_F(RenderOverlay, AComposeBlocksZonesShowOnItsCamerasPicture) {
   };
   EXPECT_TRUE(redder(kWidth / 8, kHeight / 2)) << "beyond the soft zone";
   EXPECT_FALSE(redder(static_cast<int>(0.6 * kWidth), kHeight / 2)) << "inside it";
+  // The target, the box in the middle of the picture, is ringed: the ring's left side
+  // (8 pixels from its centre, 2 wide) is yellow over the green box.
+  const auto yellow = [](const Rgb& p) { return p.r > 200 && p.g > 170 && p.b < 120; };
+  EXPECT_TRUE(yellow(PixelAt(guided, kWidth / 2 - 7, kHeight / 2)));
+  EXPECT_FALSE(yellow(PixelAt(plain, kWidth / 2 - 7, kHeight / 2)));
+  EXPECT_FALSE(yellow(PixelAt(guided, kWidth / 2 - 3, kHeight / 2))) << "inside the ring";
   // Another camera's picture shows thirds alone.
   host.RenderContext().SetActiveCamera(other);
   const RgbaImage otherPlain = Render({}), otherGuided = Render({.guides = true});
