@@ -132,8 +132,9 @@ function makePlayer(core, native, canvas, options) {
     state,
     setView() {},
     setGuides() {},
+    // A relative path is beside the scene; an absolute one stays as it is.
     addFile(path, bytes) {
-      const full = `/scene/${String(path).replace(/^\/+/, '')}`;
+      const full = String(path).startsWith('/') ? String(path) : `/scene/${path}`;
       core.FS.mkdirTree(full.slice(0, full.lastIndexOf('/')) || '/');
       core.FS.writeFile(full, bytes);
     },

@@ -1,0 +1,150 @@
+// The player core in the page against the native player: traces, pictures,
+// the saved scene, input, a bad scene and an added model.
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { describe, it } from 'node:test';
+
+import {
+  canvasPixels, compareTraces, example, kRoot, loadScene, meanColour, modelFiles, nativeTrace, pixelAt, pngPixels,
+  runNative, usePlayground,
+} from './fixture.mjs';
+
+const playground = usePlayground();
+const kExamples = readdirSync(`${kRoot}/examples`).filter((name) => name.endsWith('.json')).sort();
+
+const play = (page, frames) => page.evaluate((n) => window.hyplay.play(n), frames);
+const trace = (page) => page.evaluate(() => window.hyplay.trace());
+const state = (page) => page.evaluate(() => window.hyplay.state());
+
+describe('examples', () => {
+  for (const name of kExamples) {
+    it(`${name} plays its frames with the native player's trace`, async () => {
+      const text = readFileSync(example(name), 'utf8');
+      const files = modelFiles(text);
+      const want = nativeTrace(text, files);
+      const page = await playground.page();
+      assert.equal(await loadScene(page, text, files), null);
+      await play(page, (await state(page)).frames);
+      const difference = compareTraces(await trace(page), want);
+      assert.equal(difference, null, difference);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('pictures', () => {
+  // fx.json tints its camera red (the filter's default, added) from frame 0
+  // and blends blue over it (Hard Light) from frame 50.
+  it("draws the colour filter's colour as the native player does", async () => {
+    const text = readFileSync(example('fx.json'), 'utf8');
+    const native = runNative(text, ['--frames', '11', '--out', 'frames', '--png-every', '10'], { keep: true });
+    assert.equal(native.status, 0, native.err);
+    const page = await playground.page();
+    assert.equal(await loadScene(page, text), null);
+    await play(page, 11);
+    const got = await canvasPixels(page);
+    const want = await pngPixels(page, native.read('frames/frame_000010.png'));
+    assert.deepEqual([got.width, got.height], [want.width, want.height]);
+    const [gotMean, wantMean] = [meanColour(got), meanColour(want)];
+    for (let c = 0; c < 3; ++c) assert.ok(Math.abs(gotMean[c] - wantMean[c]) < 3, `mean ${gotMean} vs ${wantMean}`);
+    // The sky's pixel at the top left, red added.
+    const [pixel, wanted] = [pixelAt(got, 4, 4), pixelAt(want, 4, 4)];
+    for (let c = 0; c < 3; ++c) assert.ok(Math.abs(pixel[c] - wanted[c]) <= 3, `pixel ${pixel} vs ${wanted}`);
+    assert.ok(pixel[0] > pixel[1] + 20 && pixel[0] > pixel[2] + 10, `red over the sky: ${pixel}`);
+    await page.close();
+  });
+
+  it('draws a model added as a file', async () => {
+    const base = JSON.parse(readFileSync(example('basic.json'), 'utf8'));
+    base.objects.push({ name: 'Signpost', class: 'entity', position: [0, 0, 0], model: 'models/added.gltf', scale: 3 });
+    const withModel = JSON.stringify(base);
+    const page = await playground.page();
+    // Not there yet: the load names the file.
+    assert.match(await loadScene(page, withModel, {}), /models\/added\.gltf/);
+    base.objects.pop();
+    assert.equal(await loadScene(page, JSON.stringify(base), {}), null);
+    await play(page, 1);
+    const empty = await canvasPixels(page);
+    const signpost = `${kRoot}/examples/models/signpost.gltf`;
+    const files = { 'models/added.gltf': signpost };
+    for (const [path, disk] of Object.entries(modelFiles(readFileSync(example('model.json'), 'utf8'))))
+      if (path !== 'models/signpost.gltf') files[path] = disk;
+    assert.equal(await loadScene(page, withModel, files), null);
+    await play(page, 1);
+    const drawn = await canvasPixels(page);
+    let changed = 0;
+    for (let i = 0; i < drawn.data.length; i += 4)
+      if (Math.abs(drawn.data[i] - empty.data[i]) + Math.abs(drawn.data[i + 1] - empty.data[i + 1]) > 30) ++changed;
+    assert.ok(changed > 500, `${changed} pixels changed`);
+    await page.close();
+  });
+});
+
+describe('the scene', () => {
+  it('saves the text it loaded byte for byte, which plays the same again', async () => {
+    const text = readFileSync(example('rigs.json'), 'utf8');
+    const page = await playground.page();
+    assert.equal(await loadScene(page, text), null);
+    await play(page, 40);
+    const first = await trace(page);
+    const saved = await page.evaluate(() => window.hyplay.scene());
+    assert.equal(Buffer.compare(Buffer.from(saved), Buffer.from(text)), 0);
+    assert.equal(await loadScene(page, saved), null);
+    await play(page, 40);
+    assert.equal(await trace(page), first);
+    await page.close();
+  });
+
+  it("rejects a bad scene with the native player's message, shows it and plays on", async () => {
+    const good = readFileSync(example('basic.json'), 'utf8');
+    const bad = JSON.stringify({ objects: [{ name: 'Cam', class: 'camera', fov: 'wide' }] });
+    const native = runNative(bad, []);
+    assert.equal(native.status, 2);
+    const message = native.err.trim().replace(/^hyplay: /, '');
+    const page = await playground.page();
+    assert.equal(await loadScene(page, good), null);
+    await play(page, 3);
+    assert.equal(await loadScene(page, bad), message);
+    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
+    // The running scene stays, and goes on.
+    await play(page, 2);
+    assert.equal((await state(page)).frame, 5);
+    await page.close();
+  });
+});
+
+describe('input', () => {
+  // movement.json without its input events; the page's keys and mouse give
+  // them instead, at the frames the native run's events do.
+  it('orbits the camera with keys and the mouse as the native player does', async () => {
+    const scene = JSON.parse(readFileSync(example('movement.json'), 'utf8'));
+    scene.events = scene.events.filter((e) => e.activate);
+    scene.frames = 40;
+    const bare = JSON.stringify(scene);
+    scene.events.push({ frame: 5, keys_down: ['Right Arrow'] }, { frame: 7, mouse: [12, 0, 0] },
+                      { frame: 30, keys_up: ['Right Arrow'] });
+    const want = nativeTrace(JSON.stringify(scene));
+    const page = await playground.page();
+    assert.equal(await loadScene(page, bare), null);
+    const box = await (await page.$('canvas')).boundingBox();
+    await page.focus('canvas');
+    await play(page, 5);
+    await page.keyboard.down('ArrowRight');
+    await play(page, 2);
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 112, box.y + 100);
+    await play(page, 1);
+    await page.mouse.up();
+    await play(page, 22);
+    await page.keyboard.up('ArrowRight');
+    await play(page, 10);
+    const difference = compareTraces(await trace(page), want);
+    assert.equal(difference, null, difference);
+    // And the orbit moved them: without the input the cameras stay.
+    const still = nativeTrace(bare);
+    assert.notEqual(compareTraces(await trace(page), still), null);
+    await page.close();
+  });
+});
