@@ -59,7 +59,7 @@ function makePlayer(core, native, canvas, options) {
     return new Error(message);
   };
   const frame = () => {
-    native.play(1);
+    native.play(1, true);
     flushLog();
     if (listeners.frame.length) emit('frame', state());
   };
@@ -125,11 +125,23 @@ function makePlayer(core, native, canvas, options) {
     seek(target) {
       if (!loaded) return;
       native.restart();
-      native.play(Math.max(0, target | 0));
+      const frames = Math.max(0, target | 0);
+      // Only the chosen frame is drawn.
+      if (frames > 1) native.play(frames - 1, false);
+      if (frames > 0) native.play(1, true);
       flushLog();
       if (listeners.frame.length) emit('frame', state());
     },
     state,
+    // Whether frames from now on are traced (on unless told; a long
+    // real-time session may turn it off to keep its memory).
+    setTracing(on) { native.setTracing(Boolean(on)); },
+    // For the benchmarks: frames run without drawing; milliseconds taken.
+    timeUndrawn(frames) {
+      const start = performance.now();
+      native.play(frames, false);
+      return performance.now() - start;
+    },
     setView() {},
     setGuides() {},
     // A relative path is beside the scene; an absolute one stays as it is.
