@@ -59,6 +59,7 @@ function makePlayer(core, native, canvas, options) {
     return new Error(message);
   };
   const frame = () => {
+    readGamepads(native);
     native.play(1, true);
     flushLog();
     if (listeners.frame.length) emit('frame', state());
@@ -77,7 +78,6 @@ function makePlayer(core, native, canvas, options) {
   // Real time: one scene frame per frame time, on the browser's frames.
   const tick = (now) => {
     requestAnimationFrame(tick);
-    pollGamepads();
     if (paused || !loaded) { lastTick = null; return; }
     const step = JSON.parse(native.state()).frame_time_ms || 20;
     owed += lastTick === null ? step : now - lastTick;
@@ -156,7 +156,6 @@ function makePlayer(core, native, canvas, options) {
     },
   };
   attachInput(canvas, native);
-  function pollGamepads() { readGamepads(native); }
   window.hyplay = player;
   if (options.autoplay) player.resume();
   return player;
