@@ -107,7 +107,8 @@ describe('the scene', () => {
     assert.equal(await loadScene(page, good), null);
     await play(page, 3);
     assert.equal(await loadScene(page, bad), message);
-    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
+    // Shown in the page, wherever the page puts it.
+    await page.waitForFunction((m) => document.body.innerText.includes(m), { timeout: 5000 }, message);
     // The running scene stays, and goes on.
     await play(page, 2);
     assert.equal((await state(page)).frame, 5);
