@@ -11,8 +11,6 @@ const show = (message, isError) => {
 
 const player = await startPlayer(document.getElementById('view'));
 player.on('error', (message) => show(message, true));
-// When the first frame was drawn, since the page began to load (the benchmarks read it).
-player.on('frame', () => { window.hyplayFirstFrame ??= performance.now(); });
 window.hyplayReady = true;
 const hash = new URLSearchParams(location.hash.slice(1)).get('scene');
 if (hash) {
