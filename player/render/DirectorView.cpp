@@ -17,7 +17,8 @@ constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr float kOverviewFov = 55.0f * kDegree;
 constexpr float kStartYaw = -35.0f * kDegree, kStartPitch = 28.0f * kDegree;
 constexpr float kTurnPerPixel = 0.3f * kDegree;
-constexpr float kInsetShare = 0.3f;  // of the frame's width
+constexpr float kInsetShare = 0.3f;     // of the frame's width
+constexpr float kCaptionShare = 0.08f;  // of the frame's height, at the bottom
 
 // The scene's centre and radius (at least a unit) from the marks' bounds.
 void Sphere(const CameraMarks& marks, LuVector& centre, float& radius) {
@@ -118,10 +119,21 @@ GlDevice::FreeView DirectorView::ViewFor(const CameraMarks& marks, const HyViewR
       1.0f - 2.0f * (static_cast<float>(width) - inset.left + inset.border + inset.margin) / static_cast<float>(width);
   std::vector<LuVector> places = marks.places;
   if (places.empty()) places = {centre - LuVector{1.0f, 1.0f, 1.0f}, centre + LuVector{1.0f, 1.0f, 1.0f}};
-  const Fit under = FitPlaces(places, right, up, forward, -kFill * tanX, kFill * tanX, -kFill * tanY,
-                              kFill * tanY * std::max(below, 0.1f));
-  const Fit aside = FitPlaces(places, right, up, forward, -kFill * tanX, kFill * tanX * std::max(beside, 0.1f),
-                              -kFill * tanY, kFill * tanY);
+  // The frusta's far rectangles too, so that they are seen whole.
+  const float liveWidth = liveRect.right - liveRect.left, liveHeight = liveRect.bottom - liveRect.top;
+  const float liveAspect = liveWidth > 0.0f && liveHeight > 0.0f ? liveWidth / liveHeight : aspect;
+  for (const CameraMarks::Camera& camera : marks.cameras) {
+    FrustumShape shape;
+    if (!FrustumOf(LensOf(*camera.camera), liveAspect, FrustumDepth(marks), shape)) continue;
+    for (const LuVector& corner : shape.farCorners)
+      if (std::abs(corner.x) < 1e6f && std::abs(corner.y) < 1e6f && std::abs(corner.z) < 1e6f) places.push_back(corner);
+  }
+  // The bottom strip is kept for a caption, whether one is drawn or not, so the view is the same either way.
+  const float bottom = -kFill * tanY * (1.0f - 2.0f * kCaptionShare);
+  const Fit under =
+      FitPlaces(places, right, up, forward, -kFill * tanX, kFill * tanX, bottom, kFill * tanY * std::max(below, 0.1f));
+  const Fit aside =
+      FitPlaces(places, right, up, forward, -kFill * tanX, kFill * tanX * std::max(beside, 0.1f), bottom, kFill * tanY);
   const Fit& fit = under.z >= aside.z ? under : aside;
   // At least a unit from the centre, whatever the places.
   LuVector eye = right * fit.x + up * fit.y + forward * std::min(fit.z, Dot(centre, forward) - 1.0f);
