@@ -149,6 +149,14 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->check(Number(0.0, kLongestGifDelayMs, false,
                      "milliseconds from 0 to 655350 (a GIF shows a frame 655.35 s at most)"))
       ->needs(gif);
+  CLI::Option* video =
+      command->add_option("--video", run.video, "Write a video of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)")
+          ->check(kFileName);
+  command
+      ->add_option("--video-quality", run.videoQuality,
+                   "Video quality, 0 (smallest file) to 100 (finest picture) (default: 60)")
+      ->check(WholeNumber(0, 100))
+      ->needs(video);
   CLI::Option* trace = command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
   command
       ->add_option("--trace-detail", arguments.traceDetail,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "player/output/PngFrames.h"
 #include "player/output/Record.h"
 #include "player/output/Trace.h"
+#include "player/output/VideoFrames.h"
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
 #include "player/render/Hud.h"
@@ -78,9 +80,10 @@ class SceneRun {
     CatchStopSignals();
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
     StopAtOnce(true);               // until something is made that must be removed
-    const bool loaded = CheckOutputs() && Load() && CheckPictures();
+    const bool loaded = CheckOutputs() && Load() && CheckPictures() && CheckVideo();
     StopAtOnce(false);
-    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif() || !OpenVideo())
+      return status_;
     if (StopSignal()) return Stopped();
     StartScene();
     started_ = true;
@@ -187,9 +190,14 @@ class SceneRun {
 
   // No two outputs on one file, none on the scene.
   bool CheckOutputs() {
-    const std::pair<const char*, const std::string&> outputs[] = {
-        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    const std::pair<const char*, const std::string&> outputs[] = {{"--trace", options_.trace},
+                                                                  {"--plot", options_.plot},
+                                                                  {"--gif", options_.gif},
+                                                                  {"--video", options_.video},
+                                                                  {"--record", options_.record}};
     std::string error;
+    if (!options_.video.empty() && !VideoFormatOf(options_.video))
+      return Fail(kExitBadInput, NotAVideoName(options_.video));
     for (const auto& [option, path] : outputs)
       if (!path.empty() && !claims_.Claim(option, path, error)) return Fail(kExitBadInput, error);
     return true;
@@ -199,6 +207,17 @@ class SceneRun {
   bool CheckPictures() {
     std::string error;
     return claims_.ClaimPictures("--out", *pngs_, error) || Fail(kExitBadInput, error);
+  }
+
+  // A video's frame rate comes from the frame time, once the scene has given it.
+  bool CheckVideo() {
+    if (options_.video.empty()) return true;
+    const FrameDuration duration = FrameDurationOf(scene_.frameTimeMs);
+    if (duration.num > 0 && duration.den > 0) return true;
+    std::ostringstream line;
+    line << options_.video << ": a video needs a frame time from " << kShortestFrameMs << " to " << kLongestFrameMs
+         << " ms, found " << scene_.frameTimeMs << " ms";
+    return Fail(kExitBadInput, line.str());
   }
 
   // The plug-ins, then the scene with the command line's overrides.
@@ -247,7 +266,7 @@ class SceneRun {
 
   // OpenGL only when something is to be seen; otherwise the host's recording device.
   bool OpenDevice() {
-    if (!options_.window && !pngs_->Wanted() && options_.gif.empty()) return true;
+    if (!options_.window && !pngs_->Wanted() && options_.gif.empty() && options_.video.empty()) return true;
     if (options_.window) gl_ = std::make_unique<WindowGlContext>("hyplay - " + options_.scene);
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
@@ -284,6 +303,13 @@ class SceneRun {
     if (options_.gif.empty()) return true;
     const std::string error = gif_.Open(options_.gif, gl_->Width(), gl_->Height(),
                                         {options_.gifEvery, options_.gifFps, options_.gifDelayMs}, scene_.frameTimeMs);
+    return error.empty() || Fail(kExitBadInput, error);
+  }
+
+  bool OpenVideo() {
+    if (options_.video.empty()) return true;
+    const std::string error =
+        video_.Open(options_.video, files_, gl_->Width(), gl_->Height(), scene_.frameTimeMs, options_.videoQuality);
     return error.empty() || Fail(kExitBadInput, error);
   }
 
@@ -498,17 +524,18 @@ class SceneRun {
     return true;
   }
 
-  // Writes the frame's PNG and GIF frame when they are due (for a frame the
-  // scene ran), draws the display over it, then shows it.
+  // Writes the frame's PNG, GIF frame and video frame when they are due (for
+  // a frame the scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png = ran && pngs_->Due(frame_), gifFrame = ran && gif_.Due(frame_);
-    if (png || gifFrame) {
+    const bool png = ran && pngs_->Due(frame_), gifFrame = ran && gif_.Due(frame_), video = ran && video_.IsOpen();
+    if (png || gifFrame || video) {
       if (!encoders_) StartEncoders();
       std::shared_ptr<RgbaImage> picture = encoders_->Buffer();
       device_->ReadPixels(*picture);
       std::string error;
       if (png) error = pngs_->Write(frame_, picture, files_, *encoders_);
       if (error.empty() && gifFrame) error = gif_.Add(frame_, picture, *encoders_);
+      if (error.empty() && video) error = video_.Add(picture, *encoders_);
       if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
@@ -566,6 +593,7 @@ class SceneRun {
     std::string error;
     if (encoders_ && !(error = encoders_->Finish()).empty()) return Fail(kExitBadInput, error);
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (video_.IsOpen() && !(error = video_.Finish()).empty()) return Fail(kExitBadInput, error);
     pngs_->Finish();
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
@@ -610,9 +638,11 @@ class SceneRun {
     if (const int pngs = pngs_->Written())
       add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.outDir);
     if (!options_.gif.empty()) add(options_.gif);
+    if (!options_.video.empty()) add(options_.video);
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
-                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.video) ||
+                       NamesStandardOutput(options_.record);
     (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frameTimeMs
                           << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frameTimeMs) / 1000.0)
                           << " of scene time) in " << Seconds(wallSeconds) << "; " << context_.Behaviors().size()
@@ -652,7 +682,8 @@ class SceneRun {
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifFrames gif_;
-  // Encoding the pictures, from the first one; gone before the GIF and the files they write.
+  VideoFrames video_;
+  // Encoding the pictures, from the first one; gone before the GIF, the video and the files they write.
   std::optional<EncodeQueue> encoders_;
   TraceWriter trace_{trace_stream_, context_, scene_, options_.traceLocals};
   PlotRecorder plot_{context_.Scene()};
