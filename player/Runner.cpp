@@ -92,6 +92,8 @@ class SceneRun {
     deadline_ = started_at_;
     if (options_.window) OnXConnectionLost([this] { EndWithoutDisplay(); });
     while (unlimited_ || frame_ < frames_) {
+      // A range's outputs start at its first frame; the frames before it run unseen.
+      if (frame_ == first_ && first_ > 0) StartOutputs();
       // With the display, a paused scene runs no frame; the window still shows.
       const bool run = !hud_ || Live();
       // The scene's events first, then the edits, then the window's input, as
@@ -108,7 +110,7 @@ class SceneRun {
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
         if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;
       }
-      if (device_ && !ShowFrame(run)) return status_;
+      if (device_ && frame_ >= first_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
       KeepPace();
       if (StopSignal() && !options_.window) return Stopped();
@@ -230,7 +232,8 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel);
+    first_ = std::min(options_.firstFrame, frames_);
+    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel, first_);
     return true;
   }
 
@@ -322,12 +325,14 @@ class SceneRun {
     BeginScene();
   }
 
-  // The viewport, the active camera and the observers; then the scene becomes
-  // the active one and starts from its beginning.
+  // The viewport, the active camera and the observers (from the range's
+  // first frame on); then the scene becomes the active one and starts from
+  // its beginning.
   void BeginScene() {
     FitViewport();
     context_.RenderContext().SetActiveCamera(scene_.activeCamera);
-    if (!observers_.Empty()) context_.SetObserver(&observers_);
+    if (first_ > 0) context_.RenderContext().SetDevice(nullptr);  // nothing drawn before the range
+    else if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
   }
@@ -336,6 +341,13 @@ class SceneRun {
   void FitViewport() {
     const int width = gl_ ? gl_->Width() : scene_.width, height = gl_ ? gl_->Height() : scene_.height;
     context_.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+  }
+
+  // The frame a range starts at: from it on, the frames are drawn and
+  // written, and the trace and the plot take them.
+  void StartOutputs() {
+    if (device_) context_.RenderContext().SetDevice(device_.get());
+    if (!observers_.Empty()) context_.SetObserver(&observers_);
   }
 
   // --- Every frame ---
@@ -645,8 +657,10 @@ class SceneRun {
                        NamesStandardOutput(options_.record);
     (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frameTimeMs
                           << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frameTimeMs) / 1000.0)
-                          << " of scene time) in " << Seconds(wallSeconds) << "; " << context_.Behaviors().size()
-                          << " behaviors, " << context_.Scene().Objects().size() << " objects; " << logged_
+                          << " of scene time)"
+                          << (first_ > 0 ? ", written from frame " + std::to_string(first_) : std::string()) << " in "
+                          << Seconds(wallSeconds) << "; " << context_.Behaviors().size() << " behaviors, "
+                          << context_.Scene().Objects().size() << " objects; " << logged_
                           << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote
                           << "\n";
   }
@@ -669,6 +683,7 @@ class SceneRun {
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed
   int frames_ = 0;
+  int first_ = 0;                  // --frames A:B: the first frame drawn and written (A)
   std::optional<PngFrames> pngs_;  // once the frame count is known
   OutputFiles files_;
   FdStream trace_stream_;

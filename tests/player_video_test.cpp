@@ -117,7 +117,7 @@ TEST(PlayerVideoRate, FrameDurationIsTheFrameTimesFraction) {
       {33.333333f, {1, 30}},
       {30.0f, {3, 100}},  // 100/3 frames a second
       {1000.0f, {1, 1}},
-      {1e8f, {100000, 1}},  // the longest
+      {1e8f, {100000, 1}},   // the longest
       {0.01f, {1, 100000}},  // the shortest
       {0.0f, {}},
       {0.005f, {}},

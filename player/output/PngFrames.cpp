@@ -37,7 +37,9 @@ std::string PngFrames::NameOf(int frame) const {
   return (std::filesystem::path(dir_) / name).string();
 }
 
-bool PngFrames::Due(int frame) const { return Wanted() && (every_ ? frame % *every_ == 0 : frame == last_frame_); }
+bool PngFrames::Due(int frame) const {
+  return Wanted() && frame >= first_frame_ && (every_ ? frame % *every_ == 0 : frame == last_frame_);
+}
 
 int PngFrames::FrameNamed(const std::string& path) const {
   if (!Wanted() || path == "-") return -1;

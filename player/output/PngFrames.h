@@ -16,10 +16,10 @@ class OutputFiles;
 class PngFrames {
  public:
   // Pictures go to dir (none when it is empty): one every `every` frames, or
-  // without it only frame last_frame.
-  // level: zlib's, 0 to 9.
-  PngFrames(std::string dir, std::optional<int> every, int lastFrame, int level)
-      : dir_(std::move(dir)), every_(every), last_frame_(lastFrame), level_(level) {}
+  // without it only frame last_frame; none before firstFrame (a range of a
+  // run keeps the numbers of the whole run). level: zlib's, 0 to 9.
+  PngFrames(std::string dir, std::optional<int> every, int lastFrame, int level, int firstFrame = 0)
+      : dir_(std::move(dir)), every_(every), first_frame_(firstFrame), last_frame_(lastFrame), level_(level) {}
 
   bool Wanted() const { return !dir_.empty(); }
   const std::string& Directory() const { return dir_; }
@@ -43,6 +43,7 @@ class PngFrames {
  private:
   std::string dir_;
   std::optional<int> every_;
+  int first_frame_;
   int last_frame_;
   int level_;
   int written_ = 0;

@@ -107,8 +107,7 @@ namespace {
 class FfmpegVideoWriter final : public VideoWriter {
  public:
   ~FfmpegVideoWriter() override { Close(); }
-  std::string Open(int fd, const VideoFormat& format, int width, int height, FrameDuration duration,
-                   int crf) override;
+  std::string Open(int fd, const VideoFormat& format, int width, int height, FrameDuration duration, int crf) override;
   std::shared_ptr<VideoFrame> Convert(const RgbaImage& image) const override;
   std::string Encode(const std::shared_ptr<VideoFrame>& frame) override;
   std::string Finish() override;
