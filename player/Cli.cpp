@@ -273,7 +273,7 @@ int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
     int first = 0, end = 0;
     ParseFrames(arguments.frames, first, end);  // checked as the line was parsed
     run.frames = end;
-    run.firstFrame = first;
+    if (arguments.frames.find(':') != std::string::npos) run.firstFrame = first;
     if (first > 0 && run.window) {
       err << "hyplay: --frames " << OneLine(arguments.frames)
           << ": a window plays from frame 0; a range starting later is for headless runs\n";

@@ -232,8 +232,8 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    first_ = std::min(options_.firstFrame, frames_);
-    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel, first_);
+    first_ = std::min(options_.firstFrame.value_or(0), frames_);
+    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel, options_.firstFrame);
     return true;
   }
 

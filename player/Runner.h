@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 struct RunOptions {
   std::string scene;
   std::optional<int> frames;         // overrides the scene's; none with a window: until closed
-  int firstFrame = 0;                // --frames A:B: the frames before A run unseen, outside every output
+  std::optional<int> firstFrame;     // --frames A:B: A; the frames before it run unseen, outside every output
   std::optional<float> frameTimeMs;  // overrides the scene's
   std::optional<int> width, height;  // override the scene's viewport
   std::string outDir;                // PNG frames go here
