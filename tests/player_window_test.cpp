@@ -286,12 +286,12 @@ class PlayerWindowDriven : public ::testing::Test {
 };
 
 // A resized window draws into its whole new drawable: the PNGs take its size
-// and the viewport fills it, so the box stays in the middle. The GIF keeps the
-// size it started with, its later frames scaled to it.
+// and the viewport fills it, so the box stays in the middle. The GIF and the
+// video keep the size they started with, their later frames scaled to it.
 TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
-  Player player(
-      {"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif", dir / "run.gif"},
-      dir / "log", ChildEnvironment(true));
+  Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
+                 dir / "run.gif", "--video", dir / "run.webm"},
+                dir / "log", ChildEnvironment(true));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
   // Two seconds at the new size: at least one PNG (every fifth frame) after the
@@ -319,6 +319,12 @@ TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
   ASSERT_GT(gif.size(), 10u);
   EXPECT_EQ(static_cast<unsigned char>(gif[6]) | static_cast<unsigned char>(gif[7]) << 8, 320);
   EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 180);
+  if (HaveFfprobe()) {
+    const ProbedVideo video = ProbeVideo(dir / "run.webm");
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 180);
+    EXPECT_GE(video.frames, static_cast<int>(pngs.size()));
+  }
 }
 
 // With a Mouse Camera Orbit running the window holds the mouse: the first Esc
