@@ -105,6 +105,36 @@ TEST(PlayerVideoStream, AFifoGetsAWholeVideo) {
   }
 }
 
+// The encoders are a library of their own beside hyplay: a hyplay without it
+// plays every other output, and refuses a video in one line naming it.
+TEST(PlayerVideoLibrary, WithoutItAVideoIsOneLineAndNothingLeft) {
+  TempDir dir;
+  const std::filesystem::path bin = std::filesystem::path(HyplayPath()).parent_path(), alone = dir.Path() / "bin";
+  std::filesystem::create_directory(alone);
+  std::filesystem::copy_file(HyplayPath(), alone / "hyplay");
+  for (const char* module : {"cameras.so", "camera-rigs.so"})
+    std::filesystem::create_symlink(bin / module, alone / module);
+  const auto run = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> all{(alone / "hyplay").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    // StartHyplay runs the built program; this copy runs through a shell, without
+    // leak checks in sanitizer builds, as any run that draws (ChildEnvironment).
+    std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    for (const std::string& a : all) command += "'" + a + "' ";
+    command += "> '" + (dir / "out") + "' 2> '" + (dir / "err") + "'";
+    const int status = std::system(command.c_str());
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "err")};
+  };
+  const auto [status, err] = run({"run", ExamplePath("tour.json"), "--frames", "2", "--video", dir / "run.mp4"});
+  EXPECT_EQ(status, 2);
+  const std::string expected =
+      "hyplay: " + (alone / "libhyplay-video.so").string() + ": cannot load the video library (";
+  EXPECT_EQ(err.substr(0, expected.size()), expected) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "run.mp4"));
+  EXPECT_EQ(run({"run", ExamplePath("tour.json"), "--frames", "2", "--gif", dir / "run.gif"}).first, 0);
+}
+
 // The frame rate is the frame time's simplest fraction near enough to it.
 TEST(PlayerVideoRate, FrameDurationIsTheFrameTimesFraction) {
   const struct {
