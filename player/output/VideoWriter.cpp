@@ -265,10 +265,11 @@ std::shared_ptr<VideoFrame> FfmpegVideoWriter::Convert(const RgbaImage& image) c
   // An odd side made even: the last column or row of brightness repeated (the
   // colour planes, half the size rounded up, are whole already).
   std::uint8_t* luma = frame->data[0];
-  const int pitch = frame->linesize[0];
+  const std::ptrdiff_t pitch = frame->linesize[0];
   if (frame->width > width_)
-    for (int y = 0; y < height_; ++y) luma[y * pitch + width_] = luma[y * pitch + width_ - 1];
-  if (frame->height > height_) std::memcpy(luma + height_ * pitch, luma + (height_ - 1) * pitch, frame->width);
+    for (std::ptrdiff_t y = 0; y < height_; ++y) luma[y * pitch + width_] = luma[y * pitch + width_ - 1];
+  if (frame->height > height_)
+    std::memcpy(luma + height_ * pitch, luma + (height_ - 1) * pitch, static_cast<std::size_t>(frame->width));
   return converted;
 }
 
@@ -285,7 +286,7 @@ std::string FfmpegVideoWriter::Finish() {
   if (!IsOpen()) return "the video is not open";
   lastLogged.clear();
   if (const int code = avcodec_send_frame(codec_, nullptr); code < 0) return Fail("cannot encode a frame", code);
-  if (std::string error = Drain(); !error.empty()) return error;
+  if (std::string error = Drain(); !format_) return error;  // closed by a failure
   if (const int code = av_write_trailer(format_); code < 0) return Fail("cannot finish the file", code);
   avio_flush(format_->pb);
   if (sink_.error || format_->pb->error < 0) return Fail("cannot finish the file", format_->pb->error);
