@@ -147,6 +147,30 @@ TEST(PlayerPictures, VideoFramesLookLikeThePngFrames) {
   }
 }
 
+// An MP4 of odd sides is a pixel wider and taller (H.264's 4:2:0 pictures
+// have even sides): the added column and row repeat the picture's edge.
+TEST(PlayerPictures, AnOddSidedMp4RepeatsItsEdge) {
+  if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  TempDir dir;
+  const HyplayResult result = RunHyplay(
+      {"run", ExamplePath("fx.json"), "--frames", "3", "--size", "161x91", "--video", dir / "run.mp4"}, dir, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string decoded = dir / "decoded.png";
+  ASSERT_EQ(std::system(("ffmpeg -v error -i '" + (dir / "run.mp4") + "' -frames:v 1 -y '" + decoded + "'").c_str()),
+            0);
+  const RgbaImage picture = ReadPng(decoded);
+  ASSERT_EQ(picture.width, 162);
+  ASSERT_EQ(picture.height, 92);
+  // The mean difference of the added column from the one before it, and of the added row from the one above.
+  double column = 0.0, row = 0.0;
+  for (int y = 0; y < 91; ++y)
+    for (int c = 0; c < 3; ++c) column += std::abs(picture.At(161, y)[c] - picture.At(160, y)[c]) / (91.0 * 3.0);
+  for (int x = 0; x < 161; ++x)
+    for (int c = 0; c < 3; ++c) row += std::abs(picture.At(x, 91)[c] - picture.At(x, 90)[c]) / (161.0 * 3.0);
+  EXPECT_LT(column, 6.0);
+  EXPECT_LT(row, 6.0);
+}
+
 // Runs of 30 frames of fx.json, small: the GIF's frames and their delays in
 // hundredths of a second.
 struct GifRun {
