@@ -81,6 +81,18 @@ TEST(PlayerVideoBytes, SameRunSameBytesWhateverTheWorkers) {
   }
 }
 
+// An MP4 file has its index ("moov") before its pictures ("mdat"), so a
+// browser plays it before it has all of it.
+TEST(PlayerVideoBytes, AnMp4FileHasItsIndexFirst) {
+  TempDir dir;
+  const HyplayResult result = RunHyplay(
+      {"run", ExamplePath("tour.json"), "--frames", "10", "--size", "96x54", "--video", dir / "run.mp4"}, dir, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string bytes = ReadFile(dir / "run.mp4");
+  ASSERT_NE(bytes.find("mdat"), std::string::npos);
+  EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+}
+
 // A FIFO is written in place as a stream: the MP4 in fragments (no going back
 // to write its index), the WebM as it comes; what arrives is a whole video.
 TEST(PlayerVideoStream, AFifoGetsAWholeVideo) {

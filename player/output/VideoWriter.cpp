@@ -222,12 +222,16 @@ std::string FfmpegVideoWriter::Open(int fd, const VideoFormat& format, int width
   AVDictionary* options = nullptr;
   if (std::strcmp(format.muxer, "mp4") == 0) {
     // The index goes first, so a player starts before the whole file has
-    // come; moving it there reads the file again, through its name under /proc.
-    // A stream gets the index in fragments along the way instead.
-    av_dict_set(&options, "movflags", seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
-    if (seekable) {
+    // come; moving it there reads the file again, through its name under /proc
+    // (without /proc the index stays at the end). A stream gets the index in
+    // fragments along the way instead.
+    const std::string again = "/proc/self/fd/" + std::to_string(fd);
+    if (seekable && ::access(again.c_str(), R_OK) == 0) {
+      av_dict_set(&options, "movflags", "+faststart", 0);
       av_freep(&format_->url);
-      format_->url = av_strdup(("/proc/self/fd/" + std::to_string(fd)).c_str());
+      format_->url = av_strdup(again.c_str());
+    } else if (!seekable) {
+      av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
     }
   }
   code = avformat_write_header(format_, &options);
