@@ -20,7 +20,8 @@ extern "C" {
 namespace {
 
 // The encoders' own settings, chosen by measurement (docs/performance.md):
-// a frame at 1280x720 costs a few milliseconds of one CPU, about what drawing it costs.
+// x264's veryfast writes the file its default preset writes in 40 % of the
+// time; VP9's realtime deadline costs a tenth of its fastest "good" one.
 struct EncoderOption {
   const char* encoder;
   const char* key;
