@@ -399,9 +399,13 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
   const std::string gif = ReadFile(dir / "run.gif");
   ASSERT_GT(gif.size(), 10u);
   EXPECT_EQ(gif.back(), ';') << "the GIF has no trailer";
-  // The video holds every frame run.
+  // The video holds every frame run and shown. A display lost while a frame
+  // is drawn leaves that frame run (the trace and the recording have it) but
+  // never read back.
   if (HaveFfprobe()) {
-    EXPECT_EQ(ProbeVideo(dir / "run.mp4").frames, recorded["frames"].get<int>());
+    const int frames = ProbeVideo(dir / "run.mp4").frames, run = recorded["frames"].get<int>();
+    if (how == "xkill" || how == "server") EXPECT_TRUE(frames == run || frames == run - 1) << frames << " of " << run;
+    else EXPECT_EQ(frames, run);
   }
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "run.mp4",
                                                      "scene.json", "t.jsonl"}));
