@@ -147,6 +147,7 @@ class SceneRun {
   // A stop signal ends the run at the end of a frame with nothing written.
   int Stopped() {
     progress_.Clear();
+    encoders_.reset();  // the jobs running end before the files they write are removed
     files_.Discard();
     const int signalNumber = StopSignal();
     err_ << "hyplay: " << StopSignalName(signalNumber) << ": stopped "
