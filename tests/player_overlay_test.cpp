@@ -55,6 +55,27 @@ TEST(PlayerOverlay, TheTraceIsTheSameWithTheOverlaysAndThePicturesTheSameBytes) 
   }
 }
 
+// The overlays depend on the frame drawn alone, not on the frames drawn
+// before it: a render split into ranges gives the whole run's pictures.
+TEST(PlayerOverlay, RangesOfFramesGiveTheWholeRunsPictures) {
+  TempDir dir;
+  const auto run = [&](const std::string& frames, const std::string& out) {
+    const HyplayResult result =
+        RunHyplay({"run", ExamplePath("rigs.json"), "--frames", frames, "--size", "320x180", "--out", dir / out,
+                   "--png-every", "40", "--view", "director", "--guides", "--caption"},
+                  dir, true);
+    EXPECT_EQ(result.status, 0) << result.err;
+  };
+  run("160", "whole");
+  run("0:80", "parts");
+  run("80:160", "parts");
+  for (const char* frame : {"/frame_000000.png", "/frame_000040.png", "/frame_000080.png", "/frame_000120.png"}) {
+    const std::string picture = ReadFile(dir / "whole" + frame);
+    EXPECT_FALSE(picture.empty()) << frame;
+    EXPECT_EQ(ReadFile(dir / "parts" + frame), picture) << frame;
+  }
+}
+
 TEST(PlayerOverlay, TheCaptionIsTextOnADarkBoxAtTheBottomLeftAndNothingElseChanges) {
   TempDir dir;
   for (const bool caption : {false, true}) {
