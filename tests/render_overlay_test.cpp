@@ -75,7 +75,7 @@ class RenderOverlay : public RigsFixture {
     const CameraMarks marks = CollectCameraMarks(host);
     const GlMatrix view = DirectorView().ViewFor(marks, live, kWidth, kHeight).viewProjection;
     FrustumShape shape;
-    EXPECT_TRUE(FrustumOf(LensOf(of), static_cast<float>(kWidth) / kHeight, FrustumDepth(marks), shape));
+    EXPECT_TRUE(FrustumOf(LensOf(of), static_cast<float>(kWidth) / kHeight, FrustumDepth(marks, of), shape));
     std::vector<std::array<float, 2>> places;
     for (int i = 0; i < 4; ++i) {
       for (const float along : {0.25f, 0.5f, 0.75f}) {

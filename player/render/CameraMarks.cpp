@@ -52,7 +52,7 @@ void AddRelations(HyHostContext& context, const HyBehavior& behavior, const HyCa
       continue;
     }
     const LuVector from = camera.GetWorldPosition(), to = entity->GetWorldPosition();
-    if (Placed(from) && Placed(to)) marks.targets.push_back({from, to, running});
+    if (Placed(from) && Placed(to)) marks.targets.push_back({from, to, running, &camera});
   }
 }
 
@@ -80,7 +80,7 @@ CameraMarks CollectCameraMarks(HyHostContext& context) {
     const auto* aimed = dynamic_cast<const HyTargetCamera*>(camera);
     if (aimed && aimed->GetCameraTarget()) {
       const LuVector from = camera->GetWorldPosition(), to = aimed->GetCameraTarget()->GetWorldPosition();
-      if (Placed(from) && Placed(to)) marks.targets.push_back({from, to, true});
+      if (Placed(from) && Placed(to)) marks.targets.push_back({from, to, true, camera});
     }
   }
   HyRenderContext& render = context.RenderContext();

@@ -30,6 +30,7 @@ struct CameraMarks {
   struct Line {
     LuVector from, to;
     bool running;
+    const HyCamera* camera;  // the camera it starts from
   };
   struct Rail {
     std::vector<LuVector> points;

@@ -33,11 +33,14 @@ void Sphere(const CameraMarks& marks, LuVector& centre, float& radius) {
 
 }  // namespace
 
-float FrustumDepth(const CameraMarks& marks) {
+float FrustumDepth(const CameraMarks& marks, const HyCamera& camera) {
   LuVector centre;
   float radius = 1.0f;
   Sphere(marks, centre, radius);
-  return std::max(0.3f * radius, 0.5f);
+  float depth = 0.3f * radius;
+  for (const CameraMarks::Line& line : marks.targets)
+    if (line.camera == &camera) depth = std::min(depth, 0.8f * Magnitude(line.to - line.from));
+  return std::max(depth, 0.5f);
 }
 
 void DirectorView::Orbit(float dx, float dy) {
@@ -124,7 +127,7 @@ GlDevice::FreeView DirectorView::ViewFor(const CameraMarks& marks, const HyViewR
   const float liveAspect = liveWidth > 0.0f && liveHeight > 0.0f ? liveWidth / liveHeight : aspect;
   for (const CameraMarks::Camera& camera : marks.cameras) {
     FrustumShape shape;
-    if (!FrustumOf(LensOf(*camera.camera), liveAspect, FrustumDepth(marks), shape)) continue;
+    if (!FrustumOf(LensOf(*camera.camera), liveAspect, FrustumDepth(marks, *camera.camera), shape)) continue;
     for (const LuVector& corner : shape.farCorners)
       if (std::abs(corner.x) < 1e6f && std::abs(corner.y) < 1e6f && std::abs(corner.z) < 1e6f) places.push_back(corner);
   }
@@ -168,7 +171,7 @@ void DirectorView::Draw(GlDevice& device, const HyHostScene& scene, const Camera
   const float liveWidth = liveRect.right - liveRect.left, liveHeight = liveRect.bottom - liveRect.top;
   const float aspect = liveWidth > 0.0f && liveHeight > 0.0f ? liveWidth / liveHeight : 16.0f / 9.0f;
   painter.SetFrame(width, height);
-  DrawMarks(view.viewProjection, marks, aspect, FrustumDepth(marks), height, painter);
+  DrawMarks(view.viewProjection, marks, aspect, height, painter);
   painter.FlushDepthTested(0.3f);
   device.Targets().Resolve();
 
@@ -176,8 +179,8 @@ void DirectorView::Draw(GlDevice& device, const HyHostScene& scene, const Camera
   DrawInset(liveRect, width, height, painter);
 }
 
-void DirectorView::DrawMarks(const GlMatrix& viewProjection, const CameraMarks& marks, float aspect, float depth,
-                             int height, OverlayPainter& painter) const {
+void DirectorView::DrawMarks(const GlMatrix& viewProjection, const CameraMarks& marks, float aspect, int height,
+                             OverlayPainter& painter) const {
   // Widths grow with the frame, so a large picture's lines are as plain as a small one's.
   const float unit = std::max(1.0f, static_cast<float>(height) / 360.0f);
   const auto faded = [](Rgba c, bool running) {
@@ -194,13 +197,14 @@ void DirectorView::DrawMarks(const GlMatrix& viewProjection, const CameraMarks& 
   for (const CameraMarks::Camera& camera : marks.cameras) {
     FrustumShape shape;
     if (camera.live) live = &camera;
-    else if (FrustumOf(LensOf(*camera.camera), aspect, depth, shape))
+    else if (FrustumOf(LensOf(*camera.camera), aspect, FrustumDepth(marks, *camera.camera), shape))
       AddFrustum(painter, viewProjection, shape, 1.5f * unit, kCameraColor);
   }
   FrustumShape shape;
-  if (marks.picture && live && FrustumOf(LensOf(*marks.picture, *live->camera), aspect, depth, shape))
+  if (marks.picture && live &&
+      FrustumOf(LensOf(*marks.picture, *live->camera), aspect, FrustumDepth(marks, *live->camera), shape))
     AddFrustum(painter, viewProjection, shape, 2.0f * unit, {kLiveColor.r, kLiveColor.g, kLiveColor.b, 0.55f});
-  if (live && FrustumOf(LensOf(*live->camera), aspect, depth, shape))
+  if (live && FrustumOf(LensOf(*live->camera), aspect, FrustumDepth(marks, *live->camera), shape))
     AddFrustum(painter, viewProjection, shape, 3.0f * unit, kLiveColor);
 }
 

@@ -32,7 +32,8 @@ struct InsetPlace {
 };
 
 // How far out the frusta are drawn: 0.3 times the scene's radius (half its bounds' diagonal), at least half a unit.
-float FrustumDepth(const CameraMarks& marks);
+// A camera's reaches no further than most of the way to the nearest entity its blocks aim at.
+float FrustumDepth(const CameraMarks& marks, const HyCamera& camera);
 
 class DirectorView {
  public:
@@ -56,7 +57,7 @@ class DirectorView {
             OverlayPainter& painter, const TextAtlas& labels);
 
  private:
-  void DrawMarks(const GlMatrix& viewProjection, const CameraMarks& marks, float aspect, float depth, int height,
+  void DrawMarks(const GlMatrix& viewProjection, const CameraMarks& marks, float aspect, int height,
                  OverlayPainter& painter) const;
   void DrawInset(const HyViewRect& liveRect, int width, int height, OverlayPainter& painter) const;
   void DrawNames(const GlMatrix& viewProjection, const CameraMarks& marks, const HyViewRect& liveRect, int width,
