@@ -760,7 +760,7 @@ void PlotRecorder::OnBlockCall(int, const HyBehavior& behavior, int) {
   const auto& declared = behavior.Prototype().InParameters();
   if (added)
     for (std::size_t i = 0; i < declared.size() && found->second < 0; ++i)
-      for (const char* name : {"Target", "Entity", "Focal Point", "Target Position"})
+      for (const char* name : {"Target", "Entity", "Group", "Focal Point", "Target Position"})
         if (declared[i].name == name) found->second = static_cast<int>(i);
   if (found->second < 0) return;
   const auto camera = static_cast<const Hy3dEntity*>(owner);

@@ -54,8 +54,9 @@ class PlotRecorder final : public HyFrameObserver {
   void SetFrameTime(double ms) { frameTimeMs_ = ms; }
 
   // Notes what a camera's block aims it at: the entity in its "Target"
-  // (Follow, Smooth Look At, Compose...), "Entity" (Frame Entity) or "Focal
-  // Point" (Vertigo), or the point in its "Target Position" (the orbits).
+  // (Follow, Smooth Look At, Compose...), "Entity" (Frame Entity), "Group"
+  // (Frame Group) or "Focal Point" (Vertigo), or the point in its "Target
+  // Position" (the orbits).
   void OnBlockCall(int, const HyBehavior& behavior, int) override;
   void OnOutputFired(int, const HyBehavior&, int) override {}
   void OnOutputParameter(int, const HyBehavior&, int) override {}
