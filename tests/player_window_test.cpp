@@ -13,6 +13,7 @@
 
 #include "tests/player_support.h"
 #include "tests/support/XServer.h"
+#include "tests/video_probe.h"
 
 namespace {
 
@@ -384,7 +385,8 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
     "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
                 {"name": "Box", "size": 2, "color": [1, 0, 0]}]})");
   Player player({"run", dir / "scene.json", "--window", "--trace", dir / "t.jsonl", "--plot", dir / "plot.svg", "--gif",
-                 dir / "run.gif", "--record", dir / "recording.json", "--out", dir / "png", "--png-every", "5"},
+                 dir / "run.gif", "--video", dir / "run.mp4", "--record", dir / "recording.json", "--out", dir / "png",
+                 "--png-every", "5"},
                 dir / "log", ChildEnvironment(true));
   const std::string window = ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
   ASSERT_FALSE(window.empty()) << player.Log();
@@ -403,8 +405,12 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
   const std::string gif = ReadFile(dir / "run.gif");
   ASSERT_GT(gif.size(), 10u);
   EXPECT_EQ(gif.back(), ';') << "the GIF has no trailer";
-  EXPECT_EQ(dir.Entries(),
-            (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "scene.json", "t.jsonl"}));
+  // The video holds every frame run.
+  if (HaveFfprobe()) {
+    EXPECT_EQ(ProbeVideo(dir / "run.mp4").frames, recorded["frames"].get<int>());
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "run.mp4",
+                                                     "scene.json", "t.jsonl"}));
   ASSERT_FALSE(std::filesystem::is_empty(dir / "png"));
   for (const auto& entry : std::filesystem::directory_iterator(dir / "png"))
     EXPECT_EQ(entry.path().filename().string().rfind("frame_", 0), 0u) << entry.path();
