@@ -304,11 +304,14 @@ TEST(PlayerPlotPage, TheToursTextsAreApartAndOnThePage) {
 // far camera's note and a long title: the page widens to its longest text and
 // the legend wraps in rows, and still no text covers another.
 TEST_F(PlayerPlot, ManyCamerasTextsAreApartAndOnThePage) {
-  std::vector<HyCamera*> cameras;
-  for (int i = 0; i < 30; ++i)
-    cameras.push_back(Camera("Camera number " + std::to_string(i) + " with a very long name indeed", [i](int frame) {
-      return LuVector{static_cast<float>(i % 6) + 0.01f * static_cast<float>(frame), static_cast<float>(i / 6), 0};
-    }));
+  std::vector<HyCamera*> cameras(30);
+  for (int i = 0; i < 30; ++i) {
+    const int column = i % 6, row = i / 6;  // in a grid of 6 a row, each walking along X
+    cameras[static_cast<std::size_t>(i)] =
+        Camera("Camera number " + std::to_string(i) + " with a very long name indeed", [column, row](int frame) {
+          return LuVector{static_cast<float>(column) + 0.01f * static_cast<float>(frame), static_cast<float>(row), 0};
+        });
+  }
   Camera("Far", [](int) { return LuVector{3e38f, 0, 0}; });
   HyHostRenderContext render(nullptr);
   plot.SetViewSource(&render);

@@ -10,13 +10,13 @@
 #include "hy2/Hy2.h"
 
 struct CaptionFacts {
-  std::string camera;        // the live camera's name; empty: none
-  bool blending = false;     // a block holds the view (a blend towards another camera)
+  std::string camera;     // the live camera's name; empty: none
+  bool blending = false;  // a block holds the view (a blend towards another camera)
   bool orthographic = false;
-  float fov = 0.0f;          // radians, of the picture's view
+  float fov = 0.0f;  // radians, of the picture's view
   float orthographicZoom = 0.0f;
   int frame = 0;
-  double seconds = 0.0;      // the scene time at the frame
+  double seconds = 0.0;  // the scene time at the frame
 };
 
 // "Cam · frame 120 · 2.40 s · fov 60.0° · 31.2 mm"

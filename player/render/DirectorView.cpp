@@ -82,8 +82,9 @@ InsetPlace DirectorView::InsetOf(const HyViewRect& liveRect, int width, int heig
   InsetPlace inset;
   const float liveWidth = liveRect.right - liveRect.left, liveHeight = liveRect.bottom - liveRect.top;
   const float w = std::round(kInsetShare * static_cast<float>(width));
-  const float h = liveWidth >= 1.0f && liveHeight >= 1.0f ? std::round(w * liveHeight / liveWidth)
-                                                          : std::round(w * static_cast<float>(height) / static_cast<float>(std::max(width, 1)));
+  const float h = liveWidth >= 1.0f && liveHeight >= 1.0f
+                      ? std::round(w * liveHeight / liveWidth)
+                      : std::round(w * static_cast<float>(height) / static_cast<float>(std::max(width, 1)));
   inset.margin = std::round(std::max(4.0f, 0.02f * static_cast<float>(height)));
   inset.border = std::max(2.0f, std::round(static_cast<float>(height) / 240.0f));
   inset.right = static_cast<float>(width) - inset.margin;
@@ -112,8 +113,8 @@ GlDevice::FreeView DirectorView::ViewFor(const CameraMarks& marks, const HyViewR
   const float tanX = std::tan(0.5f * kOverviewFov), tanY = tanX / aspect;
   const InsetPlace inset = InsetOf(liveRect, width, height);
   const float below = 1.0f - 2.0f * (inset.bottom + inset.border + inset.margin) / static_cast<float>(height);
-  const float beside = 1.0f - 2.0f * (static_cast<float>(width) - inset.left + inset.border + inset.margin) /
-                                  static_cast<float>(width);
+  const float beside =
+      1.0f - 2.0f * (static_cast<float>(width) - inset.left + inset.border + inset.margin) / static_cast<float>(width);
   std::vector<LuVector> places = marks.places;
   if (places.empty()) places = {centre - LuVector{1.0f, 1.0f, 1.0f}, centre + LuVector{1.0f, 1.0f, 1.0f}};
   const Fit under = FitPlaces(places, right, up, forward, -kFill * tanX, kFill * tanX, -kFill * tanY,
@@ -241,7 +242,8 @@ void DirectorView::DrawNames(const GlMatrix& viewProjection, const CameraMarks& 
     const std::string& name = camera.camera->GetName();
     const float textWidth = labels.Width(name) + 2.0f * gap;
     float left = x + gap;
-    const bool underInset = y - labels.LineHeight() - gap < inset.bottom + inset.border && left + textWidth > inset.left - inset.border;
+    const bool underInset =
+        y - labels.LineHeight() - gap < inset.bottom + inset.border && left + textWidth > inset.left - inset.border;
     if (underInset || left + textWidth > static_cast<float>(width)) left = x - gap - textWidth + gap;
     AddLabel(painter, labels, name, left, y - gap, camera.live ? kLiveColor : Rgba{1.0f, 1.0f, 1.0f, 1.0f});
   }

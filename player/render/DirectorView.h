@@ -66,7 +66,7 @@ class DirectorView {
                  int height, OverlayPainter& painter, const TextAtlas& labels) const;
 
   float yaw_ = 0.0f, pitch_ = 0.0f, zoom_ = 0.0f;  // the window's turns (radians) and zoom (notches)
-  unsigned live_ = 0, live_framebuffer_ = 0;      // the live picture as a texture, and its framebuffer
+  unsigned live_ = 0, live_framebuffer_ = 0;       // the live picture as a texture, and its framebuffer
   int live_width_ = 0, live_height_ = 0;
 };
 

@@ -24,7 +24,8 @@ bool OverlayControls::TakeEvent(const SDL_Event& event) {
       return true;
     case SDL_MOUSEBUTTONUP: dragging_ = false; return true;
     case SDL_MOUSEMOTION:
-      if (dragging_) overlay_.Director().Orbit(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
+      if (dragging_)
+        overlay_.Director().Orbit(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
       return true;
     case SDL_MOUSEWHEEL: {
       float notches = event.wheel.preciseY;

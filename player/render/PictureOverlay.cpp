@@ -23,7 +23,8 @@ std::string PictureOverlay::Open(const OverlayChoice& choice) {
 
 const TextAtlas& PictureOverlay::Font(TextAtlas& atlas, float pixelHeight) {
   const float height = std::round(pixelHeight);
-  if (text_ && std::round(atlas.LineHeight()) != height && !atlas.Open(DefaultFontFile(), height).empty()) text_ = false;
+  if (text_ && std::round(atlas.LineHeight()) != height && !atlas.Open(DefaultFontFile(), height).empty())
+    text_ = false;
   return atlas;
 }
 

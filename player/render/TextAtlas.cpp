@@ -24,7 +24,11 @@ std::vector<int> Codepoints(std::string_view text) {
   std::vector<int> out;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const int length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+    const int length = byte < 0x80             ? 1
+                       : (byte & 0xE0) == 0xC0 ? 2
+                       : (byte & 0xF0) == 0xE0 ? 3
+                       : (byte & 0xF8) == 0xF0 ? 4
+                                               : 0;
     int codepoint = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
     bool good = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
     for (int k = 1; good && k < length; ++k) {
@@ -99,7 +103,7 @@ void TextAtlas::Add(OverlayPainter& painter, std::string_view text, float x, flo
     if (g.x1 > g.x0) {
       const float left = std::round(pen + g.xoff), top = std::round(baseline + g.yoff);
       painter.Glyph(left, top, left + (g.xoff2 - g.xoff), top + (g.yoff2 - g.yoff),
-                       {g.x0 / w, g.y0 / h, g.x1 / w, g.y1 / h}, color);
+                    {g.x0 / w, g.y0 / h, g.x1 / w, g.y1 / h}, color);
     }
     pen += g.xadvance;
   }
