@@ -1,4 +1,5 @@
 #include "player/Runner.h"
+#include "HyBehaviorHost.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -545,7 +546,8 @@ class SceneRun {
     // The director's view takes the mouse for itself.
     pump_->SetMouseWanted(!overlay_->Choice().director &&
                           std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
-                            return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+                            return HyBehaviorHost::AnyInputActive(*b) ||
+                                   context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
                           }));
     if (std::exchange(release_keys_, false)) ReleaseKeysNotHeld();
     if (!pump_->Poll(context_.Input(), &changes_)) return false;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "hy2/HyBlockFacts.h"
+#include "HyBehaviorHost.h"
+#include "HyParameterSlotHost.h"
 
 namespace {
 
@@ -27,19 +29,19 @@ void Grow(CameraMarks& marks, const LuVector& v) {
 }
 
 bool Running(HyHostContext& context, const HyBehavior& behavior) {
-  return behavior.AnyInputActive() || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
+  return HyBehaviorHost::AnyInputActive(behavior) || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
 }
 
 // The entity parameters of a behaviour on a camera, as lines or a rail.
 void AddRelations(HyHostContext& context, const HyBehavior& behavior, const HyCamera& camera, CameraMarks& marks) {
   const HyHostContext::BlockFacts& facts = context.FactsOf(behavior);
   const bool running = Running(context, behavior);
-  const auto slots = behavior.InParameters();
+  const auto slots = HyBehaviorHost::InParameters(behavior);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].Type() != HYP_3DENTITY) continue;
+    if (HyParameterSlotHost::Type(slots[i]) != HYP_3DENTITY) continue;
     const auto* entity = dynamic_cast<const Hy3dEntity*>(behavior.GetInputParameterObject(static_cast<int>(i)));
     if (!entity || entity == &camera) continue;
-    if (!facts.childrenOf.empty() && slots[i].Name() == facts.childrenOf) {
+    if (!facts.childrenOf.empty() && HyParameterSlotHost::Name(slots[i]) == facts.childrenOf) {
       CameraMarks::Rail rail{{}, running};
       for (const Hy3dEntity* point : entity->GetChildren()) {
         if (static_cast<int>(rail.points.size()) == facts.childLimit) break;
@@ -101,7 +103,7 @@ std::optional<ComposeZones> ComposeZonesOf(HyHostContext& context, const HyCamer
   if (!chosen) return std::nullopt;
   const auto read = [chosen](const char* name, float fallback) {
     float value = fallback;
-    chosen->GetInputParameterValue(chosen->FindInParameter(name), &value);
+    chosen->GetInputParameterValue(HyBehaviorHost::FindInParameter(*chosen, name), &value);
     return std::isfinite(value) ? value : fallback;
   };
   ComposeZones zones;
