@@ -374,9 +374,10 @@ TEST_F(PlayerPlot, TheTimePanelShowsTheLiveCameraItsFieldOfViewAndDistance) {
   }
   ASSERT_EQ(ys[0].size(), 2u * 2u);  // a line for each camera
   ASSERT_EQ(ys[1].size(), 2u * 1u);  // Near's alone
-  // The chart's top is 1.1 times the largest value: 4 of 4.4 in 80 pixels.
-  EXPECT_NEAR(ys[1][1] - ys[1][0], 80.0 * 4 / 4.4, 0.2);
-  EXPECT_NEAR(ys[0][1] - ys[0][2], 80.0 / 1.1, 0.2);      // Wide's 90 degrees, the most
+  // A chart's top is its first tick past the largest value: 4 of 5 in 80
+  // pixels (ticks every 1); Wide's 90 degrees of 100 (ticks every 50).
+  EXPECT_NEAR(ys[1][1] - ys[1][0], 80.0 * 4 / 5, 0.2);
+  EXPECT_NEAR(ys[0][1] - ys[0][2], 80.0 * 90 / 100, 0.2);
   EXPECT_NE(svg.find(">1.0</text>"), std::string::npos);  // 20 frames of 50 ms: a second
 }
 

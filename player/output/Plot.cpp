@@ -689,11 +689,13 @@ class TimePanelWriter {
 
   void Chart(int c, const char* name, float PlotMoment::*value) {
     const double top = top_ + kCharts[c], bottom = top + kChartHeight;
-    double hi = 0;
+    // Up to the first tick at or above a twentieth over the largest value, so the top line is numbered.
+    double most = 1.0;
     for (const Sample& s : samples_)
-      if (std::isfinite(s.moment.*value)) hi = std::max(hi, static_cast<double>(s.moment.*value));
-    hi = std::min(std::max(hi * 1.1, 1.0), kFarPixels);
-    const double step = TickStep(hi * 2);
+      if (std::isfinite(s.moment.*value)) most = std::max(most, static_cast<double>(s.moment.*value));
+    most = std::min(most, kFarPixels);
+    const double step = TickStep(most * 2);
+    const double hi = step * std::ceil(most * 1.05 / step);
     const auto y = [&](double v) { return bottom - std::clamp(v / hi, 0.0, 1.0) * kChartHeight; };
     out_ << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(top - 8) << "\">" << name << "</text>\n";
     out_ << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(top) << "\" width=\"" << Num(kTimeWidth) << "\" height=\""
