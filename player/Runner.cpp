@@ -339,6 +339,7 @@ class SceneRun {
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) {
       plot_.SetViewSource(&context_.RenderContext());
+      plot_.SetFrameTime(scene_.frameTimeMs);
       observers_.Add(&plot_);
     }
     BeginScene();
@@ -495,6 +496,7 @@ class SceneRun {
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
     plot_.SetViewSource(&context_.RenderContext());
+    plot_.SetFrameTime(scene_.frameTimeMs);
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
     device_->SetGround(scene_.ground);
