@@ -1,0 +1,232 @@
+// The graph editor: each behaviour a node with its inputs on the left and
+// its outputs on the right, the behaviours of one owner in a box named after
+// it (as `hyplay graph` draws them), each link an edge with its delay.
+// Node positions live in the page only: the scene format has no place for them.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { ReactFlow, Background, Controls, Panel, useNodesInitialized, useNodesState, useReactFlow } from '@xyflow/react';
+import { BehaviorNode, OwnerBox } from './nodes.jsx';
+import { LinkEdge } from './LinkEdge.jsx';
+import { Catalogue } from './Catalogue.jsx';
+import { addBehavior, addLink, behaviorsOf, findBlock, linksOf, objectsOf, removeBehaviors, setDelay, splitRef, startsOf } from './scene.js';
+
+const nodeTypes = { behavior: BehaviorNode, owner: OwnerBox };
+const edgeTypes = { link: LinkEdge };
+const column = 250;
+const pad = 18;
+const title = 26;
+
+// The ports a behaviour shows: its block's, plus any name the scene uses
+// that the block lacks (so a link to it still shows, for the player to refuse).
+function portsOf(doc, behavior, block) {
+  const inputs = [...(block?.inputs ?? [])];
+  const outputs = [...(block?.outputs ?? [])];
+  for (const link of linksOf(doc)) {
+    const from = splitRef(link.from);
+    const to = splitRef(link.to);
+    if (from?.id === behavior.id && !outputs.includes(from.name)) outputs.push(from.name);
+    if (to?.id === behavior.id && !inputs.includes(to.name)) inputs.push(to.name);
+  }
+  return { inputs, outputs };
+}
+
+const estimateHeight = (ports) => 46 + 20 * Math.max(ports.inputs.length, ports.outputs.length, 1);
+
+// Each owner's behaviours stacked in a box, the boxes packed into columns
+// (the shortest column takes the next), in the order of their first behaviour.
+function autoLayout(doc, sizes) {
+  const owners = [];
+  for (const b of behaviorsOf(doc)) if (!owners.includes(b.owner ?? null)) owners.push(b.owner ?? null);
+  const columns = Array.from({ length: Math.max(1, Math.round(Math.sqrt(owners.length * 0.8))) }, () => 0);
+  const at = new Map();
+  for (const owner of owners) {
+    const k = columns.indexOf(Math.min(...columns));
+    let y = columns[k] + title + pad;
+    for (const b of behaviorsOf(doc).filter((x) => (x.owner ?? null) === owner)) {
+      at.set(b.id, { x: k * (column + 2 * pad + 40) + pad, y });
+      y += sizes.get(b.id) + 16;
+    }
+    columns[k] = y - 16 + pad + 30;
+  }
+  return at;
+}
+
+// The owners' boxes around their behaviours, wherever these were moved.
+function ownerBoxes(doc, nodes) {
+  const boxes = new Map();
+  for (const node of nodes) {
+    if (node.type !== 'behavior' || !node.data.behavior.owner) continue;
+    const w = node.measured?.width ?? column;
+    const h = node.measured?.height ?? node.data.height;
+    const box = boxes.get(node.data.behavior.owner) ?? { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+    box.x0 = Math.min(box.x0, node.position.x);
+    box.y0 = Math.min(box.y0, node.position.y);
+    box.x1 = Math.max(box.x1, node.position.x + w);
+    box.y1 = Math.max(box.y1, node.position.y + h);
+    boxes.set(node.data.behavior.owner, box);
+  }
+  const classes = new Map(objectsOf(doc).map((o) => [o.name, o.class ?? 'entity']));
+  return [...boxes].map(([owner, b]) => {
+    const size = { width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad + title };
+    return {
+    id: `owner:${owner}`,
+    type: 'owner',
+    position: { x: b.x0 - pad, y: b.y0 - pad - title },
+    data: { owner, cls: classes.get(owner) ?? 'not in the scene' },
+    ...size,
+    measured: size,  // drawn at once: the box's size is what it was given
+    draggable: false,
+    selectable: false,
+    focusable: false,
+  };
+  });
+}
+
+// Places the behaviours the author has not moved, then draws the boxes around them.
+function arrange(doc, nodes, moved) {
+  const behaviors = nodes.filter((n) => n.type === 'behavior');
+  const auto = autoLayout(doc, new Map(behaviors.map((n) => [n.id, n.measured?.height ?? n.data.height])));
+  const placed = behaviors.map((n) => {
+    const p = moved.get(n.id) ?? auto.get(n.id) ?? n.position;
+    return p.x === n.position?.x && p.y === n.position?.y ? n : { ...n, position: p };
+  });
+  return [...ownerBoxes(doc, placed), ...placed];
+}
+
+// Fits a new scene's graph into the pane once its nodes have their sizes.
+function FitOnLoad() {
+  const initialized = useNodesInitialized();
+  const { fitView } = useReactFlow();
+  const done = useRef(false);
+  useEffect(() => {
+    if (initialized && !done.current) {
+      done.current = true;
+      setTimeout(() => fitView({ padding: 0.06, maxZoom: 1 }), 60);  // after the boxes follow the measured nodes
+    }
+  }, [initialized, fitView]);
+  return null;
+}
+
+export function GraphPane({ doc, generation, catalogue, selected, onSelect, applyDoc }) {
+  const moved = useRef(new Map());  // where the author put nodes
+  const [nodes, setNodes, onNodesChangeBase] = useNodesState([]);
+  const [adding, setAdding] = useState(false);
+  const docRef = useRef(doc);
+  docRef.current = doc;
+  const lastGeneration = useRef(generation);
+
+  // The nodes follow the document; a node keeps where it was put and its measured size.
+  useEffect(() => {
+    if (lastGeneration.current !== generation) {
+      moved.current.clear();
+      lastGeneration.current = generation;
+    }
+    if (!doc) return setNodes([]);
+    setNodes((previous) => {
+      const old = new Map(previous.map((n) => [n.id, n]));
+      const next = behaviorsOf(doc).map((behavior) => {
+        const block = findBlock(catalogue, behavior.block);
+        const ports = portsOf(doc, behavior, block);
+        const prev = old.get(behavior.id);
+        return {
+          id: behavior.id,
+          type: 'behavior',
+          position: prev?.position ?? { x: 0, y: 0 },
+          ...(prev?.measured ? { measured: prev.measured } : {}),
+          selected: behavior.id === selected,
+          data: { behavior, block, ports, starts: startsOf(doc, behavior.id), height: estimateHeight(ports) },
+        };
+      });
+      return arrange(doc, next, moved.current);
+    });
+    return undefined;
+  }, [doc, catalogue, generation]);
+
+  useEffect(() => {
+    setNodes((ns) => ns.map((n) => (n.type === 'behavior' && n.selected !== (n.id === selected) ? { ...n, selected: n.id === selected } : n)));
+  }, [selected]);
+
+  const onNodesChange = (changes) => {
+    for (const change of changes.toArray())
+      if (change.type === 'position' && change.position && !change.id.startsWith('owner:')) moved.current.set(change.id, change.position);
+    onNodesChangeBase(changes);
+    setNodes((ns) => arrange(docRef.current, ns, moved.current));
+  };
+
+  const edges = useMemo(
+    () =>
+      linksOf(doc ?? {}).map((link, index) => {
+        const from = splitRef(link.from);
+        const to = splitRef(link.to);
+        return {
+          id: `link:${index}`,
+          type: 'link',
+          source: from?.id ?? '',
+          sourceHandle: `out:${from?.name}`,
+          target: to?.id ?? '',
+          targetHandle: `in:${to?.name}`,
+          data: { delay: link.delay ?? 0, from: link.from, to: link.to, onDelay: (d) => applyDoc((x) => setDelay(x, index, d)) },
+        };
+      }),
+    [doc, applyDoc],
+  );
+
+  const onConnect = ({ source, sourceHandle, target, targetHandle }) =>
+    applyDoc((x) => addLink(x, `${source}/${sourceHandle.slice(4)}`, `${target}/${targetHandle.slice(3)}`));
+
+  const onDelete = ({ nodes: goneNodes, edges: goneEdges }) =>
+    applyDoc((x) => {
+      const ids = new Set(goneNodes.filter((n) => n.type === 'behavior').map((n) => n.id));
+      const links = new Set(goneEdges.map((e) => `${e.data.from}\n${e.data.to}`));
+      let next = { ...x, links: linksOf(x).filter((l) => !links.has(`${l.from}\n${l.to}`)) };
+      if (!('links' in x)) delete next.links;
+      if (ids.size) {
+        next = removeBehaviors(next, ids);
+        if (ids.has(selected)) onSelect(null);
+      }
+      return next;
+    });
+
+  const add = (block) => {
+    const result = addBehavior(docRef.current, block);
+    applyDoc(result.doc);
+    onSelect(result.id);
+    setAdding(false);
+  };
+
+  return (
+    <section className="pane graph" aria-label="graph editor">
+      <ReactFlow
+        key={generation}
+        nodes={nodes}
+        edges={edges}
+        nodeTypes={nodeTypes}
+        edgeTypes={edgeTypes}
+        onNodesChange={onNodesChange}
+        onConnect={onConnect}
+        onDelete={onDelete}
+        onSelectionChange={({ nodes: picked }) => {
+          const first = picked.find((n) => n.type === 'behavior');
+          if ((first?.id ?? null) !== selected) onSelect(first?.id ?? null);
+        }}
+        isValidConnection={(c) => c.sourceHandle?.startsWith('out:') && c.targetHandle?.startsWith('in:')}
+        deleteKeyCode={['Delete', 'Backspace']}
+        colorMode="dark"
+        minZoom={0.2}
+        proOptions={{ hideAttribution: true }}
+      >
+        <FitOnLoad />
+        <Background gap={20} size={1} />
+        <Controls showInteractive={false} position="bottom-right" />
+        <Panel position="top-right">
+          <button type="button" className="add-block" onClick={() => setAdding((a) => !a)} disabled={!doc || !catalogue}>
+            + Add block
+          </button>
+          {adding && <Catalogue catalogue={catalogue} onPick={add} onClose={() => setAdding(false)} />}
+        </Panel>
+        {doc && !behaviorsOf(doc).length && (
+          <Panel position="top-center" className="empty">No behaviours yet: add a block from the catalogue.</Panel>
+        )}
+      </ReactFlow>
+    </section>
+  );
+}
