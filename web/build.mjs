@@ -1,8 +1,8 @@
-// Bundles the page: `node web/build.mjs DIR [--stub]` writes DIR/app.js,
-// DIR/app.css, DIR/index.html and DIR/examples/ (the example scenes and the
-// model files they name). The player core's emscripten output is copied into
-// DIR by scripts/playground; --stub uses tests/browser/stub-player.js in its
-// place, for working on the page alone.
+// Bundles the page: `node web/build.mjs DIR` writes DIR/app.js, DIR/app.css,
+// DIR/index.html and DIR/examples/ (the example scenes and the model files
+// they name). The player core's emscripten output (hyplay-core.js and .wasm,
+// loaded by web/src/core/player.js at run time) is copied into DIR by
+// scripts/playground.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,20 +11,12 @@ import { fileURLToPath } from 'node:url';
 const web = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(web);
 const args = process.argv.slice(2);
-const stub = args.includes('--stub');
 const out = args.find((a) => !a.startsWith('--'));
 if (!out) {
-  console.error('usage: node web/build.mjs DIR [--stub]');
+  console.error('usage: node web/build.mjs DIR');
   process.exit(2);
 }
 fs.mkdirSync(out, { recursive: true });
-
-const stubCore = {
-  name: 'stub-core',
-  setup(b) {
-    b.onResolve({ filter: /core\/player\.js$/ }, () => ({ path: path.join(root, 'tests/browser/stub-player.js') }));
-  },
-};
 
 try {
   await build({
@@ -39,7 +31,6 @@ try {
     loader: { '.js': 'jsx' },
     external: ['./hyplay-core.js', '*/hyplay-core.js'],
     define: { 'process.env.NODE_ENV': '"production"' },
-    plugins: stub ? [stubCore] : [],
     logLevel: 'warning',
   });
 } catch {
@@ -74,5 +65,3 @@ for (const file of fs.readdirSync(examples).filter((f) => f.endsWith('.json')).s
     if (typeof object.model === 'string') copyAsset(object.model, path.resolve(examples, object.model));
 }
 fs.writeFileSync(path.join(dest, 'index.json'), JSON.stringify(index, null, 1));
-// The stub's catalogue: `hyplay blocks --format json` saved to HYPLAY_BLOCKS_JSON.
-if (stub) fs.copyFileSync(process.env.HYPLAY_BLOCKS_JSON, path.join(out, 'stub-blocks.json'));

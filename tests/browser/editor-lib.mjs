@@ -1,56 +1,49 @@
-// What the editor's browser tests share: a static server for the built
-// page, Chromium through puppeteer-core, downloads caught in a folder,
-// screenshots for docs/playground.md.
-import http from 'node:http';
+// What the editor's browser tests share beyond browser.mjs: the built site
+// served, a page with its downloads caught in a folder, files given to the
+// page's pickers, screenshots for docs/playground.md.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { launch } from './browser.mjs';
+import { serve } from './server.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-// The page's pinned packages are installed under web/.
-const puppeteer = createRequire(path.join(root, 'web/package.json'))('puppeteer-core');
+export const nativePlayer = process.env.HYPLAY_NATIVE ?? path.join(root, 'build/release/bin/hyplay');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json', '.wasm': 'application/wasm' };
-
-export function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const file = path.join(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/\/$/, '/index.html'));
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
-      'Cross-Origin-Opener-Policy': 'same-origin',
-      'Cross-Origin-Embedder-Policy': 'require-corp',
-    });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() })));
+// The site scripts/playground --build wrote (HYPLAY_SITE, else build/web/site), served, and a browser.
+export async function start() {
+  const site = process.env.HYPLAY_SITE ?? path.join(root, 'build/web/site');
+  if (!fs.existsSync(path.join(site, 'hyplay-core.wasm'))) throw new Error(`${site}: no playground built there (scripts/playground --build DIR)`);
+  const { server, url } = await serve(site);
+  const browser = await launch({ width: 1280, height: 720 });
+  return { url, browser, close: async () => { await browser.close(); server.close(); } };
 }
 
-export async function launch() {
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--window-size=1280,720'],
-    defaultViewport: { width: 1280, height: 720 },
-  });
-}
-
-// A page of the playground with its downloads going to a fresh folder.
-export async function openPage(browser, url) {
+// The page at url (paused: the test drives the frames), with a folder for its downloads.
+export async function openPage(browser, url, { beforeLoad } = {}) {
   const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-downloads-'));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.hyplay && document.querySelector('.node, .empty'), { timeout: 30000 });
+  if (beforeLoad) await beforeLoad(page);
+  const u = new URL(url);
+  u.searchParams.set('paused', '');
+  await page.goto(u.href);
+  await page.waitForFunction(() => window.hyplayReady === true, { timeout: 60000 });
   return { page, downloads, errors };
+}
+
+// Opens a scene through the page's file picker, as a user picks a file.
+export async function pickScene(page, name, text) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playground-pick-'));
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, text);
+  const input = await page.$('input[data-testid="open"]');
+  await input.uploadFile(file);
+  await page.waitForFunction((t) => window.hyplay.scene() === t, { timeout: 20000 }, text);
 }
 
 // The file a click downloads, once it is whole.
@@ -65,4 +58,30 @@ export async function downloaded(downloads, name, click) {
   throw new Error(`${name} was not downloaded`);
 }
 
+export const clickText = async (page, selector, text) => {
+  const handle = await page.waitForFunction(
+    (s, t) => [...document.querySelectorAll(s)].find((e) => e.textContent.trim() === t),
+    {},
+    selector,
+    text,
+  );
+  await handle.asElement().click();
+};
+
+// A drag with the mouse from the centre of one element to another's (a link between two ports).
+export async function drag(page, fromSelector, toSelector) {
+  const box = async (s) => (await (await page.waitForSelector(s)).boundingBox());
+  const a = await box(fromSelector);
+  const b = await box(toSelector);
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 4 });
+  await page.mouse.up();
+}
+
 export const screenshot = (page, name) => page.screenshot({ path: path.join(root, 'docs', `playground-${name}.png`) });
+
+// The trace's lines for one object, as parsed JSON.
+export const traceOf = (trace, object) =>
+  trace.trim().split('\n').map((l) => JSON.parse(l)).filter((l) => l.object === object);

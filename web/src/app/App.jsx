@@ -12,6 +12,16 @@ import { addModelEntity, formatScene, objectsOf, parseScene } from './scene.js';
 import { download, readFiles } from './files.js';
 import { sceneFromHash, shareLink } from './share.js';
 
+// An example scene with the model files it names, fetched from the site's examples/.
+async function openExampleWith(player, index, name, loadText) {
+  const text = await (await fetch(`examples/${name}`)).text();
+  for (const object of objectsOf(JSON.parse(text))) {
+    const url = index.files[object.model];
+    if (url) player.addFile(object.model, new Uint8Array(await (await fetch(url)).arrayBuffer()));
+  }
+  return loadText(text, name);
+}
+
 const baseName = (name) => name.replace(/\.json$/i, '');
 
 export function App() {
@@ -53,6 +63,7 @@ export function App() {
         return false;
       }
       docRef.current = next;
+      setCatalogue(player.blocks());  // the modules are registered with the first scene
       setDoc(next);
       setFileName(name);
       setSelected(null);
@@ -100,14 +111,7 @@ export function App() {
     setNote(`added ${assets.map((a) => a.name).join(', ')}`);
   }, [applyDoc, loadText]);
 
-  const openExample = useCallback(async (name) => {
-    const text = await (await fetch(`examples/${name}`)).text();
-    for (const object of objectsOf(JSON.parse(text))) {
-      const url = examples.files[object.model];
-      if (url) playerRef.current.addFile(object.model, new Uint8Array(await (await fetch(url)).arrayBuffer()));
-    }
-    return loadText(text, name);
-  }, [examples, loadText]);
+  const openExample = useCallback((name) => openExampleWith(playerRef.current, examples, name, loadText), [examples, loadText]);
 
   useEffect(() => {
     let gone = false;
@@ -116,7 +120,6 @@ export function App() {
       if (gone) return;
       playerRef.current = player;
       player.on('error', (message) => setError(message));
-      setCatalogue(player.blocks());
       setReady(true);
       const index = await fetch('examples/index.json').then((r) => (r.ok ? r.json() : null)).catch(() => null);
       if (index) setExamples(index);
@@ -124,15 +127,15 @@ export function App() {
         setError(`the link's scene cannot be read (${e.message})`);
         return null;
       });
-      if (shared !== null) return loadText(shared, 'shared.json');
-      if (index?.scenes.includes('tour.json')) {
-        const text = await (await fetch('examples/tour.json')).text();
-        for (const object of objectsOf(JSON.parse(text))) {
-          const url = index.files[object.model];
-          if (url) player.addFile(object.model, new Uint8Array(await (await fetch(url)).arrayBuffer()));
-        }
-        await loadText(text, 'tour.json');
+      // The first scene: the link's, else the tour (else the first example that loads).
+      let first = shared !== null && (await loadText(shared, 'shared.json'));
+      for (const name of shared !== null ? [] : ['tour.json', ...(index?.scenes ?? [])]) {
+        if (first || !index?.scenes.includes(name)) continue;
+        first = await openExampleWith(player, index, name, loadText);
       }
+      window.hyplayReady = true;
+      // ?paused leaves real-time play off: scripts and tests drive the frames.
+      if (first && !new URLSearchParams(location.search).has('paused')) player.resume();
     })().catch((e) => setError(e.message));
     return () => {
       gone = true;

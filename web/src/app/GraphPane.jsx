@@ -81,7 +81,9 @@ function ownerBoxes(doc, nodes) {
   });
 }
 
-// Places the behaviours the author has not moved, then draws the boxes around them.
+// Places the behaviours the author has not moved, then draws the boxes
+// around them. Unchanged nodes stay the same objects (and an unchanged
+// list the same list), so the flow's store settles.
 function arrange(doc, nodes, moved) {
   const behaviors = nodes.filter((n) => n.type === 'behavior');
   const auto = autoLayout(doc, new Map(behaviors.map((n) => [n.id, n.measured?.height ?? n.data.height])));
@@ -89,7 +91,11 @@ function arrange(doc, nodes, moved) {
     const p = moved.get(n.id) ?? auto.get(n.id) ?? n.position;
     return p.x === n.position?.x && p.y === n.position?.y ? n : { ...n, position: p };
   });
-  return [...ownerBoxes(doc, placed), ...placed];
+  const old = new Map(nodes.filter((n) => n.type === 'owner').map((n) => [n.id, n]));
+  const same = (a, b) => a && a.position.x === b.position.x && a.position.y === b.position.y && a.width === b.width && a.height === b.height && a.data.cls === b.data.cls;
+  const boxes = ownerBoxes(doc, placed).map((b) => (same(old.get(b.id), b) ? old.get(b.id) : b));
+  const next = [...boxes, ...placed];
+  return next.length === nodes.length && next.every((n, k) => n === nodes[k]) ? nodes : next;
 }
 
 // Fits a new scene's graph into the pane once its nodes have their sizes.
@@ -146,6 +152,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
   }, [selected]);
 
   const onNodesChange = (changes) => {
+    if (changes.isEmpty()) return;
     for (const change of changes.toArray())
       if (change.type === 'position' && change.position && !change.id.startsWith('owner:')) moved.current.set(change.id, change.position);
     onNodesChangeBase(changes);
@@ -204,10 +211,8 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         onNodesChange={onNodesChange}
         onConnect={onConnect}
         onDelete={onDelete}
-        onSelectionChange={({ nodes: picked }) => {
-          const first = picked.find((n) => n.type === 'behavior');
-          if ((first?.id ?? null) !== selected) onSelect(first?.id ?? null);
-        }}
+        onNodeClick={(_, node) => node.type === 'behavior' && onSelect(node.id)}
+        onPaneClick={() => onSelect(null)}
         isValidConnection={(c) => c.sourceHandle?.startsWith('out:') && c.targetHandle?.startsWith('in:')}
         deleteKeyCode={['Delete', 'Backspace']}
         colorMode="dark"

@@ -38,6 +38,7 @@ function NumberField({ value, onValue, label, step = 'any', integer = false }) {
       aria-label={label}
       step={integer ? 1 : step}
       value={draft}
+      onFocus={(e) => e.target.select()}
       onChange={(e) => {
         setDraft(e.target.value);
         if (e.nativeEvent.inputType === undefined) done(e.target.value);  // the spinner's arrows

@@ -16,10 +16,13 @@ export async function shareLink(text, base = location.href) {
   return `${base.replace(/#.*$/, '')}#scene=${toBase64Url(packed)}`;
 }
 
-// The scene text a page's address holds, or null when it holds none.
+// The scene text a page's address holds, or null when it holds none. A
+// scene written out as URI-encoded JSON (a hand-made link) is read too.
 export async function sceneFromHash(hash = location.hash) {
-  const match = /^#(?:.*&)?scene=([A-Za-z0-9_-]+)/.exec(hash);
+  const match = /^#(?:.*&)?scene=([^&]*)/.exec(hash);
   if (!match) return null;
+  const plain = decodeURIComponent(match[1]);
+  if (plain.trimStart().startsWith('{')) return plain;
   const bytes = await through(fromBase64Url(match[1]), new DecompressionStream('deflate-raw'));
   return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
 }
