@@ -35,9 +35,11 @@ const cameraScene = `{
 test('the editor adds a Set FOV, links it and sets its angle; the trace and hyplay run show the new field of view', async () => {
   const { page, downloads, errors } = await openPage(env.browser, env.url);
   await pickScene(page, 'fov.json', cameraScene);
+  await page.evaluate(() => window.hyplay.play(1));
 
   await clickText(page, 'button', '+ Add block');
   await page.type('.catalogue input', 'fov');
+  await screenshot(page, 'catalogue');
   await page.click('.catalogue-block[data-block="Set FOV"]');
   await page.waitForSelector('[data-behavior="set_fov"]');
   await drag(page, '[data-behavior="go"] [data-port="out:Out"]', '[data-behavior="set_fov"] [data-port="in:In"]');
@@ -55,7 +57,7 @@ test('the editor adds a Set FOV, links it and sets its angle; the trace and hypl
     await window.hyplay.play(6);
     return window.hyplay.trace();
   });
-  const fov = traceOf(trace, 'Cam').map((l) => l.fov);
+  const fov = traceOf(trace, 'Cam').slice(-6).map((l) => l.fov);  // the edited scene's frames 0 to 5
   assert.ok(Math.abs(fov[0] - (50 * Math.PI) / 180) < 1e-5, `before the link fires: ${fov[0]}`);
   assert.ok(Math.abs(fov.at(-1) - Math.PI / 6) < 1e-5, `after: ${fov.at(-1)}`);
   await page.evaluate(() => window.hyplay.play(14));
@@ -125,12 +127,10 @@ test('a bad edit shows the one-line message and the scene plays on; a refused va
   await delay.click();
   await delay.type('2000000');
   await page.keyboard.press('Enter');
-  const message = await page.waitForFunction(() => {
-    const m = document.querySelector('.message.error');
-    return m && m.textContent;
-  });
-  const line = await message.jsonValue();
-  assert.match(line, /links\[0\]\.delay/);
+  await page.waitForSelector('.message.error');
+  // The player's line, then the page's note that the edit was not applied.
+  const line = await page.evaluate(() => document.querySelector('.message.error').firstChild.textContent);
+  assert.match(line, /^scene\.json: links\[0\]\.delay: /);
   assert.ok(!line.includes('\n'));
   const after = await page.evaluate(async () => {
     const before = window.hyplay.state().frame;

@@ -38,6 +38,7 @@ export function App() {
   const [generation, setGeneration] = useState(0);  // a new scene: the graph lays itself out again
   const [examples, setExamples] = useState({ scenes: [], files: {} });
   const [dragging, setDragging] = useState(false);
+  const [editFailed, setEditFailed] = useState(false);  // the error is an edit's: the last good scene plays
   const [catalogue, setCatalogue] = useState(null);
 
   // One change at a time reaches the player, in the order they were made.
@@ -69,6 +70,7 @@ export function App() {
       setSelected(null);
       setGeneration((g) => g + 1);
       setError(null);
+      setEditFailed(false);
       return true;
     }), []);
 
@@ -83,8 +85,10 @@ export function App() {
       try {
         await playerRef.current.edit(text);
         setError(null);
+        setEditFailed(false);
       } catch (e) {
         setError(e.message);
+        setEditFailed(true);
       }
     });
   }, []);
@@ -192,9 +196,10 @@ export function App() {
       <TopBar fileName={fileName} ready={ready && !!doc} examples={examples.scenes} actions={actions} />
       <div className={`message${error ? ' error' : note ? ' note' : ''}`} role="status" data-testid="message">
         {error ?? note ?? 'Edits apply to the running scene at once.'}
+        {error && editFailed && <span className="plays-on"> (not applied: the running scene plays on)</span>}
       </div>
       <main className="panes">
-        <ViewPane canvasRef={canvasRef} player={ready ? player : null} frames={doc?.frames ?? 200} />
+        <ViewPane canvasRef={canvasRef} player={ready ? player : null} frames={doc?.frames ?? 200} objects={doc ? objectsOf(doc) : []} />
         <GraphPane
           doc={doc}
           generation={generation}

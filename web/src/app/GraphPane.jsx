@@ -11,7 +11,8 @@ import { addBehavior, addLink, behaviorsOf, findBlock, linksOf, objectsOf, remov
 
 const nodeTypes = { behavior: BehaviorNode, owner: OwnerBox };
 const edgeTypes = { link: LinkEdge };
-const column = 250;
+const column = 210;  // a node's width, about
+const gap = 70;  // between columns, for the links and their delays
 const pad = 18;
 const title = 26;
 
@@ -31,21 +32,52 @@ function portsOf(doc, behavior, block) {
 
 const estimateHeight = (ports) => 46 + 20 * Math.max(ports.inputs.length, ports.outputs.length, 1);
 
-// Each owner's behaviours stacked in a box, the boxes packed into columns
-// (the shortest column takes the next), in the order of their first behaviour.
+// How far down the links each behaviour stands (0 for one no link reaches),
+// as a layered drawing ranks them; loops are cut where they close.
+function ranks(doc) {
+  const ids = behaviorsOf(doc).map((b) => b.id);
+  const rank = new Map(ids.map((id) => [id, 0]));
+  const edges = linksOf(doc).map((l) => [splitRef(l.from)?.id, splitRef(l.to)?.id]).filter(([f, t]) => rank.has(f) && rank.has(t) && f !== t);
+  for (let pass = 0; pass < ids.length; ++pass) {
+    let changed = false;
+    for (const [f, t] of edges)
+      if (rank.get(t) < rank.get(f) + 1 && rank.get(f) + 1 < ids.length) {
+        rank.set(t, rank.get(f) + 1);
+        changed = true;
+      }
+    if (!changed) break;
+  }
+  return rank;
+}
+
+// Each owner's behaviours in a box, left to right by rank (a column a rank
+// present), the boxes in rows in the order of their first behaviour.
 function autoLayout(doc, sizes) {
   const owners = [];
   for (const b of behaviorsOf(doc)) if (!owners.includes(b.owner ?? null)) owners.push(b.owner ?? null);
-  const columns = Array.from({ length: Math.max(1, Math.round(Math.sqrt(owners.length * 0.8))) }, () => 0);
+  const rank = ranks(doc);
   const at = new Map();
+  const rowWidth = 3 * (column + gap);
+  let x = 0;
+  let y = 0;
+  let rowHeight = 0;
   for (const owner of owners) {
-    const k = columns.indexOf(Math.min(...columns));
-    let y = columns[k] + title + pad;
-    for (const b of behaviorsOf(doc).filter((x) => (x.owner ?? null) === owner)) {
-      at.set(b.id, { x: k * (column + 2 * pad + 40) + pad, y });
-      y += sizes.get(b.id) + 16;
+    const members = behaviorsOf(doc).filter((b) => (b.owner ?? null) === owner);
+    const columns = [...new Set(members.map((b) => rank.get(b.id)))].sort((p, q) => p - q);
+    const width = columns.length * (column + gap) - gap + 2 * pad;
+    if (x > 0 && x + width > rowWidth) {
+      x = 0;
+      y += rowHeight + 40;
+      rowHeight = 0;
     }
-    columns[k] = y - 16 + pad + 30;
+    const heights = columns.map(() => title + pad);
+    for (const b of members) {
+      const k = columns.indexOf(rank.get(b.id));
+      at.set(b.id, { x: x + pad + k * (column + gap), y: y + heights[k] });
+      heights[k] += sizes.get(b.id) + 16;
+    }
+    rowHeight = Math.max(rowHeight, Math.max(...heights) - 16 + pad);
+    x += width + 40;
   }
   return at;
 }

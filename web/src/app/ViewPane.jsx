@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : String(v));
 
-export function ViewPane({ canvasRef, player, frames }) {
+export function ViewPane({ canvasRef, player, frames, objects }) {
   const [state, setState] = useState(null);
   const [director, setDirector] = useState(false);
   const [guides, setGuides] = useState(false);
@@ -106,6 +106,15 @@ export function ViewPane({ canvasRef, player, frames }) {
         <dt>Field of view</dt>
         <dd>{camera ? `${fixed(camera.fov_degrees, 2)}°` : '–'}</dd>
       </dl>
+      <h3>Objects</h3>
+      <ul className="objects">
+        {objects.map((o) => (
+          <li key={o.name} className={o.name === camera?.name ? 'live' : ''}>
+            <span>{o.name}</span>
+            <span className="object-class">{(o.class ?? 'entity').replace('_', ' ')}{o.model ? ', model' : ''}</span>
+          </li>
+        ))}
+      </ul>
     </section>
   );
 }
