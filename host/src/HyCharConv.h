@@ -2,7 +2,7 @@
 // numbers. The web build's libc++ has them for integers only: there, floats
 // go through the C library with the same results (the shortest digits that
 // read back to the value, laid out fixed or scientific, whichever is shorter,
-// fixed on a tie; no leading space, '+' or hexadecimal accepted).
+// fixed on a tie, a whole number exactly; no leading space, '+' or hexadecimal accepted).
 #pragma once
 
 #include <charconv>
@@ -69,8 +69,12 @@ std::to_chars_result to_chars(char* first, char* last, T value) {
       const int exponent = std::atoi(s.c_str() + e + 1);
       const int count = static_cast<int>(digits.size());
       std::string fixed;
-      if (exponent >= count - 1) fixed = digits + std::string(static_cast<std::size_t>(exponent - count + 1), '0');
-      else if (exponent >= 0) fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+      // A whole number is written exactly, as to_chars does ("123456792", not "123456790").
+      if (exponent >= count - 1) {
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+        fixed = whole;
+      } else if (exponent >= 0) fixed = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
       else fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
       std::string scientific = s.substr(negative ? 1 : 0);
       text = (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);

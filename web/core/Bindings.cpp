@@ -10,6 +10,7 @@ EMSCRIPTEN_BINDINGS(hyplay_core) {
       .function("play", &WebPlayer::Play)
       .function("restart", &WebPlayer::Restart)
       .function("trace", &WebPlayer::Trace)
+      .function("setTracing", &WebPlayer::SetTracing)
       .function("blocks", &WebPlayer::Blocks)
       .function("state", &WebPlayer::State)
       .function("takeLog", &WebPlayer::TakeLog)

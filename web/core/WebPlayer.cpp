@@ -84,7 +84,7 @@ void WebPlayer::Begin(Run& run) {
   const float height = static_cast<float>(device_ ? gl_.Height() : run.scene.height);
   run.context.RenderContext().SetViewRect({0.0f, 0.0f, width, height});
   run.context.RenderContext().SetActiveCamera(run.scene.activeCamera);
-  run.context.SetObserver(&run.writer);
+  run.context.SetObserver(tracing_ ? &run.writer : nullptr);
   run.context.SendMessageToAll(HYMSG_SCENEACTIVATED);
   run.context.SendMessageToAll(HYMSG_RESET);
 }
@@ -102,11 +102,20 @@ void WebPlayer::Frame(Run& run) {
   context.RunFrame(scene.frameTimeMs);
 }
 
-int WebPlayer::Play(int frames) {
+int WebPlayer::Play(int frames, bool draw) {
   if (!run_) return 0;
   if (device_) gl_.MakeCurrent();
+  // Frames not drawn change nothing a frame drawn later shows.
+  HyHostRenderContext& render = run_->context.RenderContext();
+  render.SetDevice(draw ? device_.get() : nullptr);
   for (int i = 0; i < frames; ++i) Frame(*run_);
+  render.SetDevice(device_.get());
   return frames > 0 ? frames : 0;
+}
+
+void WebPlayer::SetTracing(bool on) {
+  tracing_ = on;
+  if (run_) run_->context.SetObserver(on ? &run_->writer : nullptr);
 }
 
 std::string WebPlayer::Blocks() {

@@ -32,10 +32,12 @@ class WebPlayer {
   // success; otherwise the player's one-line message, and the running scene
   // stays as it was.
   std::string Load(const std::string& text);
-  // Plays frames frames, drawing each; returns how many ran.
-  int Play(int frames);
+  // Plays frames frames, drawing each (draw: false, none); returns how many ran.
+  int Play(int frames, bool draw = true);
   // Starts the loaded scene again from frame 0 (its trace too).
   std::string Restart();
+  // Whether the frames from now on are traced (they are unless told).
+  void SetTracing(bool on);
   // The trace of the scene since it was loaded, as `hyplay run --trace` writes it.
   std::string Trace() const { return run_ ? run_->trace.str() : std::string(); }
   // The catalogue of the loaded modules as `hyplay blocks --format json` prints it.
@@ -77,4 +79,5 @@ class WebPlayer {
   std::string device_error_;
   std::unique_ptr<Run> run_;
   std::vector<std::string> log_;
+  bool tracing_ = true;
 };

@@ -124,6 +124,10 @@ export function App() {
       if (gone) return;
       playerRef.current = player;
       player.on('error', (message) => setError(message));
+      // When the first frame was drawn, since the page began to load (the benchmarks read it).
+      player.on('frame', () => {
+        window.hyplayFirstFrame ??= performance.now();
+      });
       setReady(true);
       const index = await fetch('examples/index.json').then((r) => (r.ok ? r.json() : null)).catch(() => null);
       if (index) setExamples(index);
@@ -194,7 +198,7 @@ export function App() {
   return (
     <div className={`app${dragging ? ' dragging' : ''}`} {...drop}>
       <TopBar fileName={fileName} ready={ready && !!doc} examples={examples.scenes} actions={actions} />
-      <div className={`message${error ? ' error' : note ? ' note' : ''}`} role="status" data-testid="message">
+      <div id="status" className={`message${error ? ' error' : note ? ' note' : ''}`} role="status">
         {error ?? note ?? 'Edits apply to the running scene at once.'}
         {error && editFailed && <span className="plays-on"> (not applied: the running scene plays on)</span>}
       </div>

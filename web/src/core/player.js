@@ -59,7 +59,8 @@ function makePlayer(core, native, canvas, options) {
     return new Error(message);
   };
   const frame = () => {
-    native.play(1);
+    readGamepads(native);
+    native.play(1, true);
     flushLog();
     if (listeners.frame.length) emit('frame', state());
   };
@@ -77,7 +78,6 @@ function makePlayer(core, native, canvas, options) {
   // Real time: one scene frame per frame time, on the browser's frames.
   const tick = (now) => {
     requestAnimationFrame(tick);
-    pollGamepads();
     if (paused || !loaded) { lastTick = null; return; }
     const step = JSON.parse(native.state()).frame_time_ms || 20;
     owed += lastTick === null ? step : now - lastTick;
@@ -125,15 +125,28 @@ function makePlayer(core, native, canvas, options) {
     seek(target) {
       if (!loaded) return;
       native.restart();
-      native.play(Math.max(0, target | 0));
+      const frames = Math.max(0, target | 0);
+      // Only the chosen frame is drawn.
+      if (frames > 1) native.play(frames - 1, false);
+      if (frames > 0) native.play(1, true);
       flushLog();
       if (listeners.frame.length) emit('frame', state());
     },
     state,
+    // Whether frames from now on are traced (on unless told; a long
+    // real-time session may turn it off to keep its memory).
+    setTracing(on) { native.setTracing(Boolean(on)); },
+    // For the benchmarks: frames run without drawing; milliseconds taken.
+    timeUndrawn(frames) {
+      const start = performance.now();
+      native.play(frames, false);
+      return performance.now() - start;
+    },
     setView() {},
     setGuides() {},
+    // A relative path is beside the scene; an absolute one stays as it is.
     addFile(path, bytes) {
-      const full = `/scene/${String(path).replace(/^\/+/, '')}`;
+      const full = String(path).startsWith('/') ? String(path) : `/scene/${path}`;
       core.FS.mkdirTree(full.slice(0, full.lastIndexOf('/')) || '/');
       core.FS.writeFile(full, bytes);
     },
@@ -143,7 +156,6 @@ function makePlayer(core, native, canvas, options) {
     },
   };
   attachInput(canvas, native);
-  function pollGamepads() { readGamepads(native); }
   window.hyplay = player;
   if (options.autoplay) player.resume();
   return player;
