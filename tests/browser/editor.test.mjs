@@ -154,6 +154,19 @@ test('a bad edit shows the one-line message and the scene plays on; a refused va
   const host = await page.evaluate(() => window.hyplay.checkValue('Float', 'abc'));
   assert.equal(fieldError, host.message);
   assert.equal(await page.evaluate(() => window.hyplay.scene()), scene);
+
+  // Mended, the edit applies; an object is picked from the scene's objects.
+  const mend = await page.waitForSelector('input[data-link="go/Out>again/In"]');
+  await mend.click();
+  await mend.type('5');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.hyplay.scene().includes('"Near Clip"') === false && !document.querySelector('.message.error'));
+  await clickText(page, 'button', '+ Add block');
+  await page.type('.catalogue input', 'vertigo');
+  await page.click('.catalogue-block[data-block="Vertigo"]');
+  await page.waitForSelector('.inspector select[aria-label="Focal Point"]');
+  await page.select('.inspector select[aria-label="Focal Point"]', 'Box');
+  await page.waitForFunction(() => window.hyplay.scene().includes('"Focal Point": "Box"'));
   await page.close();
 });
 
