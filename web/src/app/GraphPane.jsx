@@ -138,7 +138,7 @@ function FitOnLoad() {
   useEffect(() => {
     if (initialized && !done.current) {
       done.current = true;
-      setTimeout(() => fitView({ padding: 0.06, maxZoom: 1 }), 60);  // after the boxes follow the measured nodes
+      setTimeout(() => fitView({ padding: '20px', maxZoom: 1 }), 60);  // after the boxes follow the measured nodes
     }
   }, [initialized, fitView]);
   return null;
@@ -165,6 +165,8 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         const block = findBlock(catalogue, behavior.block);
         const ports = portsOf(doc, behavior, block);
         const prev = old.get(behavior.id);
+        // A behaviour given another owner goes into that owner's box.
+        if (prev && (prev.data.behavior.owner ?? null) !== (behavior.owner ?? null)) moved.current.delete(behavior.id);
         return {
           id: behavior.id,
           type: 'behavior',
