@@ -32,6 +32,32 @@ const cameraScene = `{
 }
 `;
 
+test("the page opens on the tour, each owner's behaviours in a box named after it", async () => {
+  const { page, errors } = await openPage(env.browser, env.url);
+  await page.waitForSelector('.react-flow__node-owner');
+  const boxes = await page.evaluate(() => {
+    const inside = (outer, inner) => inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+    const nodes = [...document.querySelectorAll('.react-flow__node-behavior')].map((n) => [n.dataset.id, n.getBoundingClientRect()]);
+    return Object.fromEntries(
+      [...document.querySelectorAll('.react-flow__node-owner')].map((box) => {
+        const r = box.getBoundingClientRect();
+        return [box.querySelector('.owner-name').textContent, nodes.filter(([, b]) => inside(r, b)).map(([id]) => id).sort()];
+      }),
+    );
+  });
+  assert.deepEqual(boxes, {
+    Orbiter: ['cut_orbiter', 'orbit'],
+    Zoomer: ['cut_zoomer', 'lens', 'vertigo'],
+    Crane: ['back', 'cut_crane', 'filter'],
+  });
+  await page.evaluate(() => window.hyplay.seek(230));  // replayed, drawn once
+  await page.click('.react-flow__node [data-behavior="vertigo"]');
+  await page.waitForSelector('.inspector[data-behavior="vertigo"]');
+  await screenshot(page, 'tour');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the editor adds a Set FOV, links it and sets its angle; the trace and hyplay run show the new field of view', async () => {
   const { page, downloads, errors } = await openPage(env.browser, env.url);
   await pickScene(page, 'fov.json', cameraScene);

@@ -11,8 +11,8 @@ import { addBehavior, addLink, behaviorsOf, findBlock, linksOf, objectsOf, remov
 
 const nodeTypes = { behavior: BehaviorNode, owner: OwnerBox };
 const edgeTypes = { link: LinkEdge };
-const column = 210;  // a node's width, about
-const gap = 70;  // between columns, for the links and their delays
+const column = 180;  // a node's width
+const gap = 54;  // between columns, for the links and their delays
 const pad = 18;
 const title = 26;
 
