@@ -97,6 +97,12 @@ test('the editor adds a Set FOV, links it and sets its angle; the trace and hypl
   execFileSync(nativePlayer, ['run', path.join(dir, 'fov.json'), '--frames', '6', '--trace', path.join(dir, 'trace.jsonl')], { stdio: 'pipe' });
   const native = traceOf(fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8'), 'Cam').map((l) => l.fov);
   assert.deepEqual(native.map((f) => f.toFixed(5)), fov.map((f) => f.toFixed(5)));
+
+  // Delete takes the behaviour away with its link.
+  await page.click('.react-flow__node [data-behavior="set_fov"]');
+  await page.keyboard.press('Delete');
+  await page.waitForFunction(() => !window.hyplay.scene().includes('set_fov'));
+  assert.deepEqual(JSON.parse(await page.evaluate(() => window.hyplay.scene())).links, []);
   assert.deepEqual(errors, []);
   await page.close();
 });

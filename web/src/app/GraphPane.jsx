@@ -193,6 +193,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
     setNodes((ns) => arrange(docRef.current, ns, moved.current));
   };
 
+  const [selectedLink, setSelectedLink] = useState(null);  // "from\nto" of the selected link
   const edges = useMemo(
     () =>
       linksOf(doc ?? {}).map((link, index) => {
@@ -205,27 +206,31 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
           sourceHandle: `out:${from?.name}`,
           target: to?.id ?? '',
           targetHandle: `in:${to?.name}`,
+          selected: selectedLink === `${link.from}\n${link.to}`,
           data: { delay: link.delay ?? 0, from: link.from, to: link.to, onDelay: (d) => applyDoc((x) => setDelay(x, index, d)) },
         };
       }),
-    [doc, applyDoc],
+    [doc, applyDoc, selectedLink],
   );
 
   const onConnect = ({ source, sourceHandle, target, targetHandle }) =>
     applyDoc((x) => addLink(x, `${source}/${sourceHandle.slice(4)}`, `${target}/${targetHandle.slice(3)}`));
 
-  const onDelete = ({ nodes: goneNodes, edges: goneEdges }) =>
-    applyDoc((x) => {
-      const ids = new Set(goneNodes.filter((n) => n.type === 'behavior').map((n) => n.id));
-      const links = new Set(goneEdges.map((e) => `${e.data.from}\n${e.data.to}`));
-      let next = { ...x, links: linksOf(x).filter((l) => !links.has(`${l.from}\n${l.to}`)) };
-      if (!('links' in x)) delete next.links;
-      if (ids.size) {
-        next = removeBehaviors(next, ids);
-        if (ids.has(selected)) onSelect(null);
-      }
-      return next;
-    });
+  // Delete or Backspace in the graph (not in a field, and not while the
+  // view has the keyboard: those keys may be the scene's) removes the selection.
+  const onKeyDown = (e) => {
+    if ((e.key !== 'Delete' && e.key !== 'Backspace') || e.target.closest('input, textarea, select')) return;
+    e.preventDefault();
+    if (selectedLink !== null) {
+      const picked = selectedLink;
+      setSelectedLink(null);
+      applyDoc((x) => ({ ...x, links: linksOf(x).filter((l) => `${l.from}\n${l.to}` !== picked) }));
+    } else if (selected) {
+      const id = selected;
+      onSelect(null);
+      applyDoc((x) => removeBehaviors(x, new Set([id])));
+    }
+  };
 
   const add = (block) => {
     const result = addBehavior(docRef.current, block);
@@ -235,7 +240,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
   };
 
   return (
-    <section className="pane graph" aria-label="graph editor">
+    <section className="pane graph" aria-label="graph editor" onKeyDown={onKeyDown}>
       <ReactFlow
         key={generation}
         nodes={nodes}
@@ -244,11 +249,20 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         edgeTypes={edgeTypes}
         onNodesChange={onNodesChange}
         onConnect={onConnect}
-        onDelete={onDelete}
-        onNodeClick={(_, node) => node.type === 'behavior' && onSelect(node.id)}
-        onPaneClick={() => onSelect(null)}
+        onNodeClick={(_, node) => {
+          setSelectedLink(null);
+          if (node.type === 'behavior') onSelect(node.id);
+        }}
+        onEdgeClick={(_, edge) => {
+          onSelect(null);
+          setSelectedLink(`${edge.data.from}\n${edge.data.to}`);
+        }}
+        onPaneClick={() => {
+          onSelect(null);
+          setSelectedLink(null);
+        }}
         isValidConnection={(c) => c.sourceHandle?.startsWith('out:') && c.targetHandle?.startsWith('in:')}
-        deleteKeyCode={['Delete', 'Backspace']}
+        deleteKeyCode={null}
         colorMode="dark"
         minZoom={0.2}
         proOptions={{ hideAttribution: true }}

@@ -111,10 +111,6 @@ export function addLink(doc, from, to) {
   return withList(doc, 'links', [...linksOf(doc), { from, to }]);
 }
 
-export function removeLink(doc, index) {
-  return withList(doc, 'links', linksOf(doc).filter((_, k) => k !== index));
-}
-
 export function setDelay(doc, index, delay) {
   return withList(
     doc,
