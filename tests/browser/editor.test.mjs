@@ -34,22 +34,24 @@ const cameraScene = `{
 
 test("the page opens on the tour, each owner's behaviours in a box named after it", async () => {
   const { page, errors } = await openPage(env.browser, env.url);
-  await page.waitForSelector('.react-flow__node-owner');
-  const boxes = await page.evaluate(() => {
+  const expected = {
+    Orbiter: ['cut_orbiter', 'orbit'],
+    Zoomer: ['cut_zoomer', 'lens', 'vertigo'],
+    Crane: ['back', 'cut_crane', 'filter'],
+  };
+  // Which behaviours each box holds, once the nodes have their sizes and places.
+  const grouped = () => {
     const inside = (outer, inner) => inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
     const nodes = [...document.querySelectorAll('.react-flow__node-behavior')].map((n) => [n.dataset.id, n.getBoundingClientRect()]);
-    return Object.fromEntries(
+    return JSON.stringify(Object.fromEntries(
       [...document.querySelectorAll('.react-flow__node-owner')].map((box) => {
         const r = box.getBoundingClientRect();
         return [box.querySelector('.owner-name').textContent, nodes.filter(([, b]) => inside(r, b)).map(([id]) => id).sort()];
       }),
-    );
-  });
-  assert.deepEqual(boxes, {
-    Orbiter: ['cut_orbiter', 'orbit'],
-    Zoomer: ['cut_zoomer', 'lens', 'vertigo'],
-    Crane: ['back', 'cut_crane', 'filter'],
-  });
+    ));
+  };
+  await page.waitForFunction(`(${grouped})() === ${JSON.stringify(JSON.stringify(expected))}`, { timeout: 10000 }).catch(() => {});
+  assert.deepEqual(JSON.parse(await page.evaluate(`(${grouped})()`)), expected);
   await page.evaluate(() => window.hyplay.seek(230));  // replayed, drawn once
   await page.click('.react-flow__node [data-behavior="vertigo"]');
   await page.waitForSelector('.inspector[data-behavior="vertigo"]');
@@ -122,6 +124,10 @@ test('a scene opened and saved without edits is the same bytes, and again after 
   await page.evaluate(() => window.hyplay.play(3));
   const trace = await downloaded(downloads, 'kept.trace.jsonl', () => clickText(page, 'button', 'Trace'));
   assert.equal(trace.toString(), await page.evaluate(() => window.hyplay.trace()));
+
+  // A scene a script loads shows in the graph too.
+  await page.evaluate((t) => window.hyplay.load(t), cameraScene);
+  await page.waitForSelector('.react-flow__node [data-behavior="go"]');
   await page.close();
 });
 

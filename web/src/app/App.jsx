@@ -27,6 +27,7 @@ const baseName = (name) => name.replace(/\.json$/i, '');
 export function App() {
   const canvasRef = useRef(null);
   const playerRef = useRef(null);
+  const raw = useRef(null);  // the player's own load and edit, which the page's calls use
   const docRef = useRef(null);
   const queue = useRef(Promise.resolve());
   const [ready, setReady] = useState(false);
@@ -47,32 +48,39 @@ export function App() {
     return queue.current;
   };
 
+  // The page shows the scene the player runs: what it opens itself, and
+  // what a script loads or edits through window.hyplay.
+  const adopt = useCallback((text, name, fresh) => {
+    let next;
+    try {
+      next = parseScene(text);
+    } catch (e) {
+      setError(`${name ?? 'scene.json'}: ${e.message}`);
+      return false;
+    }
+    docRef.current = next;
+    setCatalogue(playerRef.current.blocks());  // the modules are registered with the first scene
+    setDoc(next);
+    if (name) setFileName(name);
+    if (fresh) {
+      setSelected(null);
+      setGeneration((g) => g + 1);
+    }
+    setError(null);
+    setEditFailed(false);
+    return true;
+  }, []);
+
   const loadText = useCallback((text, name) =>
     serial(async () => {
-      const player = playerRef.current;
       try {
-        await player.load(text);
+        await raw.current.load(text);
       } catch (e) {
         setError(e.message);
         return false;
       }
-      let next;
-      try {
-        next = parseScene(text);
-      } catch (e) {
-        setError(`${name}: ${e.message}`);
-        return false;
-      }
-      docRef.current = next;
-      setCatalogue(player.blocks());  // the modules are registered with the first scene
-      setDoc(next);
-      setFileName(name);
-      setSelected(null);
-      setGeneration((g) => g + 1);
-      setError(null);
-      setEditFailed(false);
-      return true;
-    }), []);
+      return adopt(text, name, true);
+    }), [adopt]);
 
   // Applies a changed document; a scene the player refuses leaves the running one playing.
   const applyDoc = useCallback((change) => {
@@ -83,7 +91,7 @@ export function App() {
     const text = formatScene(next);
     return serial(async () => {
       try {
-        await playerRef.current.edit(text);
+        await raw.current.edit(text);
         setError(null);
         setEditFailed(false);
       } catch (e) {
@@ -106,7 +114,7 @@ export function App() {
     if (next !== docRef.current) await applyDoc(next);
     else await serial(async () => {  // the files a scene names changed: load it again
       try {
-        await playerRef.current.edit(playerRef.current.scene());
+        await raw.current.edit(playerRef.current.scene());
         setError(null);
       } catch (e) {
         setError(e.message);
@@ -123,6 +131,9 @@ export function App() {
       const player = await startPlayer(canvasRef.current, {});
       if (gone) return;
       playerRef.current = player;
+      raw.current = { load: player.load.bind(player), edit: player.edit.bind(player) };
+      player.load = (text) => raw.current.load(text).then(() => void adopt(String(text), 'scene.json', true));
+      player.edit = (text) => raw.current.edit(text).then(() => void adopt(String(text), null, false));
       player.on('error', (message) => setError(message));
       // When the first frame was drawn, since the page began to load (the benchmarks read it).
       player.on('frame', () => {
@@ -148,7 +159,7 @@ export function App() {
     return () => {
       gone = true;
     };
-  }, [loadText]);
+  }, [loadText, adopt]);
 
   useEffect(() => {
     const onHash = () => sceneFromHash().then((text) => text !== null && loadText(text, 'shared.json'));
