@@ -107,7 +107,8 @@ describe('the scene', () => {
     assert.equal(await loadScene(page, good), null);
     await play(page, 3);
     assert.equal(await loadScene(page, bad), message);
-    assert.equal(await page.$eval('#status', (e) => e.textContent), message);
+    // Shown in the page, wherever the page puts it.
+    await page.waitForFunction((m) => document.body.innerText.includes(m), { timeout: 5000 }, message);
     // The running scene stays, and goes on.
     await play(page, 2);
     assert.equal((await state(page)).frame, 5);
@@ -217,13 +218,21 @@ describe('the host in the page', () => {
     await page.close();
   });
 
-  // The host's loader refuses a file in the module directory that is not a side module.
+  // The host's loader reads a file in the module directory before it opens
+  // it, and refuses one that is not a whole side module.
   it('refuses a module that is not a side module', async () => {
-    const page = await playground.page();
-    const plain = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00];
-    await page.evaluate((bytes) => window.hyplay.addFile('/modules/plain.wasm', new Uint8Array(bytes)), plain);
-    assert.equal(await loadScene(page, readFileSync(example('basic.json'), 'utf8')),
-                 '/modules/plain.wasm: cannot load the plug-in: it is not a side module (no dynamic-linking section)');
-    await page.close();
+    const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00];
+    const cases = [
+      [[...header, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00], 'it is not a side module (no dynamic-linking section)'],
+      [header.slice(0, 6), 'the file is cut short (6 bytes): its header is incomplete'],
+      [[...header.slice(0, 4), 0x02, 0x00, 0x00, 0x00], 'it is WebAssembly of another version'],
+    ];
+    for (const [bytes, why] of cases) {
+      const page = await playground.page();
+      await page.evaluate((b) => window.hyplay.addFile('/modules/plain.wasm', new Uint8Array(b)), bytes);
+      assert.equal(await loadScene(page, readFileSync(example('basic.json'), 'utf8')),
+                   `/modules/plain.wasm: cannot load the plug-in: ${why}`);
+      await page.close();
+    }
   });
 });

@@ -9,6 +9,7 @@
 #include "player/CataloguePrinter.h"
 #include "player/Messages.h"
 #include "player/model/ModelAnimation.h"
+#include "HyParameterHost.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ std::string WebPlayer::CheckValue(const std::string& typeName, const std::string
   HyHostContext spare;
   HyHostContext& context = run_ ? run_->context : spare;
   const HyParameterManager& types = *context.GetParameterManager();
-  const HyParameterType* type = types.FindByName(typeName);
+  const HyParameterType* type = HyParameterHost::FindByName(types, typeName);
   if (!type) return Json{{"ok", false}, {"message", "no parameter type named \"" + typeName + "\""}}.dump();
   const auto resolve = [&context](std::string_view name) -> HyBeObject* {
     for (const auto& object : context.Scene().Objects())
@@ -166,8 +167,8 @@ std::string WebPlayer::CheckValue(const std::string& typeName, const std::string
   };
   HyValue value;
   std::string error;
-  if (!types.Parse(*type, text, value, error, resolve)) return Json{{"ok", false}, {"message", OneLine(error)}}.dump();
-  return Json{{"ok", true}, {"text", types.Format(*type, value)}}.dump();
+  if (!HyParameterHost::Parse(types, *type, text, value, error, resolve)) return Json{{"ok", false}, {"message", OneLine(error)}}.dump();
+  return Json{{"ok", true}, {"text", HyParameterHost::Format(types, *type, value)}}.dump();
 }
 
 void WebPlayer::SetKey(int code, bool down) {
