@@ -116,8 +116,10 @@ export function App() {
       try {
         await raw.current.edit(playerRef.current.scene());
         setError(null);
+        setEditFailed(false);
       } catch (e) {
         setError(e.message);
+        setEditFailed(true);
       }
     });
     setNote(`added ${assets.map((a) => a.name).join(', ')}`);

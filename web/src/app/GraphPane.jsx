@@ -100,16 +100,16 @@ function ownerBoxes(doc, nodes) {
   return [...boxes].map(([owner, b]) => {
     const size = { width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad + title };
     return {
-    id: `owner:${owner}`,
-    type: 'owner',
-    position: { x: b.x0 - pad, y: b.y0 - pad - title },
-    data: { owner, cls: classes.get(owner) ?? 'not in the scene' },
-    ...size,
-    measured: size,  // drawn at once: the box's size is what it was given
-    draggable: false,
-    selectable: false,
-    focusable: false,
-  };
+      id: `owner:${owner}`,
+      type: 'owner',
+      position: { x: b.x0 - pad, y: b.y0 - pad - title },
+      data: { owner, cls: classes.get(owner) ?? 'not in the scene' },
+      ...size,
+      measured: size,  // drawn at once: the box's size is what it was given
+      draggable: false,
+      selectable: false,
+      focusable: false,
+    };
   });
 }
 

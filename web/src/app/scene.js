@@ -11,10 +11,15 @@ export function parseScene(text) {
 // Small values stay on one line; the top level and its arrays of objects
 // get a line an element, so a saved scene reads and diffs like a hand-written one.
 export function formatScene(doc) {
-  const inline = (value) => JSON.stringify(value, null, 1).replace(/\n\s*/g, ' ').replace(/\[ /g, '[').replace(/ \]/g, ']').replace(/\{ /g, '{').replace(/ \}/g, '}');
+  const inline = (v) =>
+    Array.isArray(v)
+      ? `[${v.map(inline).join(', ')}]`
+      : v && typeof v === 'object'
+        ? `{${Object.entries(v).map(([k, x]) => `${JSON.stringify(k)}: ${inline(x)}`).join(', ')}}`
+        : JSON.stringify(v);
   const lines = Object.entries(doc).map(([key, value]) => {
     const head = `  ${JSON.stringify(key)}: `;
-    if (Array.isArray(value) && value.length && value.some((v) => v && typeof v === 'object' && !Array.isArray(v)))
+    if (Array.isArray(value) && value.some((v) => v && typeof v === 'object' && !Array.isArray(v)))
       return `${head}[\n${value.map((v) => `    ${inline(v)}`).join(',\n')}\n  ]`;
     return head + inline(value);
   });
