@@ -56,6 +56,14 @@ test("the page opens on the tour, each owner's behaviours in a box named after i
   await page.click('.react-flow__node [data-behavior="vertigo"]');
   await page.waitForSelector('.inspector[data-behavior="vertigo"]');
   await screenshot(page, 'tour');
+
+  // A key is set by pressing it, named as scenes name its scan code.
+  await page.click('.react-flow__node [data-behavior="orbit"]');
+  for (const [field, key, name] of [['Key Rotate Left', 'KeyA', 'A'], ['Key Zoom Out', 'PageDown', 'NEXT']]) {
+    await page.click(`.inspector button[aria-label="${field}"]`);
+    await page.keyboard.press(key);
+    await page.waitForFunction((t) => window.hyplay.scene().includes(t), {}, `"${field}": "${name}"`);
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
