@@ -65,7 +65,7 @@ try {
   for (let i = 0; i < 3; ++i) {
     const page = await browser.newPage();
     await page.goto(`${url}#scene=${encodeURIComponent(basic)}`);
-    loads.push(await page.waitForFunction(() => window.hyplayFirstFrame, { timeout: 60000 }).then((h) => h.jsonValue()));
+    loads.push(await page.waitForFunction(() => window.hyplay?.firstFrameAt, { timeout: 60000 }).then((h) => h.jsonValue()));
     await page.close();
   }
   rows.push(['Page load to first frame (basic.json)', `${median(loads).toFixed(0)} ms`, 'goal under 2000 ms']);

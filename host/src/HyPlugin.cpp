@@ -149,8 +149,9 @@ void HyPlugin::Unload() {
 
 std::string HyModuleDirectory() {
 #ifdef __EMSCRIPTEN__
+  // The page writes the modules it fetched there.
   return kWebModuleDirectory;
-#endif
+#else
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return ".";
@@ -162,6 +163,7 @@ std::string HyModuleDirectory() {
   std::error_code ec;
   const bool built = std::filesystem::exists(directory / kCameraModule, ec);
   return !built && std::filesystem::exists(installed / kCameraModule, ec) ? installed.string() : directory.string();
+#endif
 }
 
 std::string HyDefaultPluginPath() { return HyModuleDirectory() + "/" + kCameraModule; }

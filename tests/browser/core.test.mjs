@@ -123,17 +123,23 @@ describe('input', () => {
     const scene = JSON.parse(readFileSync(example('movement.json'), 'utf8'));
     scene.events = scene.events.filter((e) => e.activate);
     scene.frames = 40;
+    // The stick's zoom on the left shoulder: the native window's button 9, the Gamepad API's 4.
+    const stick = scene.behaviors.find((b) => b.id === 'stick');
+    stick.settings = { ...stick.settings, 'Zoom In Button': '9' };
     const bare = JSON.stringify(scene);
     scene.events.push({ frame: 5, keys_down: ['Right Arrow'] }, { frame: 7, mouse: [12, 0, 0] },
                       { frame: 9, joystick: { index: 0, axes: [0.5, 0, 0] } }, { frame: 12, mouse: [0, 0, 120] },
-                      { frame: 29, joystick: { index: 0, axes: [0, 0, 0] } }, { frame: 30, keys_up: ['Right Arrow'] });
+                      { frame: 29, joystick: { index: 0, axes: [0, 0, 0] } }, { frame: 30, keys_up: ['Right Arrow'] },
+                      { frame: 32, joystick: { index: 0, axes: [0, 0, 0], buttons: [9] } },
+                      { frame: 36, joystick: { index: 0, axes: [0, 0, 0], buttons: [] } });
     const want = nativeTrace(JSON.stringify(scene));
     const page = await playground.page();
     assert.equal(await loadScene(page, bare), null);
     const box = await (await page.$('canvas')).boundingBox();
-    const gamepad = (x) => page.evaluate((axis) => {
-      navigator.getGamepads = () => [{ axes: [axis, 0], buttons: [] }];
-    }, x);
+    const gamepad = (x, pressed = []) => page.evaluate((axis, down) => {
+      const buttons = Array.from({ length: 17 }, (_, i) => ({ pressed: down.includes(i), value: down.includes(i) ? 1 : 0 }));
+      navigator.getGamepads = () => [{ mapping: 'standard', axes: [axis, 0], buttons }];
+    }, x, pressed);
     await page.focus('canvas');
     await play(page, 5);
     await page.keyboard.down('ArrowRight');
@@ -152,7 +158,11 @@ describe('input', () => {
     await gamepad(0);
     await play(page, 1);
     await page.keyboard.up('ArrowRight');
-    await play(page, 10);
+    await play(page, 2);
+    await gamepad(0, [4]);
+    await play(page, 4);
+    await gamepad(0);
+    await play(page, 4);
     const difference = compareTraces(await trace(page), want);
     assert.equal(difference, null, difference);
     // And the input moved them: without it the cameras stay.

@@ -167,7 +167,8 @@ std::string WebPlayer::CheckValue(const std::string& typeName, const std::string
   };
   HyValue value;
   std::string error;
-  if (!HyParameterHost::Parse(types, *type, text, value, error, resolve)) return Json{{"ok", false}, {"message", OneLine(error)}}.dump();
+  if (!HyParameterHost::Parse(types, *type, text, value, error, resolve))
+    return Json{{"ok", false}, {"message", OneLine(error)}}.dump();
   return Json{{"ok", true}, {"text", HyParameterHost::Format(types, *type, value)}}.dump();
 }
 

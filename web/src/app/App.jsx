@@ -137,10 +137,6 @@ export function App() {
       player.load = (text) => raw.current.load(text).then(() => void adopt(String(text), 'scene.json', true));
       player.edit = (text) => raw.current.edit(text).then(() => void adopt(String(text), null, false));
       player.on('error', (message) => setError(message));
-      // When the first frame was drawn, since the page began to load (the benchmarks read it).
-      player.on('frame', () => {
-        window.hyplayFirstFrame ??= performance.now();
-      });
       setReady(true);
       const index = await fetch('examples/index.json').then((r) => (r.ok ? r.json() : null)).catch(() => null);
       if (index) setExamples(index);

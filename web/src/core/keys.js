@@ -18,3 +18,9 @@ export const kScanCodes = {
   ArrowUp: 0xc8, PageUp: 0xc9, ArrowLeft: 0xcb, ArrowRight: 0xcd, End: 0xcf, ArrowDown: 0xd0,
   PageDown: 0xd1, Insert: 0xd2, Delete: 0xd3, MetaLeft: 0xdb, MetaRight: 0xdc, ContextMenu: 0xdd,
 };
+
+// A standard-mapping gamepad's buttons (the Gamepad API's order) as the
+// native window numbers a game controller's (SDL's): A, B, X, Y, Back,
+// Guide, Start, the sticks, the shoulders, the pad's four directions. The
+// triggers are the z axis, not buttons.
+export const kGamepadButtons = [0, 1, 2, 3, 9, 10, -1, -1, 4, 6, 7, 8, 11, 12, 13, 14, 5];

@@ -1,7 +1,7 @@
 // The player core in the page: loads the WebAssembly build (hyplay-core.js
 // and .wasm beside the page, the modules listed in modules.json), and gives
 // the page and scripts the player object, also set as window.hyplay.
-import { kScanCodes } from './keys.js';
+import { kGamepadButtons, kScanCodes } from './keys.js';
 
 const kWheelNotch = 120;  // the host's wheel units a notch, as natively
 
@@ -61,6 +61,7 @@ function makePlayer(core, native, canvas, options) {
   const frame = () => {
     readGamepads(native);
     native.play(1, true);
+    player.firstFrameAt ??= performance.now();
     flushLog();
     if (listeners.frame.length) emit('frame', state());
   };
@@ -89,6 +90,8 @@ function makePlayer(core, native, canvas, options) {
   requestAnimationFrame(tick);
 
   const player = {
+    // When the first frame was drawn, in ms since the page began to load (the benchmarks read it).
+    firstFrameAt: null,
     load(next) {
       return new Promise((resolve, reject) => {
         try { loadText(String(next)); resolve(); } catch (e) { reject(e); }
@@ -207,7 +210,12 @@ function readGamepads(native) {
     const value = (b) => (pad && pad.buttons[b] ? pad.buttons[b].value : 0);
     const axes = pad ? [pad.axes[0] || 0, pad.axes[1] || 0, value(6) - value(7)] : [0, 0, 0];
     let buttons = 0;
-    if (pad) pad.buttons.forEach((b, index) => { if (b.pressed && index < 32) buttons |= (1 << index) >>> 0; });
+    if (pad) {
+      pad.buttons.forEach((b, index) => {
+        const bit = pad.mapping === 'standard' ? kGamepadButtons[index] ?? -1 : index;
+        if (b.pressed && bit >= 0 && bit < 32) buttons = (buttons | (1 << bit)) >>> 0;
+      });
+    }
     const now = `${axes.join(',')}|${buttons}`;
     if (lastPads[i] === now) continue;
     if (lastPads[i] === undefined && !pad) continue;
