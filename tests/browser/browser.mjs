@@ -22,7 +22,13 @@ export function launch({ width = 1280, height = 800 } = {}) {
 // scripts drive every frame). Console errors are passed to log.
 export async function openPlayer(browser, url, log = () => {}) {
   const page = await browser.newPage();
-  page.on('console', (message) => { if (message.type() === 'error') log(`console: ${message.text()}`); });
+  // A failed fetch is told by its address (the browser's own favicon request aside).
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) log(`console: ${message.text()}`);
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) log(`${response.status()}: ${response.url()}`);
+  });
   page.on('pageerror', (error) => log(`page error: ${error.message}`));
   await page.goto(`${url}?paused`);
   await page.waitForFunction(() => window.hyplayReady === true, { timeout: 60000 });
