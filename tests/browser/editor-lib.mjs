@@ -80,7 +80,10 @@ export async function drag(page, fromSelector, toSelector) {
   await page.mouse.up();
 }
 
-export const screenshot = (page, name) => page.screenshot({ path: path.join(root, 'docs', `playground-${name}.png`) });
+// docs/playground-NAME.png, taken again when HYPLAY_SCREENSHOTS is set (so a
+// test run leaves the committed pictures alone).
+export const screenshot = (page, name) =>
+  process.env.HYPLAY_SCREENSHOTS ? page.screenshot({ path: path.join(root, 'docs', `playground-${name}.png`) }) : null;
 
 // The trace's lines for one object, as parsed JSON.
 export const traceOf = (trace, object) =>
