@@ -260,6 +260,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         onPaneClick={() => {
           onSelect(null);
           setSelectedLink(null);
+          setAdding(false);
         }}
         isValidConnection={(c) => c.sourceHandle?.startsWith('out:') && c.targetHandle?.startsWith('in:')}
         deleteKeyCode={null}

@@ -187,7 +187,8 @@ function ObjectControl({ text, commit, label, objects }) {
   return (
     <select aria-label={label} value={text ?? ''} onChange={(e) => commit(e.target.value === '' ? null : e.target.value)}>
       <option value="">(none)</option>
-      {text && !objects.some((o) => o.name === text) && <option value={text}>{text} (not in the scene)</option>}
+      {/* a name the file does not list, such as a model's part ("Robot/arm") */}
+      {text && !objects.some((o) => o.name === text) && <option value={text}>{text}</option>}
       {objects.map((o) => (
         <option key={o.name} value={o.name}>{o.name}</option>
       ))}
