@@ -64,6 +64,19 @@ test("the page opens on the tour, each owner's behaviours in a box named after i
     await page.keyboard.press(key);
     await page.waitForFunction((t) => window.hyplay.scene().includes(t), {}, `"${field}": "${name}"`);
   }
+
+  // A behaviour dragged into another owner's box goes to that owner.
+  const head = await (await page.$('.react-flow__node [data-behavior="lens"] .node-head')).boundingBox();
+  const crane = await page.evaluate(() => {
+    const box = [...document.querySelectorAll('.react-flow__node-owner')].find((b) => b.textContent.startsWith('Crane'));
+    const r = box.getBoundingClientRect();
+    return { x: r.right - 70, y: r.bottom - 50 };  // the box's corner no node covers
+  });
+  await page.mouse.move(head.x + 20, head.y + 8);
+  await page.mouse.down();
+  await page.mouse.move(crane.x, crane.y, { steps: 8 });
+  await page.mouse.up();
+  await page.waitForFunction(() => JSON.parse(window.hyplay.scene()).behaviors.find((b) => b.id === 'lens').owner === 'Crane');
   assert.deepEqual(errors, []);
   await page.close();
 });

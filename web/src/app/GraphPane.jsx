@@ -7,7 +7,7 @@ import { ReactFlow, Background, Controls, Panel, useNodesInitialized, useNodesSt
 import { BehaviorNode, OwnerBox } from './nodes.jsx';
 import { LinkEdge } from './LinkEdge.jsx';
 import { Catalogue } from './Catalogue.jsx';
-import { addBehavior, addLink, behaviorsOf, findBlock, linksOf, objectsOf, removeBehaviors, setDelay, splitRef, startsOf } from './scene.js';
+import { addBehavior, addLink, behaviorsOf, findBlock, linksOf, objectsOf, ownersFor, removeBehaviors, setDelay, setOwner, splitRef, startsOf } from './scene.js';
 
 const nodeTypes = { behavior: BehaviorNode, owner: OwnerBox };
 const edgeTypes = { link: LinkEdge };
@@ -232,6 +232,22 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
     }
   };
 
+  // A behaviour dropped in another owner's box goes to that owner, when its block runs on it.
+  const onNodeDragStop = (_, node) => {
+    if (node.type !== 'behavior') return;
+    const w = node.measured?.width ?? column;
+    const h = node.measured?.height ?? node.data.height;
+    const cx = node.position.x + w / 2;
+    const cy = node.position.y + h / 2;
+    const box = nodes.find(
+      (n) => n.type === 'owner' && n.data.owner !== node.data.behavior.owner &&
+        cx >= n.position.x && cx <= n.position.x + n.width && cy >= n.position.y && cy <= n.position.y + n.height,
+    );
+    if (!box || !ownersFor(docRef.current, node.data.block).some((o) => o.name === box.data.owner)) return;
+    moved.current.delete(node.id);
+    applyDoc((x) => setOwner(x, node.id, box.data.owner));
+  };
+
   const add = (block) => {
     const result = addBehavior(docRef.current, block);
     applyDoc(result.doc);
@@ -249,6 +265,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         edgeTypes={edgeTypes}
         onNodesChange={onNodesChange}
         onConnect={onConnect}
+        onNodeDragStop={onNodeDragStop}
         onNodeClick={(_, node) => {
           setSelectedLink(null);
           if (node.type === 'behavior') onSelect(node.id);
