@@ -141,6 +141,7 @@ struct RunArguments {
   RunOptions run;
   std::string size;
   std::string traceDetail;
+  std::string view = "live";
   std::string frames;  // N or A:B
 };
 
@@ -203,6 +204,14 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->check(kFileName)
       ->needs(window);
   command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")->needs(window);
+  command
+      ->add_option("--view", arguments.view,
+                   "What the pictures show: live (the live camera's picture) or director (an overview of the "
+                   "cameras, the live picture inset)")
+      ->check(CLI::IsMember({"live", "director"}));
+  command->add_flag("--guides", run.guides, "Draw the rule of thirds and a Compose block's zones on the live picture");
+  command->add_flag("--caption", run.caption,
+                    "Burn in a caption: live camera, frame, time, field of view and focal length on 36 mm film");
   command->add_option("--jobs", run.jobs, "Threads encoding the pictures (default: one a CPU this process may use)")
       ->check(WholeNumber(1, kMaxJobs));
   command->add_option("--max-scene-bytes", run.maxSceneBytes, "Largest scene file read (default: 64 MiB)")
@@ -281,6 +290,7 @@ int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
     }
   }
   run.traceLocals = arguments.traceDetail == "locals";
+  run.director = arguments.view == "director";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }

@@ -40,6 +40,8 @@
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
 #include "player/render/Hud.h"
+#include "player/render/OverlayControls.h"
+#include "player/render/PictureOverlay.h"
 #include "player/render/Window.h"
 #include "player/render/XWindowWatch.h"
 #include "player/scene/EditedScene.h"
@@ -147,6 +149,7 @@ class SceneRun {
   // A stop signal ends the run at the end of a frame with nothing written.
   int Stopped() {
     progress_.Clear();
+    encoders_.reset();  // the jobs running end before the files they write are removed
     files_.Discard();
     const int signalNumber = StopSignal();
     err_ << "hyplay: " << StopSignalName(signalNumber) << ": stopped "
@@ -280,10 +283,22 @@ class SceneRun {
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);
     device_->SetGround(scene_.ground);
+    if (!OpenOverlay()) return false;
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     FindMouseReaders();
     return OpenHud();
+  }
+
+  // What is drawn over the pictures: asked for on the command line, or shown in the window by its keys.
+  bool OpenOverlay() {
+    const OverlayChoice choice{options_.director, options_.guides, options_.caption};
+    if (!options_.window && !choice.Any()) return true;
+    overlay_ = std::make_unique<PictureOverlay>(context_);
+    if (const std::string error = overlay_->Open(choice); !error.empty()) return Fail(kExitFailure, error);
+    overlay_->SetFrameTime(scene_.frameTimeMs);
+    device_->SetOverlay(overlay_.get());
+    return true;
   }
 
   void FindMouseReaders() {
@@ -297,7 +312,9 @@ class SceneRun {
     hud_ = std::make_unique<Hud>();
     const std::string error = hud_->Open(static_cast<WindowGlContext&>(*gl_).Window());
     if (!error.empty()) return Fail(kExitFailure, error);
-    pump_->SetFilter([this](const SDL_Event& event) { return hud_->TakeEvent(event); });
+    overlay_controls_.emplace(*overlay_);
+    pump_->SetFilter(
+        [this](const SDL_Event& event) { return hud_->TakeEvent(event) || overlay_controls_->TakeEvent(event); });
     observers_.Add(hud_.get());
     if (options_.watch) watch_.emplace(options_.scene);
     return true;
@@ -321,6 +338,7 @@ class SceneRun {
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) {
       plot_.SetViewSource(&context_.RenderContext());
+      plot_.SetFrameTime(scene_.frameTimeMs);
       observers_.Add(&plot_);
     }
     BeginScene();
@@ -477,9 +495,11 @@ class SceneRun {
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
     plot_.SetViewSource(&context_.RenderContext());
+    plot_.SetFrameTime(scene_.frameTimeMs);
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
     device_->SetGround(scene_.ground);
+    if (overlay_) overlay_->SetFrameTime(scene_.frameTimeMs);
     FindMouseReaders();
     next_event_ = 0;
     recorded_ = Json::array();
@@ -524,9 +544,12 @@ class SceneRun {
   bool ApplyWindowInput() {
     changes_.clear();
     // An instance runs this frame with an input on, or after asking for the next frame.
-    pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
-      return HyBehaviorHost::AnyInputActive(*b) || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
-    }));
+    // The director's view takes the mouse for itself.
+    pump_->SetMouseWanted(!overlay_->Choice().director &&
+                          std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
+                            return HyBehaviorHost::AnyInputActive(*b) ||
+                                   context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+                          }));
     if (std::exchange(release_keys_, false)) ReleaseKeysNotHeld();
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
     if (gl_->FollowSize()) {
@@ -691,6 +714,8 @@ class SceneRun {
   int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
+  std::unique_ptr<PictureOverlay> overlay_;          // with a window or an overlay asked for
+  std::optional<OverlayControls> overlay_controls_;  // with a window
   std::unique_ptr<InputPump> pump_;
   std::unique_ptr<Hud> hud_;  // with a window
   HudStatus hud_status_;

@@ -39,6 +39,9 @@ struct RunOptions {
   std::vector<std::string> plugins;  // none: the one built beside the executable
   std::uint64_t maxSceneBytes = kDefaultMaxSceneBytes;
   std::optional<int> jobs;  // threads encoding the pictures (none: one a CPU the process may use)
+  bool director = false;    // the pictures show the director's view (--view director)
+  bool guides = false;      // composition guides over the live picture
+  bool caption = false;     // a caption line burnt into the pictures
 };
 
 // Exit statuses.
