@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { clickText, downloaded, drag, nativePlayer, openPage, pickScene, screenshot, start, traceOf } from './editor-lib.mjs';
+import { clickText, downloaded, drag, nativePlayer, openPage, pickScene, root, screenshot, start, traceOf } from './editor-lib.mjs';
 
 let env;
 before(async () => {
@@ -34,11 +34,11 @@ const cameraScene = `{
 
 test("the page opens on the tour, each owner's behaviours in a box named after it", async () => {
   const { page, errors } = await openPage(env.browser, env.url);
-  const expected = {
-    Orbiter: ['cut_orbiter', 'orbit'],
-    Zoomer: ['cut_zoomer', 'lens', 'vertigo'],
-    Crane: ['back', 'cut_crane', 'filter'],
-  };
+  // Each owner's behaviours, as `hyplay graph` groups them.
+  const expected = {};
+  for (const b of JSON.parse(fs.readFileSync(path.join(root, 'examples/tour.json'), 'utf8')).behaviors)
+    if (b.owner) (expected[b.owner] ??= []).push(b.id);
+  for (const ids of Object.values(expected)) ids.sort();
   // Which behaviours each box holds, once the nodes have their sizes and places.
   const grouped = () => {
     const inside = (outer, inner) => inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
@@ -70,7 +70,7 @@ test("the page opens on the tour, each owner's behaviours in a box named after i
   const crane = await page.evaluate(() => {
     const box = [...document.querySelectorAll('.react-flow__node-owner')].find((b) => b.textContent.startsWith('Crane'));
     const r = box.getBoundingClientRect();
-    return { x: r.right - 70, y: r.bottom - 50 };  // the box's corner no node covers
+    return { x: r.left + 40, y: r.top + 10 };  // on the box's name, inside it
   });
   await page.mouse.move(head.x + 20, head.y + 8);
   await page.mouse.down();
