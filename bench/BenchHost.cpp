@@ -1,4 +1,6 @@
 #include "bench/BenchHost.h"
+#include "HyBehaviorHost.h"
+#include "HyParameterSlotHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +26,20 @@ HyBehavior& BenchHost::Make(std::string_view block, HyBeObject* owner) {
 
 void BenchHost::Set(HyBehavior& behavior, std::string_view name, std::string_view text) {
   HyParameterSlot* slot = nullptr;
-  if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
-  else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
+  if (const int in = HyBehaviorHost::FindInParameter(behavior, name); in >= 0)
+    slot = &HyBehaviorHost::InParameters(behavior)[in];
+  else if (const int local = HyBehaviorHost::FindLocal(behavior, name); local >= 0)
+    slot = &HyBehaviorHost::Locals(behavior)[local];
   if (!slot) BenchFail("no parameter \"" + std::string(name) + "\"");
   HyHostScene& scene = host.Scene();
   std::string error;
-  if (!slot->AssignText(*host.GetParameterManager(), text, error,
-                        [&scene](std::string_view n) { return scene.Find(n); }))
+  if (!HyParameterSlotHost::AssignText(*slot, *host.GetParameterManager(), text, error,
+                                       [&scene](std::string_view n) { return scene.Find(n); }))
     BenchFail(error);
 }
 
 int BenchHost::InputIndex(const HyBehavior& behavior, std::string_view input) const {
-  const int index = behavior.FindInput(input);
+  const int index = HyBehaviorHost::FindInput(behavior, input);
   if (index < 0) BenchFail("no input \"" + std::string(input) + "\"");
   return index;
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchHost.h"
+#include "HyDeclarations.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ void BM_CreateAllPrototypes(benchmark::State& state) {
   for (auto _ : state) {
     for (const HyObjectDeclaration* declaration : b.host.Declarations()) {
       HyBehaviorPrototype* prototype = nullptr;
-      if (declaration->GetCreationFunction()(&prototype) != HY_CREATE_OK) BenchFail("a creation failed");
+      if (HyDeclarationHost::GetCreationFunction(*declaration)(&prototype) != HY_CREATE_OK)
+        BenchFail("a creation failed");
       benchmark::DoNotOptimize(prototype);
       delete prototype;
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchHost.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void BM_FrameGroupFrame(benchmark::State& state) {
   Hy3dEntity* figures[3];
   for (int i = 0; i < 3; ++i) {
     figures[i] = b.host.Scene().CreateEntity("Group/" + std::to_string(i));
-    figures[i]->SetParent(group);
+    HyEntityHost::SetParent(*figures[i], group);
   }
   HyBehavior& frame = b.Make("Frame Group", camera);
   b.Set(frame, "Group", "Group");
@@ -83,7 +84,7 @@ void BM_CameraPathFrame(benchmark::State& state) {
     Hy3dEntity* point = b.host.Scene().CreateEntity("Rail/" + std::to_string(i));
     const float angle = 0.19634954f * static_cast<float>(i);  // round a circle of 32 points
     point->SetPosition({10.0f * std::sin(angle), 0.5f * std::sin(3.0f * angle), 10.0f * std::cos(angle)});
-    point->SetParent(rail);
+    HyEntityHost::SetParent(*point, rail);
   }
   HyBehavior& path = b.Make("Camera Path", camera);
   b.Set(path, "Path", "Rail");

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "HyParameterHost.h"
 #include "hy2/HyParameter.h"
 
 namespace {
@@ -28,15 +29,15 @@ void CheckText(const HyParameterManager& types, const HyParameterType& type, std
                std::string_view text, bool mustParse) {
   HyValue value;
   std::string error;
-  if (!types.Parse(type, text, value, error)) {
+  if (!HyParameterHost::Parse(types, type, text, value, error)) {
     if (mustParse) Fault(labels, "does not read back:", std::string(text) + " (" + error + ")");
     if (error.find(type.name) == std::string::npos || error.find(text) == std::string::npos)
       Fault(labels, "error does not name the type and the text:", error);
     return;
   }
-  const std::string formatted = types.Format(type, value);
+  const std::string formatted = HyParameterHost::Format(types, type, value);
   HyValue again;
-  if (!types.Parse(type, formatted, again, error) || again.i != value.i)
+  if (!HyParameterHost::Parse(types, type, formatted, again, error) || again.i != value.i)
     Fault(labels, "a value's text form does not read back to it:",
           std::string(text) + " -> " + std::to_string(value.i) + " -> \"" + formatted + "\" -> " +
               std::to_string(again.i));
@@ -53,11 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HyParameterManager types;
   if (types.RegisterNewEnum(kFuzzEnum, "Fuzz Enum", labels.c_str()) != 0) {
-    if (types.Find(kFuzzEnum) || types.FindByName("Fuzz Enum")) Fault(labels, "refused, yet registered");
+    if (HyParameterHost::Find(types, kFuzzEnum) || HyParameterHost::FindByName(types, "Fuzz Enum"))
+      Fault(labels, "refused, yet registered");
     return 0;
   }
-  const HyParameterType* type = types.Find(kFuzzEnum);
-  if (!type || type != types.FindByName("Fuzz Enum")) Fault(labels, "registered, yet not found");
+  const HyParameterType* type = HyParameterHost::Find(types, kFuzzEnum);
+  if (!type || type != HyParameterHost::FindByName(types, "Fuzz Enum")) Fault(labels, "registered, yet not found");
   if (type->kind != HyValueKind::Enum || type->labels.empty()) Fault(labels, "registered without labels");
   // A second registration of the same identifier or name is refused.
   if (types.RegisterNewEnum(kFuzzEnum, "Other", "A") == 0 || types.RegisterNewEnum({1, 2}, "Fuzz Enum", "A") == 0)
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (newline != std::string_view::npos) CheckText(types, *type, labels, text, false);
 
-  if (types.UnRegisterParameterType(kFuzzEnum) != 0 || types.Find(kFuzzEnum))
+  if (types.UnRegisterParameterType(kFuzzEnum) != 0 || HyParameterHost::Find(types, kFuzzEnum))
     Fault(labels, "the enumeration could not be removed");
   return 0;
 }

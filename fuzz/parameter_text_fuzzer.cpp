@@ -21,6 +21,7 @@
 #include "hy2/Hy2.h"
 #include "HyPlugin.h"
 #include "HyHostContext.h"
+#include "HyParameterHost.h"
 
 namespace {
 
@@ -117,16 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t bar = input.find('|');
   const std::string_view name = input.substr(0, bar == std::string_view::npos ? 0 : bar);
   const std::string_view text = bar == std::string_view::npos ? input : input.substr(bar + 1);
-  const HyParameterType* type = types.FindByName(name);
+  const HyParameterType* type = HyParameterHost::FindByName(types, name);
   if (!type) {
     std::size_t pick = 0;
     for (char c : name) pick = pick * 31 + static_cast<unsigned char>(c);
-    type = &types.Types()[pick % types.Types().size()];
+    type = &HyParameterHost::Types(types)[pick % HyParameterHost::Types(types).size()];
   }
 
   HyValue value;
   std::string error;
-  if (!types.Parse(*type, text, value, error, host.resolve)) {
+  if (!HyParameterHost::Parse(types, *type, text, value, error, host.resolve)) {
     if (error.find(type->name) == std::string::npos || error.find(text) == std::string::npos)
       Fault(*type, text, "error does not name the type and the text:", error);
     return 0;
@@ -134,11 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value.kind != type->kind) Fault(*type, text, "parsed to a value of another kind");
   CheckFinite(*type, text, value);
 
-  const std::string formatted = types.Format(*type, value);
+  const std::string formatted = HyParameterHost::Format(types, *type, value);
   HyValue again;
-  if (!types.Parse(*type, formatted, again, error, host.resolve))
+  if (!HyParameterHost::Parse(types, *type, formatted, again, error, host.resolve))
     Fault(*type, text, "its text form does not parse back:", formatted + " (" + error + ")");
   if (!SameValue(value, again))
-    Fault(*type, text, "its text form parses to another value:", formatted + " -> " + types.Format(*type, again));
+    Fault(*type, text,
+          "its text form parses to another value:", formatted + " -> " + HyParameterHost::Format(types, *type, again));
   return 0;
 }

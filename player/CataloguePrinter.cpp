@@ -1,4 +1,7 @@
 #include "player/CataloguePrinter.h"
+#include "HyDeclarations.h"
+#include "HyParameterHost.h"
+#include "HyPrototypeHost.h"
 
 #include <cstdio>
 
@@ -63,7 +66,8 @@ struct Block {
 // Whether b, one of blocks, starts a category: the first block does, and so
 // does any whose category differs from the block's before it.
 bool StartsCategory(const std::vector<Block>& blocks, const Block& b) {
-  return &b == &blocks.front() || (&b - 1)->declaration->GetCategory() != b.declaration->GetCategory();
+  return &b == &blocks.front() ||
+         HyDeclarationHost::GetCategory(*(&b - 1)->declaration) != HyDeclarationHost::GetCategory(*b.declaration);
 }
 
 class Writer {
@@ -71,7 +75,7 @@ class Writer {
   Writer(HyHostContext& context, std::ostream& out) : types_(*context.GetParameterManager()), out_(out) {}
 
   std::string TypeName(HyGUID guid) const {
-    const HyParameterType* type = types_.Find(guid);
+    const HyParameterType* type = HyParameterHost::Find(types_, guid);
     return type ? type->name : "unregistered type " + Guid(guid);
   }
 
@@ -83,18 +87,21 @@ class Writer {
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (StartsCategory(blocks, b)) out_ << "\n" << OneLine(d.GetCategory()) << "\n";
-      out_ << "\n  " << OneLine(d.GetName()) << "\n";
-      out_ << "    " << OneLine(d.GetDescription()) << "\n";
-      out_ << "    identifier " << Guid(d.GetGuid()) << ", version " << ShortHex(d.GetVersion()) << ", class "
-           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
-      for (const HyGUID& m : d.GetNeededManagers()) out_ << "    needs the " << ManagerName(m) << "\n";
-      out_ << "    flags " << ShortHex(p.GetFlags()) << ", behaviour flags " << ShortHex(p.GetBehaviorFlags()) << "\n";
-      if (p.GetCallback())
-        out_ << "    callback for messages " << Messages(p.GetCallbackMask()) << " (mask "
-             << ShortHex(p.GetCallbackMask()) << ")\n";
-      TextTriggers("inputs", p.Inputs());
-      TextTriggers("outputs", p.Outputs());
+      if (StartsCategory(blocks, b)) out_ << "\n" << OneLine(HyDeclarationHost::GetCategory(d)) << "\n";
+      out_ << "\n  " << OneLine(HyDeclarationHost::GetName(d)) << "\n";
+      out_ << "    " << OneLine(HyDeclarationHost::GetDescription(d)) << "\n";
+      out_ << "    identifier " << Guid(HyDeclarationHost::GetGuid(d)) << ", version "
+           << ShortHex(HyDeclarationHost::GetVersion(d)) << ", class " << HyDeclarationHost::GetCompatibleClassId(d)
+           << " (" << ClassNamesOf(HyDeclarationHost::GetCompatibleClassId(d)).reference << ")\n";
+      for (const HyGUID& m : HyDeclarationHost::GetNeededManagers(d))
+        out_ << "    needs the " << ManagerName(m) << "\n";
+      out_ << "    flags " << ShortHex(HyPrototypeHost::GetFlags(p)) << ", behaviour flags "
+           << ShortHex(HyPrototypeHost::GetBehaviorFlags(p)) << "\n";
+      if (HyPrototypeHost::GetCallback(p))
+        out_ << "    callback for messages " << Messages(HyPrototypeHost::GetCallbackMask(p)) << " (mask "
+             << ShortHex(HyPrototypeHost::GetCallbackMask(p)) << ")\n";
+      TextTriggers("inputs", HyPrototypeHost::Inputs(p));
+      TextTriggers("outputs", HyPrototypeHost::Outputs(p));
       TextParams("input parameters", b.in);
       TextParams("output parameters", b.out);
       TextParams("locals", b.locals);
@@ -110,28 +117,31 @@ class Writer {
     out_ << "| # | Block | Category | Identifier | Version | Class |\n|---|---|---|---|---|---|\n";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const HyObjectDeclaration& d = *blocks[i].declaration;
-      out_ << "| " << i + 1 << " | " << Cell(d.GetName()) << " | " << Cell(d.GetCategory()) << " | `"
-           << Guid(d.GetGuid()) << "` | `" << ShortHex(d.GetVersion()) << "` | " << d.GetCompatibleClassId() << " "
-           << ClassNamesOf(d.GetCompatibleClassId()).reference << " |\n";
+      out_ << "| " << i + 1 << " | " << Cell(HyDeclarationHost::GetName(d)) << " | "
+           << Cell(HyDeclarationHost::GetCategory(d)) << " | `" << Guid(HyDeclarationHost::GetGuid(d)) << "` | `"
+           << ShortHex(HyDeclarationHost::GetVersion(d)) << "` | " << HyDeclarationHost::GetCompatibleClassId(d) << " "
+           << ClassNamesOf(HyDeclarationHost::GetCompatibleClassId(d)).reference << " |\n";
     }
     for (const Block& b : blocks) {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
-      if (StartsCategory(blocks, b)) out_ << "\n### " << OneLine(d.GetCategory()) << "\n";
-      out_ << "\n#### " << OneLine(d.GetName()) << "\n\n" << OneLine(d.GetDescription()) << "\n\n";
-      out_ << "- Identifier `" << Guid(d.GetGuid()) << "`, version `" << ShortHex(d.GetVersion()) << "`, class "
-           << d.GetCompatibleClassId() << " (" << ClassNamesOf(d.GetCompatibleClassId()).reference << ")\n";
-      for (const HyGUID& m : d.GetNeededManagers()) out_ << "- Needs the " << ManagerName(m) << "\n";
-      out_ << "- Flags `" << ShortHex(p.GetFlags()) << "`, behaviour flags `" << ShortHex(p.GetBehaviorFlags())
-           << "`\n";
-      if (p.GetCallback())
-        out_ << "- Callback for messages " << Messages(p.GetCallbackMask()) << " (mask `"
-             << ShortHex(p.GetCallbackMask()) << "`)\n";
+      if (StartsCategory(blocks, b)) out_ << "\n### " << OneLine(HyDeclarationHost::GetCategory(d)) << "\n";
+      out_ << "\n#### " << OneLine(HyDeclarationHost::GetName(d)) << "\n\n"
+           << OneLine(HyDeclarationHost::GetDescription(d)) << "\n\n";
+      out_ << "- Identifier `" << Guid(HyDeclarationHost::GetGuid(d)) << "`, version `"
+           << ShortHex(HyDeclarationHost::GetVersion(d)) << "`, class " << HyDeclarationHost::GetCompatibleClassId(d)
+           << " (" << ClassNamesOf(HyDeclarationHost::GetCompatibleClassId(d)).reference << ")\n";
+      for (const HyGUID& m : HyDeclarationHost::GetNeededManagers(d)) out_ << "- Needs the " << ManagerName(m) << "\n";
+      out_ << "- Flags `" << ShortHex(HyPrototypeHost::GetFlags(p)) << "`, behaviour flags `"
+           << ShortHex(HyPrototypeHost::GetBehaviorFlags(p)) << "`\n";
+      if (HyPrototypeHost::GetCallback(p))
+        out_ << "- Callback for messages " << Messages(HyPrototypeHost::GetCallbackMask(p)) << " (mask `"
+             << ShortHex(HyPrototypeHost::GetCallbackMask(p)) << "`)\n";
       out_ << "\n| Kind | # | Name | Type | Default text |\n|---|---|---|---|---|\n";
-      for (std::size_t i = 0; i < p.Inputs().size(); ++i)
-        out_ << "| input | " << i << " | " << Cell(p.Inputs()[i]) << " | | |\n";
-      for (std::size_t i = 0; i < p.Outputs().size(); ++i)
-        out_ << "| output | " << i << " | " << Cell(p.Outputs()[i]) << " | | |\n";
+      for (std::size_t i = 0; i < HyPrototypeHost::Inputs(p).size(); ++i)
+        out_ << "| input | " << i << " | " << Cell(HyPrototypeHost::Inputs(p)[i]) << " | | |\n";
+      for (std::size_t i = 0; i < HyPrototypeHost::Outputs(p).size(); ++i)
+        out_ << "| output | " << i << " | " << Cell(HyPrototypeHost::Outputs(p)[i]) << " | | |\n";
       for (const Param& i : b.in) MarkdownParam("input parameter", i);
       for (const Param& o : b.out) MarkdownParam("output parameter", o);
       for (const Param& l : b.locals) MarkdownParam("local", l);
@@ -152,22 +162,23 @@ class Writer {
       const HyObjectDeclaration& d = *b.declaration;
       const HyBehaviorPrototype& p = *b.prototype;
       Json block;
-      block["name"] = d.GetName();
-      block["category"] = d.GetCategory();
-      block["description"] = d.GetDescription();
-      block["identifier"] = JsonGuid(d.GetGuid());
-      block["version"] = d.GetVersion();
-      block["class"] = d.GetCompatibleClassId();
-      block["class_name"] = ClassNamesOf(d.GetCompatibleClassId()).reference;
-      block["author"] = d.GetAuthorName();
-      block["author_identifier"] = JsonGuid(d.GetAuthorGuid());
+      block["name"] = HyDeclarationHost::GetName(d);
+      block["category"] = HyDeclarationHost::GetCategory(d);
+      block["description"] = HyDeclarationHost::GetDescription(d);
+      block["identifier"] = JsonGuid(HyDeclarationHost::GetGuid(d));
+      block["version"] = HyDeclarationHost::GetVersion(d);
+      block["class"] = HyDeclarationHost::GetCompatibleClassId(d);
+      block["class_name"] = ClassNamesOf(HyDeclarationHost::GetCompatibleClassId(d)).reference;
+      block["author"] = HyDeclarationHost::GetAuthorName(d);
+      block["author_identifier"] = JsonGuid(HyDeclarationHost::GetAuthorGuid(d));
       block["managers"] = Json::array();
-      for (const HyGUID& m : d.GetNeededManagers()) block["managers"].push_back(JsonGuid(m));
-      block["flags"] = p.GetFlags();
-      block["behavior_flags"] = p.GetBehaviorFlags();
-      block["callback_mask"] = p.GetCallback() ? Json(p.GetCallbackMask()) : Json(nullptr);
-      block["inputs"] = p.Inputs();
-      block["outputs"] = p.Outputs();
+      for (const HyGUID& m : HyDeclarationHost::GetNeededManagers(d)) block["managers"].push_back(JsonGuid(m));
+      block["flags"] = HyPrototypeHost::GetFlags(p);
+      block["behavior_flags"] = HyPrototypeHost::GetBehaviorFlags(p);
+      block["callback_mask"] =
+          HyPrototypeHost::GetCallback(p) ? Json(HyPrototypeHost::GetCallbackMask(p)) : Json(nullptr);
+      block["inputs"] = HyPrototypeHost::Inputs(p);
+      block["outputs"] = HyPrototypeHost::Outputs(p);
       block["input_parameters"] = JsonParams(b.in);
       block["output_parameters"] = JsonParams(b.out);
       block["locals"] = JsonParams(b.locals);
@@ -255,14 +266,19 @@ bool WriteCatalogue(HyHostContext& context, const std::vector<LoadedPlugin>& plu
       std::string why;
       const HyBehaviorPrototype* prototype = declaration ? context.GetPrototype(*declaration, &why) : nullptr;
       if (!prototype) {
-        error = plugins[k].path + ": block \"" + (declaration ? declaration->GetName() : std::string("?")) +
-                "\": no prototype" + (why.empty() ? std::string() : ": " + why);
+        error = plugins[k].path + ": block \"" +
+                (declaration ? HyDeclarationHost::GetName(*declaration) : std::string("?")) + "\": no prototype" +
+                (why.empty() ? std::string() : ": " + why);
         return false;
       }
-      Block block{declaration, prototype, Params(prototype->InParameters()), Params(prototype->OutParameters()),
-                  {},          {}};
-      for (std::size_t l = 0; l < prototype->Locals().size(); ++l) {
-        const HyParameterDeclaration& d = prototype->Locals()[l];
+      Block block{declaration,
+                  prototype,
+                  Params(HyPrototypeHost::InParameters(*prototype)),
+                  Params(HyPrototypeHost::OutParameters(*prototype)),
+                  {},
+                  {}};
+      for (std::size_t l = 0; l < HyPrototypeHost::Locals(*prototype).size(); ++l) {
+        const HyParameterDeclaration& d = HyPrototypeHost::Locals(*prototype)[l];
         (d.setting ? block.settings : block.locals).push_back({static_cast<int>(l), &d});
       }
       blocks[k].push_back(std::move(block));

@@ -1,4 +1,5 @@
 #include "player/Runner.h"
+#include "HyBehaviorHost.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -486,7 +487,7 @@ class SceneRun {
     changes_.clear();
     // An instance runs this frame with an input on, or after asking for the next frame.
     pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
-      return b->AnyInputActive() || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+      return HyBehaviorHost::AnyInputActive(*b) || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
     }));
     if (std::exchange(release_keys_, false)) ReleaseKeysNotHeld();
     if (!pump_->Poll(context_.Input(), &changes_)) return false;

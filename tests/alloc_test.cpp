@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyBehaviorHost.h"
+#include "HyParameterSlotHost.h"
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
 #include "HyFrameObserver.h"
@@ -106,14 +108,16 @@ struct CallCounter : HyFrameObserver {
 // Sets an input parameter or setting of the instance from its text.
 void SetText(HyHostContext& host, HyBehavior& behavior, std::string_view name, std::string_view text) {
   HyParameterSlot* slot = nullptr;
-  if (const int in = behavior.FindInParameter(name); in >= 0) slot = &behavior.InParameters()[in];
-  else if (const int local = behavior.FindLocal(name); local >= 0) slot = &behavior.Locals()[local];
+  if (const int in = HyBehaviorHost::FindInParameter(behavior, name); in >= 0)
+    slot = &HyBehaviorHost::InParameters(behavior)[in];
+  else if (const int local = HyBehaviorHost::FindLocal(behavior, name); local >= 0)
+    slot = &HyBehaviorHost::Locals(behavior)[local];
   ASSERT_NE(slot, nullptr) << name;
   HyHostScene& scene = host.Scene();
   std::string error;
-  ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
-    return scene.Find(object);
-  })) << error;
+  ASSERT_TRUE(HyParameterSlotHost::AssignText(*slot, *host.GetParameterManager(), text, error,
+                                              [&scene](std::string_view object) { return scene.Find(object); }))
+      << error;
 }
 
 // One block alone in a fresh host with the plug-in loaded: warmed up, then
@@ -139,11 +143,11 @@ void ExpectSteadyFramesAllocateNothing(const SteadyBlock& c) {
   host.SendMessage(*behavior, HYMSG_SCENEACTIVATED);
   host.SendMessage(*behavior, HYMSG_RESET);
   if (c.loopFrom) {
-    ASSERT_TRUE(
-        host.Link(behavior, behavior->FindOutput(c.loopFrom), behavior, behavior->FindInput(c.loopTo), 1, &error))
+    ASSERT_TRUE(host.Link(behavior, HyBehaviorHost::FindOutput(*behavior, c.loopFrom), behavior,
+                          HyBehaviorHost::FindInput(*behavior, c.loopTo), 1, &error))
         << error;
   }
-  ASSERT_EQ(behavior->ActivateInput(behavior->FindInput(c.start), true), HY_OK);
+  ASSERT_EQ(behavior->ActivateInput(HyBehaviorHost::FindInput(*behavior, c.start), true), HY_OK);
 
   HyHostInput& input = host.Input();
   const auto frames = [&](int count) {

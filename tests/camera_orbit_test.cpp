@@ -4,6 +4,9 @@
 #include <string>
 
 #include "tests/orbit_fixture.h"
+#include "HyBehaviorHost.h"
+#include "HyEntityHost.h"
+#include "HyParameterSlotHost.h"
 
 namespace {
 
@@ -22,8 +25,9 @@ class CameraOrbitTest : public OrbitFixture {
     return result;
   }
   static float DistanceOut(const HyBehavior& orbit) {
-    const HyParameterSlot& slot = orbit.OutParameters()[static_cast<std::size_t>(orbit.FindOutParameter("Distance"))];
-    EXPECT_TRUE(slot.HasValue());
+    const HyParameterSlot& slot = HyBehaviorHost::OutParameters(
+        orbit)[static_cast<std::size_t>(HyBehaviorHost::FindOutParameter(orbit, "Distance"))];
+    EXPECT_TRUE(HyParameterSlotHost::HasValue(slot));
     float distance = -1.0f;
     slot.CopyTo(&distance);
     return distance;
@@ -129,7 +133,7 @@ TEST_F(CameraOrbitTest, ATargetCameraHasItsEntityPutOnTheOrbitedEntityAndIsNotTu
   aimedAt->SetPosition({4, 4, 4});
   Hy3dEntity* child = host.Scene().CreateEntity("AimChild");
   child->SetPosition({4, 5, 4});
-  ASSERT_EQ(child->SetParent(aimedAt), HY_OK);
+  ASSERT_EQ(HyEntityHost::SetParent(*child, aimedAt), HY_OK);
   camera->SetCameraTarget(aimedAt);
   HyBehavior& orbit = Make(kCameraOrbit, camera);
   SetParam(orbit, "Target", "Centre");

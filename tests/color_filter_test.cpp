@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/HostFixture.h"
+#include "HyPrototypeHost.h"
 #include "HyTestSwitches.h"
 
 namespace {
@@ -207,7 +208,7 @@ TEST_F(ColorFilter, WithoutABlockInstanceAnswersA002AndRegistersNothing) {
   HyBehaviorContext context;
   context.Context = &host;
   context.CurrentRenderContext = &host.RenderContext();
-  EXPECT_EQ(PrototypeOf("Camera Color Filter").GetFunction()(context), HYERR_NOBEHAVIOR);
+  EXPECT_EQ(HyPrototypeHost::GetFunction(PrototypeOf("Camera Color Filter"))(context), HYERR_NOBEHAVIOR);
   Render();
   EXPECT_TRUE(device().Primitives().empty());
 }

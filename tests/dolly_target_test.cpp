@@ -2,6 +2,7 @@
 // axis with and without its children, and the two behaviours of Set Camera
 // Target selected by the stored version.
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ TEST_F(Dolly, HierarchyDecidesWhetherChildrenTravel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hierarchy ? c.hierarchy : "no value");
-    child->SetParent(nullptr);
+    HyEntityHost::SetParent(*child, nullptr);
     camera->SetPosition({0.0f, 0.0f, 0.0f});
     child->SetPosition({1.0f, 0.0f, 0.0f});
-    child->SetParent(camera);
+    HyEntityHost::SetParent(*child, camera);
     HyBehavior& block = Make("Dolly", camera);
     SetParam(block, "Translation Value", "2.5");
     if (c.hierarchy) SetParam(block, "Hierarchy", c.hierarchy);

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyBehaviorHost.h"
+#include "HyEntityHost.h"
+#include "HyParameterHost.h"
+#include "HyParameterSlotHost.h"
 #include "HyPlugin.h"
 #include "tests/support/HostFixture.h"
 #include "HyKeys.h"
@@ -135,9 +139,9 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
        true},
       {"child given a parent too far away",
        [](Hy3dEntity& p, HyCamera& c) {
-         c.SetParent(nullptr);
+         HyEntityHost::SetParent(c, nullptr);
          p.SetPosition({kMax, 0, 0});
-         return c.SetParent(&p);
+         return HyEntityHost::SetParent(c, &p);
        },
        false},
   };
@@ -146,7 +150,7 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
     HyHostContext host;
     Hy3dEntity& parent = *host.Scene().CreateEntity("Parent");
     HyCamera& camera = *host.Scene().CreateCamera("Cam");
-    ASSERT_EQ(camera.SetParent(&parent), HY_OK);
+    ASSERT_EQ(HyEntityHost::SetParent(camera, &parent), HY_OK);
     ASSERT_EQ(parent.SetPosition({kHalf, 0, 0}, nullptr, true), HY_OK);
     ASSERT_EQ(camera.SetPosition({-kHalf, 0, 0}), HY_OK);
     ASSERT_TRUE(host.Log().Lines().empty());
@@ -158,7 +162,7 @@ TEST(ExtremeValues, PlacementsBeyondAFloatThroughAParentAreRefused) {
     LuVector after;
     camera.GetPosition(&after);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(camera.GetParent(), c.staysChild ? &parent : nullptr);
+    EXPECT_EQ(HyEntityHost::GetParent(camera), c.staysChild ? &parent : nullptr);
   }
 }
 
@@ -224,7 +228,7 @@ class Rig {
     for (const LuVector& at : {LuVector(2, 0, 4), LuVector(-2, 1, 7), LuVector(0, 3, 9)}) {
       Hy3dEntity* member = scene.CreateEntity("Group/" + std::to_string(group->GetChildren().size()));
       member->SetPosition(at);
-      member->SetParent(group);
+      HyEntityHost::SetParent(*member, group);
     }
     camera = scene.CreateTargetCamera("Cam");
     camera->SetPosition({0, 2, -10});
@@ -239,7 +243,8 @@ class Rig {
     if (!behavior) return;
     for (const auto& [name, text] : run.values) SetText(name, text);
     if (run.loopFrom)
-      host.Link(behavior, behavior->FindOutput(run.loopFrom), behavior, behavior->FindInput(run.loopTo), 1, &error);
+      host.Link(behavior, HyBehaviorHost::FindOutput(*behavior, run.loopFrom), behavior,
+                HyBehaviorHost::FindInput(*behavior, run.loopTo), 1, &error);
   }
   ~Rig() {
     rigs_.Unload();
@@ -252,14 +257,15 @@ class Rig {
     HyParameterSlot* slot = Slot(name);
     HyHostScene& scene = host.Scene();
     std::string error;
-    ASSERT_TRUE(slot->AssignText(*host.GetParameterManager(), text, error, [&scene](std::string_view object) {
-      return scene.Find(object);
-    })) << error;
+    ASSERT_TRUE(HyParameterSlotHost::AssignText(*slot, *host.GetParameterManager(), text, error,
+                                                [&scene](std::string_view object) { return scene.Find(object); }))
+        << error;
   }
 
   HyParameterSlot* Slot(std::string_view name) {
-    if (const int in = behavior->FindInParameter(name); in >= 0) return &behavior->InParameters()[in];
-    return &behavior->Locals()[behavior->FindLocal(name)];
+    if (const int in = HyBehaviorHost::FindInParameter(*behavior, name); in >= 0)
+      return &HyBehaviorHost::InParameters(*behavior)[in];
+    return &HyBehaviorHost::Locals(*behavior)[HyBehaviorHost::FindLocal(*behavior, name)];
   }
 
   // The scene started as a player starts it, then kFrames frames with the
@@ -267,9 +273,9 @@ class Rig {
   void Play(const std::function<void(HyHostInput&)>& drive, float frameMs = kFrameMs) {
     host.SendMessageToAll(HYMSG_SCENEACTIVATED);
     host.SendMessageToAll(HYMSG_RESET);
-    behavior->ActivateInput(behavior->FindInput(run_.start), true);
+    behavior->ActivateInput(HyBehaviorHost::FindInput(*behavior, run_.start), true);
     for (int frame = 0; frame < kFrames; ++frame) {
-      if (frame == 3 && run_.stop) behavior->ActivateInput(behavior->FindInput(run_.stop), true);
+      if (frame == 3 && run_.stop) behavior->ActivateInput(HyBehaviorHost::FindInput(*behavior, run_.stop), true);
       drive(host.Input());
       host.RunFrame(frameMs);
       ExpectSceneFinite(host.Scene(), frame);
@@ -307,15 +313,17 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
     {
       Rig probe(run);
       ASSERT_TRUE(probe.Ready());
-      for (std::size_t i = 0; i < probe.behavior->InParameters().size(); ++i) slots.push_back({false, i});
-      for (std::size_t i = 0; i < probe.behavior->Locals().size(); ++i) slots.push_back({true, i});
+      for (std::size_t i = 0; i < HyBehaviorHost::InParameters(*probe.behavior).size(); ++i)
+        slots.push_back({false, i});
+      for (std::size_t i = 0; i < HyBehaviorHost::Locals(*probe.behavior).size(); ++i) slots.push_back({true, i});
     }
     for (const auto& [local, index] : slots) {
       for (int variant = 0;; ++variant) {
         Rig rig(run);
         ASSERT_TRUE(rig.Ready());
-        HyParameterSlot& slot = local ? rig.behavior->Locals()[index] : rig.behavior->InParameters()[index];
-        HyValue v = slot.Value();
+        HyParameterSlot& slot =
+            local ? HyBehaviorHost::Locals(*rig.behavior)[index] : HyBehaviorHost::InParameters(*rig.behavior)[index];
+        HyValue v = HyParameterSlotHost::Value(slot);
         std::string what;
         // Floats and vectors take every float extreme; integers every int one;
         // a curve takes control points at the float extremes.
@@ -360,9 +368,9 @@ TEST(ExtremeValues, EveryNumericParameterSettingAndLocalOfEveryBlock) {
           case HyValueKind::Camera: done = true; break;  // objects are not numbers
         }
         if (done) break;
-        slot.Assign(v);
-        SCOPED_TRACE(std::string(run.block) + ": \"" + slot.Name() + "\" (" + (local ? "local " : "parameter ") +
-                     std::to_string(index) + ") = " + what);
+        HyParameterSlotHost::Assign(slot, v);
+        SCOPED_TRACE(std::string(run.block) + ": \"" + HyParameterSlotHost::Name(slot) + "\" (" +
+                     (local ? "local " : "parameter ") + std::to_string(index) + ") = " + what);
         rig.Play(HoldDevices);
       }
     }
@@ -412,7 +420,7 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
   situations.push_back({"camera on the entity and the target point",
                         [](Rig& r) {
                           r.camera->SetPosition({0, 0, 5});
-                          if (r.behavior->FindInParameter("Target Position") >= 0)
+                          if (HyBehaviorHost::FindInParameter(*r.behavior, "Target Position") >= 0)
                             r.SetText("Target Position", "0,0,5");
                         },
                         HoldDevices, kFrameMs});
@@ -427,7 +435,7 @@ TEST(ExtremeValues, FrameTimesDevicesAndPlacementsForEveryBlock) {
                         [](Rig& r) {
                           Hy3dEntity* parent = r.host.Scene().CreateEntity("Far");
                           parent->SetPosition({kMax / 2, kMax / 2, 0});
-                          r.camera->SetParent(parent);
+                          HyEntityHost::SetParent(*r.camera, parent);
                         },
                         HoldDevices, kFrameMs});
   for (const BlockRun& run : Blocks()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HyTestSwitches.h"
+#include "HyEntityHost.h"
 #include "HyHostScene.h"
 #include "HyLog.h"
 #include "hy2/Hy2.h"
@@ -53,18 +54,21 @@ class CastTree : public ::testing::Test {
     switch (kind) {
       case 0: e.SetPosition(Point(20.0f)); break;
       case 1: e.SetRotation(Rotation()); break;
-      case 2: e.SetSize(Uniform(0.1f, 4.0f)); break;
+      case 2: HyEntityHost::SetSize(e, Uniform(0.1f, 4.0f)); break;
       case 3: {
         const LuVector lo = Point(2.0f);
-        e.SetLocalBox(lo, {lo.x + Uniform(0, 3), lo.y + Uniform(0, 3), lo.z + Uniform(0, 3)});
+        HyEntityHost::SetLocalBox(e, lo, {lo.x + Uniform(0, 3), lo.y + Uniform(0, 3), lo.z + Uniform(0, 3)});
         break;
       }
-      case 4: e.SetLocalTriangles(Pick(2) ? std::span<const LuVector>(triangles) : std::span<const LuVector>()); break;
+      case 4:
+        HyEntityHost::SetLocalTriangles(e,
+                                        Pick(2) ? std::span<const LuVector>(triangles) : std::span<const LuVector>());
+        break;
       default: {  // a parent's move moves what is below it
         // Now and then below a camera, which has no box but moves what is below it.
         Hy3dEntity* parent = Pick(4) == 0 && !cameras.empty() ? cameras[Pick(static_cast<int>(cameras.size()))]
                                                               : entities[Pick(static_cast<int>(entities.size()))];
-        e.SetParent(Pick(3) == 0 ? nullptr : parent);  // a cycle is refused: nothing changes
+        HyEntityHost::SetParent(e, Pick(3) == 0 ? nullptr : parent);  // a cycle is refused: nothing changes
       }
     }
   }
@@ -80,7 +84,7 @@ class CastTree : public ::testing::Test {
       Hy3dEntity* e = scene->CreateEntity(name);
       e->SetPosition(Point(20.0f));
       e->SetRotation(Rotation());
-      e->SetSize(Uniform(0.1f, 4.0f));
+      HyEntityHost::SetSize(*e, Uniform(0.1f, 4.0f));
       entities.push_back(e);
       if (Pick(4) == 0) Change(*e);
       // Now and then a second entity exactly on the first: a tie the later one wins.
@@ -88,7 +92,7 @@ class CastTree : public ::testing::Test {
         Hy3dEntity* twin = scene->CreateEntity(std::to_string(entities.size() + cameras.size()) + "-twin");
         twin->SetPosition(e->GetWorldPosition());
         twin->SetRotation(e->GetWorldRotation());
-        twin->SetSize(e->GetSize());
+        HyEntityHost::SetSize(*twin, HyEntityHost::GetSize(*e));
         entities.push_back(twin);
       }
     }
@@ -172,7 +176,7 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
     // A camera moved, and with it what is below it.
     if (round % 3 == 1 && !cameras.empty()) {
       HyCamera* camera = cameras[Pick(static_cast<int>(cameras.size()))];
-      if (Pick(2) == 0) entities[Pick(static_cast<int>(entities.size()))]->SetParent(camera);
+      if (Pick(2) == 0) HyEntityHost::SetParent(*entities[Pick(static_cast<int>(entities.size()))], camera);
       camera->SetPosition(Point(20.0f));
       if (!camera->GetChildren().empty()) focus = camera->GetChildren().front();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyBehaviorHost.h"
 #include "HyFrameObserver.h"
 #include "HyHostContext.h"
 
@@ -103,7 +104,7 @@ TEST_F(FrameLoop, LinksStayOnTheirTriggersWhenAnEarlierOneIsDeleted) {
   from->ActivateInput(0);
   host.RunFrame(20);  // "B" on; "A" due next frame
   ASSERT_EQ(to->DeleteInput(a), HY_OK);
-  const int movedB = to->FindInput("B");
+  const int movedB = HyBehaviorHost::FindInput(*to, "B");
   ASSERT_EQ(movedB, a);
   EXPECT_TRUE(to->IsInputActive(movedB));  // the state moved with its trigger
   to->ActivateInput(movedB, false);
@@ -146,16 +147,19 @@ TEST_F(FrameLoop, DeletingATriggerLeavesTheLinksIntoAnotherInstance) {
     }
     from->ActivateInput(0);
     host.RunFrame(20);  // with delay 1, the activations are now due next frame
-    ASSERT_EQ(edited->DeleteInput(edited->FindInput("A")), HY_OK);
+    ASSERT_EQ(edited->DeleteInput(HyBehaviorHost::FindInput(*edited, "A")), HY_OK);
     for (int round = 0; round < 2; ++round) {  // the activations on their way, then the links
       if (round) {
         from->ActivateInput(0);
         host.RunFrame(20);
       }
       if (delay) host.RunFrame(20);
-      EXPECT_TRUE(other->IsInputActive(other->FindInput("A"))) << "a link into the other instance was dropped";
-      EXPECT_TRUE(other->IsInputActive(other->FindInput("B"))) << "a link into the other instance moved";
-      EXPECT_TRUE(edited->IsInputActive(edited->FindInput("B"))) << "the later link did not move with its trigger";
+      EXPECT_TRUE(other->IsInputActive(HyBehaviorHost::FindInput(*other, "A")))
+          << "a link into the other instance was dropped";
+      EXPECT_TRUE(other->IsInputActive(HyBehaviorHost::FindInput(*other, "B")))
+          << "a link into the other instance moved";
+      EXPECT_TRUE(edited->IsInputActive(HyBehaviorHost::FindInput(*edited, "B")))
+          << "the later link did not move with its trigger";
       for (HyBehavior* to : {edited, other})
         for (int input = 1; input < to->GetInputCount(); ++input) to->ActivateInput(input, false);
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyParameterSlotHost.h"
+#include "HyParameterHost.h"
 #include "HyLog.h"
 #include "HyHostScene.h"
 #include "HyBehaviorHost.h"
@@ -101,15 +103,16 @@ TEST(ParameterText, GoodTextsParseAndPrintBack) {
   };
   HyParameterManager types;
   for (const GoodText& c : cases) {
-    const HyParameterType* type = types.Find(c.type);
+    const HyParameterType* type = HyParameterHost::Find(types, c.type);
     ASSERT_NE(type, nullptr);
     HyValue value;
     std::string error;
-    ASSERT_TRUE(types.Parse(*type, c.text, value, error)) << c.text << ": " << error;
+    ASSERT_TRUE(HyParameterHost::Parse(types, *type, c.text, value, error)) << c.text << ": " << error;
     ExpectSameValue(c.expected, value, c.text);
     // The printed form parses back to the same value.
     HyValue again;
-    ASSERT_TRUE(types.Parse(*type, types.Format(*type, value), again, error)) << error;
+    ASSERT_TRUE(HyParameterHost::Parse(types, *type, HyParameterHost::Format(types, *type, value), again, error))
+        << error;
     ExpectSameValue(value, again, c.text);
   }
 }
@@ -125,11 +128,11 @@ TEST(ParameterText, BadTextsAreErrorsNamingTypeAndText) {
   };
   HyParameterManager types;
   for (const auto& [guid, text] : cases) {
-    const HyParameterType* type = types.Find(guid);
+    const HyParameterType* type = HyParameterHost::Find(types, guid);
     ASSERT_NE(type, nullptr);
     HyValue value;
     std::string error;
-    EXPECT_FALSE(types.Parse(*type, text, value, error)) << type->name << " \"" << text << "\"";
+    EXPECT_FALSE(HyParameterHost::Parse(types, *type, text, value, error)) << type->name << " \"" << text << "\"";
     EXPECT_NE(error.find(type->name), std::string::npos) << error;
     EXPECT_NE(error.find(std::string("\"") + text + "\""), std::string::npos) << error;
   }
@@ -144,14 +147,16 @@ TEST(ParameterText, ObjectsByNameWithTheirClass) {
   const HyObjectResolver resolve = [&](std::string_view name) { return scene.Find(name); };
   HyValue value;
   std::string error;
-  ASSERT_TRUE(types.Parse(*types.Find(HYP_3DENTITY), "Box", value, error, resolve));
+  ASSERT_TRUE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, HYP_3DENTITY), "Box", value, error, resolve));
   EXPECT_EQ(value.object, box);
-  ASSERT_TRUE(types.Parse(*types.Find(HYP_3DENTITY), "Cam", value, error, resolve));  // a camera is an entity
+  ASSERT_TRUE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, HYP_3DENTITY), "Cam", value, error,
+                                     resolve));  // a camera is an entity
   EXPECT_EQ(value.object, camera);
-  ASSERT_TRUE(types.Parse(*types.Find(HYP_CAMERA), "Cam", value, error, resolve));
-  EXPECT_FALSE(types.Parse(*types.Find(HYP_CAMERA), "Box", value, error, resolve));
+  ASSERT_TRUE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, HYP_CAMERA), "Cam", value, error, resolve));
+  EXPECT_FALSE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, HYP_CAMERA), "Box", value, error, resolve));
   EXPECT_NE(error.find("not a camera"), std::string::npos);
-  ASSERT_TRUE(types.Parse(*types.Find(HYP_CAMERA), "", value, error, resolve));  // empty: no object
+  ASSERT_TRUE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, HYP_CAMERA), "", value, error,
+                                     resolve));  // empty: no object
   EXPECT_EQ(value.object, nullptr);
 }
 
@@ -160,22 +165,22 @@ TEST(Enumerations, RegisterReadByLabelOrNumberAndRemove) {
   const HyGUID mode{0x1EE22148, 0x602C1CA1};
   ASSERT_EQ(types.RegisterNewEnum(mode, "Projection Mode", "Perspective=1,Orthographic=2"), 0);
   EXPECT_EQ(types.RegisterNewEnum(mode, "Projection Mode", "Perspective=1"), -1);  // taken
-  const HyParameterType* type = types.Find(mode);
+  const HyParameterType* type = HyParameterHost::Find(types, mode);
   ASSERT_NE(type, nullptr);
-  EXPECT_EQ(types.FindByName("Projection Mode"), type);
+  EXPECT_EQ(HyParameterHost::FindByName(types, "Projection Mode"), type);
   HyValue value;
   std::string error;
-  ASSERT_TRUE(types.Parse(*type, "Orthographic", value, error));
+  ASSERT_TRUE(HyParameterHost::Parse(types, *type, "Orthographic", value, error));
   EXPECT_EQ(value.i, 2);
-  ASSERT_TRUE(types.Parse(*type, "1", value, error));
+  ASSERT_TRUE(HyParameterHost::Parse(types, *type, "1", value, error));
   EXPECT_EQ(value.i, 1);
-  EXPECT_EQ(types.Format(*type, value), "Perspective");
-  EXPECT_FALSE(types.Parse(*type, "3", value, error));  // not one of its values
-  EXPECT_FALSE(types.Parse(*type, "Isometric", value, error));
+  EXPECT_EQ(HyParameterHost::Format(types, *type, value), "Perspective");
+  EXPECT_FALSE(HyParameterHost::Parse(types, *type, "3", value, error));  // not one of its values
+  EXPECT_FALSE(HyParameterHost::Parse(types, *type, "Isometric", value, error));
   EXPECT_NE(error.find("Projection Mode"), std::string::npos);
 
   EXPECT_EQ(types.UnRegisterParameterType(mode), 0);
-  EXPECT_EQ(types.Find(mode), nullptr);
+  EXPECT_EQ(HyParameterHost::Find(types, mode), nullptr);
   EXPECT_EQ(types.UnRegisterParameterType(mode), -1);
   EXPECT_EQ(types.UnRegisterParameterType(HYP_FLOAT), -1);  // built-ins stay
 }
@@ -186,7 +191,7 @@ TEST(Enumerations, LabelsWithoutNumbersCountOn) {
   ASSERT_EQ(types.RegisterNewEnum({1, 3}, "Steps", "One=1,Two,Three"), 0);
   HyValue value;
   std::string error;
-  ASSERT_TRUE(types.Parse(*types.Find({1, 3}), "Three", value, error));
+  ASSERT_TRUE(HyParameterHost::Parse(types, *HyParameterHost::Find(types, {1, 3}), "Three", value, error));
   EXPECT_EQ(value.i, 3);
   EXPECT_EQ(types.RegisterNewEnum({1, 4}, "Broken", "=1,B"), -1);
 }
@@ -224,7 +229,8 @@ class ParameterValues : public ::testing::Test {
 };
 
 TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
-  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  const auto behavior_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& behavior = *behavior_instance;
   float value = -1.0f;
   EXPECT_EQ(behavior.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 2.5f);
@@ -241,23 +247,25 @@ TEST_F(ParameterValues, FallbackStaysWithoutAValue) {
 }
 
 TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
-  HyBehavior producer(prototype, types, nullptr, 0x10000);
-  HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, &producer.OutParameters()[0]), HY_OK);
+  const auto producer_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& producer = *producer_instance;
+  const auto consumer_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& consumer = *consumer_instance;
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, &HyBehaviorHost::OutParameters(producer)[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);  // nothing written yet
   const float written = 4.0f;
   producer.SetOutputParameterValue(0, &written);
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
-  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), &producer.OutParameters()[0]);
+  EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), &HyBehaviorHost::OutParameters(producer)[0]);
   ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 1, nullptr), HY_OK);  // its own value again: none
   EXPECT_EQ(consumer.GetInputParameterValue(1, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(HyBehaviorHost::InParameterSource(consumer, 1), nullptr);
-  EXPECT_EQ(HyBehaviorHost::LinkInParameter(consumer, 2, &producer.OutParameters()[0]), HY_ERR_INDEX);
+  EXPECT_EQ(HyBehaviorHost::LinkInParameter(consumer, 2, &HyBehaviorHost::OutParameters(producer)[0]), HY_ERR_INDEX);
 
   // An input with a value of its own reads the source while linked, and its own value again after.
-  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &HyBehaviorHost::OutParameters(producer)[0]), HY_OK);
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_OK);
   EXPECT_FLOAT_EQ(value, 4.0f);
   ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, nullptr), HY_OK);
@@ -266,7 +274,8 @@ TEST_F(ParameterValues, LinkedSourceGivesItsValue) {
 }
 
 TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
-  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  const auto behavior_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& behavior = *behavior_instance;
   EXPECT_EQ(behavior.AddInput("Resume"), 1);
   EXPECT_EQ(behavior.GetInputCount(), 2);
   behavior.ActivateInput(1);
@@ -282,7 +291,8 @@ TEST_F(ParameterValues, TriggersCanBeAddedAndDeleted) {
 // own: states on either side of that edge keep their trigger when an earlier
 // one is deleted, and a trigger added after a deletion starts off.
 TEST_F(ParameterValues, TriggerStatesBeyondTheFirst64MoveWithTheirTriggers) {
-  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  const auto behavior_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& behavior = *behavior_instance;
   while (behavior.GetInputCount() < 130) behavior.AddInput("More");
   for (int on : {0, 63, 64, 65, 129}) behavior.ActivateInput(on);
   ASSERT_EQ(behavior.DeleteInput(10), HY_OK);  // everything after it moves down by one
@@ -291,13 +301,13 @@ TEST_F(ParameterValues, TriggerStatesBeyondTheFirst64MoveWithTheirTriggers) {
     if (behavior.IsInputActive(i)) active.push_back(i);
   EXPECT_EQ(active, (std::vector<int>{0, 62, 63, 64, 128}));
   for (int i : active) behavior.ActivateInput(i, false);
-  EXPECT_FALSE(behavior.AnyInputActive());
+  EXPECT_FALSE(HyBehaviorHost::AnyInputActive(behavior));
   behavior.ActivateInput(128);
-  EXPECT_TRUE(behavior.AnyInputActive());  // seen in a word beyond the first
+  EXPECT_TRUE(HyBehaviorHost::AnyInputActive(behavior));  // seen in a word beyond the first
   ASSERT_EQ(behavior.DeleteInput(128), HY_OK);
   EXPECT_EQ(behavior.AddInput("Again"), 128);
   EXPECT_FALSE(behavior.IsInputActive(128));
-  EXPECT_FALSE(behavior.AnyInputActive());
+  EXPECT_FALSE(HyBehaviorHost::AnyInputActive(behavior));
 }
 
 // Blocks read through the typed inline path; tools and C callers through void*.
@@ -311,7 +321,8 @@ TEST(ParameterSlots, TypedAndUntypedReadsAgreeAndCurvesAreOwned) {
   prototype.DeclareInParameter("Where", HYP_VECTOR, "1,2,3");
   prototype.DeclareLocalParameter("Ease", HYP_2DCURVE, "0,0;1,1");
   prototype.DeclareLocalParameter("Count", HYP_INT, "7");
-  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  const auto behavior_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& behavior = *behavior_instance;
 
   float speed = 0, speedBytes = 0;
   LuColor tint, tintBytes;
@@ -342,7 +353,7 @@ TEST(ParameterSlots, TypedAndUntypedReadsAgreeAndCurvesAreOwned) {
   ASSERT_EQ(behavior.GetLocalParameterValue(0, static_cast<void*>(&again)), HY_OK);
   EXPECT_EQ(again, ease);
   EXPECT_FLOAT_EQ(again->GetY(0.25f), 0.5f);
-  EXPECT_EQ(behavior.Locals()[0].Value().curve, Hy2dCurve({{0, 0}, {0.5f, 1}}));
+  EXPECT_EQ(HyParameterSlotHost::Value(HyBehaviorHost::Locals(behavior)[0]).curve, Hy2dCurve({{0, 0}, {0.5f, 1}}));
 
   const int eight = 8;
   EXPECT_EQ(behavior.SetLocalParameterValue(1, &eight), HY_OK);
@@ -362,7 +373,8 @@ TEST(ParameterSlots, PlacesOfAnotherSizeNeitherOverrunNorOverRead) {
   prototype.DeclareInParameter("Where", HYP_VECTOR, "1,2,3");
   prototype.DeclareLocalParameter("Count", HYP_INT, "7");
   prototype.DeclareLocalParameter("Ease", HYP_2DCURVE, "0,0;1,1");
-  HyBehavior behavior(prototype, types, nullptr, 0x10000);
+  const auto behavior_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& behavior = *behavior_instance;
 
   struct Guarded {
     float value = -1.0f;
@@ -397,9 +409,11 @@ TEST(ParameterSlots, PlacesOfAnotherSizeNeitherOverrunNorOverRead) {
 TEST_F(ParameterValues, LinkedSourceOfAnotherKindGivesNoValue) {
   HyBehaviorPrototype other{"Other"};
   other.DeclareOutParameter("Where", HYP_VECTOR, "1,2,3");
-  HyBehavior producer(other, types, nullptr, 0x10000);
-  HyBehavior consumer(prototype, types, nullptr, 0x10000);
-  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &producer.OutParameters()[0]), HY_OK);
+  const auto producer_instance = HyBehaviorHost::Create(other, types, nullptr, 0x10000);
+  HyBehavior& producer = *producer_instance;
+  const auto consumer_instance = HyBehaviorHost::Create(prototype, types, nullptr, 0x10000);
+  HyBehavior& consumer = *consumer_instance;
+  ASSERT_EQ(HyBehaviorHost::LinkInParameter(consumer, 0, &HyBehaviorHost::OutParameters(producer)[0]), HY_OK);
   float value = -1.0f;
   EXPECT_EQ(consumer.GetInputParameterValue(0, &value), HY_ERR_NOVALUE);
   EXPECT_EQ(consumer.GetInputParameterValue(0, static_cast<void*>(&value)), HY_ERR_NOVALUE);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "HyLog.h"
 #include "HyHostScene.h"
 
@@ -52,7 +53,7 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   Hy3dEntity* parent = scene.CreateEntity("Parent");
   Hy3dEntity* child = scene.CreateEntity("Child");
   child->SetPosition({0, 1, 0});
-  ASSERT_EQ(child->SetParent(parent), HY_OK);
+  ASSERT_EQ(HyEntityHost::SetParent(*child, parent), HY_OK);
   parent->TranslateXYZ(0, 0, 5);
   LuVector p;
   child->GetPosition(&p);
@@ -62,8 +63,8 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   ExpectNear({0, 1, 5}, p);  // kept in place
   parent->LookAt({10, 0, 10}, nullptr, true);
   child->GetPosition(&p);
-  ExpectNear({0, 1, 5}, p);                             // turning with keep-children keeps it too
-  EXPECT_EQ(parent->SetParent(child), HY_ERR_REFUSED);  // a cycle
+  ExpectNear({0, 1, 5}, p);                                            // turning with keep-children keeps it too
+  EXPECT_EQ(HyEntityHost::SetParent(*parent, child), HY_ERR_REFUSED);  // a cycle
 }
 
 TEST_F(SceneFrames, TheHierarchyCountChangesWithEveryPlacementInAHierarchy) {
@@ -158,7 +159,7 @@ TEST_F(SceneFrames, MovingAnAncestorMovesEveryEntityBelowItInADeepChain) {
       {.move = "a middle link placed below the top elsewhere",
        .apply =
            [](auto& e) {
-             e[10]->SetLocalPlacement(e[0], {7, 0, 0}, HyQuat{});
+             HyEntityHost::SetLocalPlacement(*e[10], e[0], {7, 0, 0}, HyQuat{});
            },
        .position =
            [](int k) {
@@ -167,7 +168,7 @@ TEST_F(SceneFrames, MovingAnAncestorMovesEveryEntityBelowItInADeepChain) {
       {.move = "a middle link put at the top",
        .apply =
            [](auto& e) {
-             e[10]->SetParent(nullptr);
+             HyEntityHost::SetParent(*e[10], nullptr);
              e[0]->SetPosition({0, 0, 4});  // no longer above E10
            },
        .position =
@@ -183,7 +184,7 @@ TEST_F(SceneFrames, MovingAnAncestorMovesEveryEntityBelowItInADeepChain) {
     for (int k = 0; k < kLinks; ++k) {
       e.push_back(rowScene.CreateEntity(std::string("E").append(std::to_string(k))));
       if (k) {
-        ASSERT_EQ(e[k]->SetLocalPlacement(e[k - 1], {0, 1, 0}, HyQuat{}), HY_OK);
+        ASSERT_EQ(HyEntityHost::SetLocalPlacement(*e[k], e[k - 1], {0, 1, 0}, HyQuat{}), HY_OK);
       }
     }
     for (int k = 0; k < kLinks; ++k) ExpectNear({0, float(k), 0}, e[k]->GetWorldPosition());
@@ -387,35 +388,35 @@ TEST(EntityBoxes, LocalAndWorldBoxes) {
   HyHostScene scene{&log};
   LuVector lo, hi;
   Hy3dEntity* plain = scene.CreateEntity("Plain");
-  plain->SetSize(2.0f);
-  ASSERT_TRUE(plain->GetLocalBox(&lo, &hi));
+  HyEntityHost::SetSize(*plain, 2.0f);
+  ASSERT_TRUE(HyEntityHost::GetLocalBox(*plain, &lo, &hi));
   ExpectNear({-1, -1, -1}, lo);  // edge 2 about the origin
   ExpectNear({1, 1, 1}, hi);
-  EXPECT_FALSE(plain->HasBoxOfItsOwn());
+  EXPECT_FALSE(HyEntityHost::HasBoxOfItsOwn(*plain));
 
   // A model root with no mesh of its own (an empty box), turned to face -X
   // and standing at (10, 0, 0); its part reaches from its origin 4 along its +Z.
   Hy3dEntity* root = scene.CreateEntity("Root");
-  root->SetLocalBox({1, 1, 1}, {-1, -1, -1});
-  EXPECT_FALSE(root->GetLocalBox(&lo, &hi));
-  EXPECT_TRUE(root->HasBoxOfItsOwn());
+  HyEntityHost::SetLocalBox(*root, {1, 1, 1}, {-1, -1, -1});
+  EXPECT_FALSE(HyEntityHost::GetLocalBox(*root, &lo, &hi));
+  EXPECT_TRUE(HyEntityHost::HasBoxOfItsOwn(*root));
   EXPECT_FALSE(root->GetWorldBox(&lo, &hi));  // nothing below it yet
   Hy3dEntity* part = scene.CreateEntity("Root/part");
-  part->SetLocalBox({-0.5f, 0, 0}, {0.5f, 1, 4});
-  part->SetParent(root);
+  HyEntityHost::SetLocalBox(*part, {-0.5f, 0, 0}, {0.5f, 1, 4});
+  HyEntityHost::SetParent(*part, root);
   root->SetPosition({10, 0, 0});
   root->SetOrientation({-1, 0, 0}, {0, 1, 0});
   HyCamera* camera = scene.CreateCamera("Root/camera");
-  camera->SetParent(root);
+  HyEntityHost::SetParent(*camera, root);
   camera->SetPosition({50, 50, 50});  // far away, and no box of its own
-  EXPECT_FALSE(camera->GetLocalBox(&lo, &hi));
+  EXPECT_FALSE(HyEntityHost::GetLocalBox(*camera, &lo, &hi));
   ASSERT_TRUE(root->GetWorldBox(&lo, &hi));
   // The part's +Z is world -X and its +X is world +Z: x from 10 - 4 to 10, z from -0.5 to 0.5.
   ExpectNear({6, 0, -0.5f}, lo);
   ExpectNear({10, 1, 0.5f}, hi);
   // A child with the size's box one unit to the root's right (world +Z) widens it to z 1.5.
   Hy3dEntity* child = scene.CreateEntity("Child");
-  child->SetParent(root);
+  HyEntityHost::SetParent(*child, root);
   child->SetPosition({1, 0, 0}, root);
   ASSERT_TRUE(root->GetWorldBox(&lo, &hi));
   ExpectNear({6, -0.5f, -0.5f}, lo);
@@ -430,7 +431,7 @@ class RayCasts : public ::testing::Test {
   Hy3dEntity* Box(const char* name, const LuVector& at, float size = 1.0f) {
     Hy3dEntity* entity = scene.CreateEntity(name);
     entity->SetPosition(at);
-    entity->SetSize(size);
+    HyEntityHost::SetSize(*entity, size);
     return entity;
   }
   // Casts from origin along direction within max; the entity met, or null.
@@ -463,7 +464,7 @@ TEST_F(RayCasts, ABoxTurnsWithItsEntity) {
   // A plank 4 long along its own Z, turned to face +X at (0, 0, 5): in the
   // world it reaches x -2 to 2 and z 4.5 to 5.5. Unturned, it would reach z 3.
   Hy3dEntity* plank = scene.CreateEntity("Plank");
-  plank->SetLocalBox({-0.5f, -0.5f, -2}, {0.5f, 0.5f, 2});
+  HyEntityHost::SetLocalBox(*plank, {-0.5f, -0.5f, -2}, {0.5f, 0.5f, 2});
   plank->SetPosition({0, 0, 5});
   plank->SetOrientation({1, 0, 0}, {0, 1, 0});
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), plank);
@@ -479,7 +480,7 @@ TEST_F(RayCasts, ABoxTurnsWithItsEntity) {
 TEST_F(RayCasts, TheFilterPassesThroughItsEntitiesAndThoseBelowThem) {
   Hy3dEntity* target = Box("Target", {0, 0, 5});
   Hy3dEntity* held = Box("Held", {0, 0, 7});
-  held->SetParent(target);
+  HyEntityHost::SetParent(*held, target);
   HyCamera* camera = scene.CreateCamera("Camera");  // no box of its own: never met
   camera->SetPosition({0, 0, 3});
   Hy3dEntity* wall = Box("Wall", {0, 0, 10});
@@ -495,9 +496,9 @@ TEST_F(RayCasts, AModelsTrianglesStandInForItsBox) {
   // The box reaches z 0 to 4 in the entity's frame, its one triangle stands at
   // z 3 with corners (-1,-1), (1,-1), (0,1); the entity at (0, 0, 10).
   Hy3dEntity* model = scene.CreateEntity("Model");
-  model->SetLocalBox({-1, -1, 0}, {1, 1, 4});
+  HyEntityHost::SetLocalBox(*model, {-1, -1, 0}, {1, 1, 4});
   const LuVector corners[] = {{-1, -1, 3}, {1, -1, 3}, {0, 1, 3}, {5, 5, 5}};  // the fourth is left over
-  model->SetLocalTriangles(corners);
+  HyEntityHost::SetLocalTriangles(*model, corners);
   model->SetPosition({0, 0, 10});
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), model);
   EXPECT_FLOAT_EQ(hit.distance, 13.0f);            // the triangle, not the box's face at 10
@@ -505,7 +506,7 @@ TEST_F(RayCasts, AModelsTrianglesStandInForItsBox) {
   EXPECT_FLOAT_EQ(hit.distance, 7.0f);
   EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), nullptr);   // in the box, beside the triangle
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 12.0f), nullptr);  // the box is within reach, the triangle is not
-  model->SetLocalTriangles({});
+  HyEntityHost::SetLocalTriangles(*model, {});
   EXPECT_EQ(Cast({0.9f, 0.9f, 0}, {0, 0, 1}), model);  // none: the box again
   EXPECT_FLOAT_EQ(hit.distance, 10.0f);
 }
@@ -603,9 +604,9 @@ TEST_F(RayCasts, ASphereTouchesFacesEdgesCornersAndTriangles) {
   // (0,1), stands for its box: a sphere of 0.5 from z 0 stops 0.5 short of
   // it, at 12.5, and one passing 0.3 beside its corner (1, -1) touches it.
   Hy3dEntity* model = scene.CreateEntity("Model");
-  model->SetLocalBox({-1, -1, 0}, {1, 1, 4});
+  HyEntityHost::SetLocalBox(*model, {-1, -1, 0}, {1, 1, 4});
   const LuVector corners[] = {{-1, -1, 3}, {1, -1, 3}, {0, 1, 3}};
-  model->SetLocalTriangles(corners);
+  HyEntityHost::SetLocalTriangles(*model, corners);
   model->SetPosition({0, 0, 10});
   const Hy3dEntity* skip[] = {box};
   HyRayHit found;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "HyHostContext.h"
@@ -223,7 +224,7 @@ TEST(HostLocalPlacement, PlacesInTheParentsFrameAndRefusesCyclesAndBadValues) {
   ASSERT_EQ(a.SetPosition({1, 0, 0}), HY_OK);
   ASSERT_EQ(a.SetOrientation({1, 0, 0}, {0, 1, 0}), HY_OK);  // A faces +X: its +Z is the world's +X
   // B 2 along A's +Z, turned as A is: at (3, 0, 0), facing +X.
-  ASSERT_EQ(b.SetLocalPlacement(&a, {0, 0, 2}, {0, 0, 0, 2}), HY_OK);
+  ASSERT_EQ(HyEntityHost::SetLocalPlacement(b, &a, {0, 0, 2}, {0, 0, 0, 2}), HY_OK);
   const LuVector at = b.GetWorldPosition();
   EXPECT_NEAR(at.x, 3.0f, 1e-6f);
   EXPECT_NEAR(at.y, 0.0f, 1e-6f);
@@ -231,19 +232,19 @@ TEST(HostLocalPlacement, PlacesInTheParentsFrameAndRefusesCyclesAndBadValues) {
   LuVector forward;
   b.GetAxes(&forward, nullptr, nullptr);
   EXPECT_NEAR(forward.x, 1.0f, 1e-6f);
-  ASSERT_EQ(c.SetLocalPlacement(&b, {0, 1, 0}, {0, 0, 0, 1}), HY_OK);
-  EXPECT_EQ(c.GetParent(), &b);
+  ASSERT_EQ(HyEntityHost::SetLocalPlacement(c, &b, {0, 1, 0}, {0, 0, 0, 1}), HY_OK);
+  EXPECT_EQ(HyEntityHost::GetParent(c), &b);
   // A below B or C would close a loop; A below itself too.
-  EXPECT_EQ(a.SetLocalPlacement(&c, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
-  EXPECT_EQ(a.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
-  EXPECT_EQ(a.GetParent(), nullptr);
+  EXPECT_EQ(HyEntityHost::SetLocalPlacement(a, &c, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(HyEntityHost::SetLocalPlacement(a, &a, {0, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(HyEntityHost::GetParent(a), nullptr);
   // Values that are not finite, or a rotation of length 0, change nothing.
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(c.SetLocalPlacement(&a, {inf, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
-  EXPECT_EQ(c.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 0}), HY_ERR_REFUSED);
-  EXPECT_EQ(c.GetParent(), &b);
+  EXPECT_EQ(HyEntityHost::SetLocalPlacement(c, &a, {inf, 0, 0}, {0, 0, 0, 1}), HY_ERR_REFUSED);
+  EXPECT_EQ(HyEntityHost::SetLocalPlacement(c, &a, {0, 0, 0}, {0, 0, 0, 0}), HY_ERR_REFUSED);
+  EXPECT_EQ(HyEntityHost::GetParent(c), &b);
   // Moved to A, C leaves B's children.
-  ASSERT_EQ(c.SetLocalPlacement(&a, {0, 0, 0}, {0, 0, 0, 1}), HY_OK);
+  ASSERT_EQ(HyEntityHost::SetLocalPlacement(c, &a, {0, 0, 0}, {0, 0, 0, 1}), HY_OK);
   EXPECT_TRUE(b.GetChildren().empty());
   EXPECT_EQ(a.GetChildren().size(), 2u);
 }

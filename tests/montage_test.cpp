@@ -2,6 +2,8 @@
 // the camera handed out, the camera made active, and what happens without a
 // target or without a render context.
 #include "tests/support/HostFixture.h"
+#include "HyParameterSlotHost.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ class Montage : public HostFixture {
   }
 
   bool Written(const HyBehavior& block) const {
-    return block.OutParameters()[0].HasValue();  // "Current Camera"
+    return HyParameterSlotHost::HasValue(HyBehaviorHost::OutParameters(block)[0]);  // "Current Camera"
   }
 
   HyRenderContext& render() { return host.RenderContext(); }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/orbit_fixture.h"
+#include "HyBehaviorHost.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ TEST_F(OrbitAim, EveryFrameTurnsTheCameraAsLookAtWouldOverASweep) {
       Hy3dEntity* parent = host.Scene().CreateEntity(std::string("Parent of ") + c.name);
       parent->SetPosition({1, 2, 3});
       parent->SetOrientation({1, 0.5f, 1}, {0.2f, 1, 0});
-      ASSERT_EQ(camera->SetParent(parent), HY_OK);
+      ASSERT_EQ(HyEntityHost::SetParent(*camera, parent), HY_OK);
     }
     camera->SetOrientation(c.facing, c.upHint);
     HyCamera* twin = CameraAt({0, 0, 0});
@@ -85,7 +87,7 @@ TEST_F(OrbitAim, EveryFrameTurnsTheCameraAsLookAtWouldOverASweep) {
     SetLocalInt(orbit, "Limits", 0);
     ASSERT_EQ(Start(orbit), HYBR_ACTIVATENEXTFRAME);
     LuVector target;
-    orbit.GetInputParameterValue(orbit.FindInParameter("Target Position"), &target);
+    orbit.GetInputParameterValue(HyBehaviorHost::FindInParameter(orbit, "Target Position"), &target);
 
     // 200 frames: V moves by 7 radians, past both poles, with the keys that turn it.
     for (int frame = 0; frame < 200; ++frame) {

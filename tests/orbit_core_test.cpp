@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tests/orbit_fixture.h"
+#include "HyBehaviorHost.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -272,7 +274,7 @@ TEST_F(OrbitCore, PlainCamerasTurnToTheTargetTargetCamerasHaveTheirEntityMoved) 
         aimedAt->SetPosition({3, 3, 3});
         child = host.Scene().CreateEntity("AimChild" + suffix);
         child->SetPosition({3, 4, 3});
-        ASSERT_EQ(child->SetParent(aimedAt), HY_OK);
+        ASSERT_EQ(HyEntityHost::SetParent(*child, aimedAt), HY_OK);
         targetCamera->SetCameraTarget(aimedAt);
       }
       camera = targetCamera;
@@ -364,10 +366,13 @@ TEST_F(OrbitCore, EditedSettingsGreyOutTheParametersTheyMakeUnused) {
       EXPECT_EQ(host.SendMessage(orbit, HYMSG_SETTINGSEDITED), 0);
       const bool limits = std::string(c.limits) == "TRUE";
       for (const char* name : limitParams)
-        EXPECT_EQ(orbit.IsInputParameterEnabled(orbit.FindInParameter(name)), limits) << name;
-      EXPECT_EQ(orbit.IsInputParameterEnabled(orbit.FindInParameter("Return Speed")), std::string(c.returns) == "TRUE");
+        EXPECT_EQ(HyBehaviorHost::IsInputParameterEnabled(orbit, HyBehaviorHost::FindInParameter(orbit, name)), limits)
+            << name;
+      EXPECT_EQ(HyBehaviorHost::IsInputParameterEnabled(orbit, HyBehaviorHost::FindInParameter(orbit, "Return Speed")),
+                std::string(c.returns) == "TRUE");
       for (const char* name : {"Zoom Speed", "Move Speed", "Target Position", "Target Referential"})
-        EXPECT_TRUE(orbit.IsInputParameterEnabled(orbit.FindInParameter(name))) << name;
+        EXPECT_TRUE(HyBehaviorHost::IsInputParameterEnabled(orbit, HyBehaviorHost::FindInParameter(orbit, name)))
+            << name;
     }
   }
 }
@@ -382,8 +387,8 @@ TEST_F(OrbitCore, UnreadableSettingsCountAsTrue) {
   Unset(orbit, "Returns");
   Unset(orbit, "Limits");
   host.SendMessage(orbit, HYMSG_SETTINGSEDITED);
-  EXPECT_TRUE(orbit.IsInputParameterEnabled(orbit.FindInParameter("Return Speed")));
-  EXPECT_TRUE(orbit.IsInputParameterEnabled(orbit.FindInParameter("Zoom Max")));
+  EXPECT_TRUE(HyBehaviorHost::IsInputParameterEnabled(orbit, HyBehaviorHost::FindInParameter(orbit, "Return Speed")));
+  EXPECT_TRUE(HyBehaviorHost::IsInputParameterEnabled(orbit, HyBehaviorHost::FindInParameter(orbit, "Zoom Max")));
   Activate(orbit, "Off");
   EXPECT_EQ(Call(orbit), HYBR_ACTIVATENEXTFRAME);  // returning, not ended
   EXPECT_EQ(Stopping(orbit), 1);

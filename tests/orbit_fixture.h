@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "hy2/Hy2.h"
+#include "HyPrototypeHost.h"
 #include "tests/support/HostFixture.h"
 #include "HyHostInput.h"
 #include "HyBehaviorHost.h"
@@ -67,24 +68,24 @@ class OrbitFixture : public HostFixture {
     HyBehaviorContext context;
     context.Behavior = &behavior;
     context.DeltaTime = deltaMs;
-    return behavior.Prototype().GetFunction()(context);
+    return HyPrototypeHost::GetFunction(HyBehaviorHost::Prototype(behavior))(context);
   }
 
   static LuVector LocalVector(const HyBehavior& behavior, std::string_view name) {
     LuVector value{-1.0f, -1.0f, -1.0f};
-    EXPECT_EQ(behavior.GetLocalParameterValue(behavior.FindLocal(name), &value), HY_OK) << name;
+    EXPECT_EQ(behavior.GetLocalParameterValue(HyBehaviorHost::FindLocal(behavior, name), &value), HY_OK) << name;
     return value;
   }
   static int LocalInt(const HyBehavior& behavior, std::string_view name) {
     int value = -1;
-    EXPECT_EQ(behavior.GetLocalParameterValue(behavior.FindLocal(name), &value), HY_OK) << name;
+    EXPECT_EQ(behavior.GetLocalParameterValue(HyBehaviorHost::FindLocal(behavior, name), &value), HY_OK) << name;
     return value;
   }
   static void SetLocalVector(HyBehavior& behavior, std::string_view name, const LuVector& value) {
-    ASSERT_EQ(behavior.SetLocalParameterValue(behavior.FindLocal(name), &value), HY_OK) << name;
+    ASSERT_EQ(behavior.SetLocalParameterValue(HyBehaviorHost::FindLocal(behavior, name), &value), HY_OK) << name;
   }
   static void SetLocalInt(HyBehavior& behavior, std::string_view name, int value) {
-    ASSERT_EQ(behavior.SetLocalParameterValue(behavior.FindLocal(name), &value), HY_OK) << name;
+    ASSERT_EQ(behavior.SetLocalParameterValue(HyBehaviorHost::FindLocal(behavior, name), &value), HY_OK) << name;
   }
 
   static LuVector Initial(const HyBehavior& b) { return LocalVector(b, "Initial Angles & Radius"); }

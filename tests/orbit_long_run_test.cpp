@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/orbit_fixture.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ TEST_F(OrbitLongRun, CameraOrbitKeepsItsDistanceOverAThousandFrames) {
     SetParam(orbit, "Target", centre->GetName());
     // "Out" back to "In" one frame later: one move per frame.
     std::string error;
-    ASSERT_TRUE(host.Link(&orbit, orbit.FindOutput("Out"), &orbit, orbit.FindInput("In"), 1, &error)) << error;
+    ASSERT_TRUE(host.Link(&orbit, HyBehaviorHost::FindOutput(orbit, "Out"), &orbit,
+                          HyBehaviorHost::FindInput(orbit, "In"), 1, &error))
+        << error;
     for (int key : c.keys) host.Input().SetKeyDown(key, true);
     Activate(orbit, "In");
 

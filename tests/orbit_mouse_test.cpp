@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/orbit_fixture.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -191,11 +192,11 @@ TEST_F(MouseOrbit, EditedReturnsRemovesAndRestoresResume) {
     EXPECT_EQ(host.SendMessage(orbit, HYMSG_SETTINGSEDITED), 0);
     EXPECT_EQ(orbit.GetInputCount(), s.triggers);
     EXPECT_EQ(orbit.GetOutputCount(), s.triggers);
-    EXPECT_EQ(orbit.GetInputName(0), "On");
-    EXPECT_EQ(orbit.GetOutputName(1), "Exit Off");
+    EXPECT_EQ(HyBehaviorHost::GetInputName(orbit, 0), "On");
+    EXPECT_EQ(HyBehaviorHost::GetOutputName(orbit, 1), "Exit Off");
     if (s.triggers == 3) {
-      EXPECT_EQ(orbit.GetInputName(2), "Resume");
-      EXPECT_EQ(orbit.GetOutputName(2), "Exit Resume");
+      EXPECT_EQ(HyBehaviorHost::GetInputName(orbit, 2), "Resume");
+      EXPECT_EQ(HyBehaviorHost::GetOutputName(orbit, 2), "Exit Resume");
     }
   }
 }

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "hy2/Hy2.h"
+#include "HyDeclarations.h"
+#include "HyParameterHost.h"
+#include "HyPrototypeHost.h"
 #include "HyPlugin.h"
 #include "tests/player_support.h"
 #include "HyHostContext.h"
@@ -44,7 +47,7 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
   std::string error;
   ASSERT_TRUE(plugin.Load(module, host, error)) << error;
   ASSERT_EQ(blocks.size(), static_cast<std::size_t>(host.Declarations().Size()));
-  const auto typeName = [&](HyGUID guid) { return host.GetParameterManager()->Find(guid)->name; };
+  const auto typeName = [&](HyGUID guid) { return HyParameterHost::Find(*host.GetParameterManager(), guid)->name; };
   const auto checkParams = [&](const Json& listed, const std::vector<HyParameterDeclaration>& declared, bool settings,
                                const std::string& block) {
     std::size_t n = 0;
@@ -64,21 +67,25 @@ void ExpectListedAsDeclared(const Json& blocks, const std::string& module) {
     const HyBehaviorPrototype* p = host.GetPrototype(d, &error);
     ASSERT_NE(p, nullptr) << error;
     const Json& b = blocks[static_cast<std::size_t>(i)];
-    const std::string& name = d.GetName();
+    const std::string& name = HyDeclarationHost::GetName(d);
     EXPECT_EQ(b["name"], name);
-    EXPECT_EQ(b["category"], d.GetCategory()) << name;
-    EXPECT_EQ(b["description"], d.GetDescription()) << name;
-    EXPECT_EQ(b["identifier"], Json::array({Hex(d.GetGuid().d1), Hex(d.GetGuid().d2)})) << name;
-    EXPECT_EQ(b["version"], d.GetVersion()) << name;
-    EXPECT_EQ(b["class"], d.GetCompatibleClassId()) << name;
-    EXPECT_EQ(b["managers"].size(), d.GetNeededManagers().size()) << name;
-    EXPECT_EQ(b["inputs"], p->Inputs()) << name;
-    EXPECT_EQ(b["outputs"], p->Outputs()) << name;
-    EXPECT_EQ(b["callback_mask"], p->GetCallback() ? Json(p->GetCallbackMask()) : Json(nullptr)) << name;
-    checkParams(b["input_parameters"], p->InParameters(), false, name);
-    checkParams(b["output_parameters"], p->OutParameters(), false, name);
-    checkParams(b["locals"], p->Locals(), false, name);
-    checkParams(b["settings"], p->Locals(), true, name);
+    EXPECT_EQ(b["category"], HyDeclarationHost::GetCategory(d)) << name;
+    EXPECT_EQ(b["description"], HyDeclarationHost::GetDescription(d)) << name;
+    EXPECT_EQ(b["identifier"],
+              Json::array({Hex(HyDeclarationHost::GetGuid(d).d1), Hex(HyDeclarationHost::GetGuid(d).d2)}))
+        << name;
+    EXPECT_EQ(b["version"], HyDeclarationHost::GetVersion(d)) << name;
+    EXPECT_EQ(b["class"], HyDeclarationHost::GetCompatibleClassId(d)) << name;
+    EXPECT_EQ(b["managers"].size(), HyDeclarationHost::GetNeededManagers(d).size()) << name;
+    EXPECT_EQ(b["inputs"], HyPrototypeHost::Inputs(*p)) << name;
+    EXPECT_EQ(b["outputs"], HyPrototypeHost::Outputs(*p)) << name;
+    EXPECT_EQ(b["callback_mask"],
+              HyPrototypeHost::GetCallback(*p) ? Json(HyPrototypeHost::GetCallbackMask(*p)) : Json(nullptr))
+        << name;
+    checkParams(b["input_parameters"], HyPrototypeHost::InParameters(*p), false, name);
+    checkParams(b["output_parameters"], HyPrototypeHost::OutParameters(*p), false, name);
+    checkParams(b["locals"], HyPrototypeHost::Locals(*p), false, name);
+    checkParams(b["settings"], HyPrototypeHost::Locals(*p), true, name);
   }
 }
 

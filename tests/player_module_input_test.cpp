@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "hy2/Hy2.h"
+#include "HyParameterHost.h"
 #include "tests/player_support.h"
 #include "HyHostContext.h"
 
@@ -133,7 +134,7 @@ TEST(ModuleEnumerations, NamesAndLabelsNotUtf8AreRefused) {
   HyParameterManager& types = *context.GetParameterManager();
   EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 1}, "Mode \xFF", "A,B"), -1);
   EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 2}, "Mode", "A,\xC3\x28"), -1);
-  EXPECT_EQ(types.Find({0x0FA017ED, 1}), nullptr);
+  EXPECT_EQ(HyParameterHost::Find(types, {0x0FA017ED, 1}), nullptr);
   EXPECT_EQ(types.RegisterNewEnum({0x0FA017ED, 3}, "Mod\xC3\xA9", "\xC3\x89t\xC3\xA9=1"), 0);  // UTF-8 is welcome
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "hy2/Hy2.h"
+#include "HyParameterSlotHost.h"
+#include "HyBehaviorHost.h"
 #include "player/Plugins.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
@@ -74,7 +76,7 @@ TEST_F(PlayerScene, SettingsSendTheEditMessage) {
   EXPECT_EQ(Behavior("k").GetInputCount(), 3);  // no settings given: left as declared
   RunFrames(3);
   EXPECT_EQ(Behavior("m").GetInputCount(), 3);
-  EXPECT_EQ(Behavior("m").GetInputName(2), "Resume");
+  EXPECT_EQ(HyBehaviorHost::GetInputName(Behavior("m"), 2), "Resume");
 }
 
 // {"from": ...} reads another instance's output parameter each time the block
@@ -91,8 +93,8 @@ TEST_F(PlayerScene, FromReadsAnotherInstancesOutput) {
            "events": [{"frame": 0, "activate": "cur/In"}]})");
   RunFrames(1);
   float distance = 0.0f;
-  ASSERT_EQ(Behavior("orbit").OutParameters()[0].HasValue(), true);
-  Behavior("orbit").OutParameters()[0].CopyTo(&distance);
+  ASSERT_EQ(HyParameterSlotHost::HasValue(HyBehaviorHost::OutParameters(Behavior("orbit"))[0]), true);
+  HyBehaviorHost::OutParameters(Behavior("orbit"))[0].CopyTo(&distance);
   EXPECT_FLOAT_EQ(distance, 5.0f);  // |(3, 4, 0)|: the orbit is about Lead
   LuVector forward;
   Camera("Follower").GetAxes(&forward, nullptr, nullptr, nullptr);
@@ -124,7 +126,7 @@ TEST_F(PlayerScene, EventOnARemovedTriggerIsLoggedAndSkipped) {
   RunFrames(3);
   ASSERT_EQ(host.Log().Lines().size(), 1u);
   EXPECT_NE(host.Log().Lines()[0].find("events[1]: m/Resume is gone"), std::string::npos) << host.Log().Lines()[0];
-  EXPECT_FALSE(Behavior("m").AnyInputActive());
+  EXPECT_FALSE(HyBehaviorHost::AnyInputActive(Behavior("m")));
 }
 
 // Vertigo and Camera Orbit take one step per activation and run on only when

@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +42,18 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// The frame the window is at, asked through the player's test commands
+// (HYPLAY_TEST_COMMANDS); -1 when it gives no answer within 30 s.
+inline int WindowFrame(const std::string& commands, const std::string& state) {
+  std::filesystem::remove(state);
+  WriteFile(commands + ".new", R"({"state": ")" + state + "\"}\n");
+  std::filesystem::rename(commands + ".new", commands);
+  for (int wait = 0; wait < 1500 && !std::filesystem::exists(state); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!std::filesystem::exists(state)) return -1;
+  return nlohmann::json::parse(ReadFile(state)).value("frame", -1);
 }
 
 // A fresh directory, removed with everything in it at the end of the test.

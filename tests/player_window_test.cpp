@@ -170,18 +170,6 @@ std::string ShellLine(const std::string& command) {
   return line;
 }
 
-// The frame the window is at, asked through the player's test commands
-// (HYPLAY_TEST_COMMANDS); -1 when it gives no answer within 30 s.
-int WindowFrame(const std::string& commands, const std::string& state) {
-  std::filesystem::remove(state);
-  WriteFile(commands + ".new", R"({"state": ")" + state + "\"}\n");
-  std::filesystem::rename(commands + ".new", commands);
-  for (int wait = 0; wait < 1500 && !std::filesystem::exists(state); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!std::filesystem::exists(state)) return -1;
-  return nlohmann::json::parse(ReadFile(state)).value("frame", -1);
-}
-
 TEST(PlayerWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
   XDisplay display;
   if (display.Name().empty()) GTEST_SKIP() << "no X display and no Xvfb";

@@ -6,6 +6,7 @@
 // PlayerBlocks.ReferenceInDocsIsCurrent checks against the loaded module; here
 // the declarations the host holds after loading are the reference.
 #include "tests/support/HostFixture.h"
+#include "HyPrototypeHost.h"
 #include "HyTestSwitches.h"
 #include "HyDeclarations.h"
 
@@ -15,21 +16,21 @@ constexpr int kBlocks = 15;
 
 // What every declaration carries whatever its block.
 void ExpectCommonFields(const HyObjectDeclaration& d) {
-  EXPECT_EQ(d.GetType(), 4);
-  EXPECT_EQ(d.GetAuthorGuid(), (HyGUID{0x48414C56, 0x4F52454E}));
-  EXPECT_EQ(d.GetAuthorName(), "Halvoren");
-  EXPECT_NE(d.GetCreationFunction(), nullptr);
+  EXPECT_EQ(HyDeclarationHost::GetType(d), 4);
+  EXPECT_EQ(HyDeclarationHost::GetAuthorGuid(d), (HyGUID{0x48414C56, 0x4F52454E}));
+  EXPECT_EQ(HyDeclarationHost::GetAuthorName(d), "Halvoren");
+  EXPECT_NE(HyDeclarationHost::GetCreationFunction(d), nullptr);
 }
 
 void ExpectSameBlock(const HyObjectDeclaration& actual, const HyObjectDeclaration& expected) {
-  EXPECT_EQ(actual.GetName(), expected.GetName());
-  EXPECT_EQ(actual.GetDescription(), expected.GetDescription());
-  EXPECT_EQ(actual.GetCategory(), expected.GetCategory());
-  EXPECT_EQ(actual.GetGuid(), expected.GetGuid());
-  EXPECT_EQ(actual.GetVersion(), expected.GetVersion());
-  EXPECT_EQ(actual.GetCompatibleClassId(), expected.GetCompatibleClassId());
-  EXPECT_EQ(actual.GetNeededManagers(), expected.GetNeededManagers());
-  EXPECT_EQ(actual.GetCreationFunction(), expected.GetCreationFunction());
+  EXPECT_EQ(HyDeclarationHost::GetName(actual), HyDeclarationHost::GetName(expected));
+  EXPECT_EQ(HyDeclarationHost::GetDescription(actual), HyDeclarationHost::GetDescription(expected));
+  EXPECT_EQ(HyDeclarationHost::GetCategory(actual), HyDeclarationHost::GetCategory(expected));
+  EXPECT_EQ(HyDeclarationHost::GetGuid(actual), HyDeclarationHost::GetGuid(expected));
+  EXPECT_EQ(HyDeclarationHost::GetVersion(actual), HyDeclarationHost::GetVersion(expected));
+  EXPECT_EQ(HyDeclarationHost::GetCompatibleClassId(actual), HyDeclarationHost::GetCompatibleClassId(expected));
+  EXPECT_EQ(HyDeclarationHost::GetNeededManagers(actual), HyDeclarationHost::GetNeededManagers(expected));
+  EXPECT_EQ(HyDeclarationHost::GetCreationFunction(actual), HyDeclarationHost::GetCreationFunction(expected));
   ExpectCommonFields(actual);
 }
 
@@ -41,7 +42,7 @@ class Catalogue : public HostFixture {
     ASSERT_GE(host.Declarations().Size(), row + count);
     for (int i = 0; i < count; ++i) {
       const HyObjectDeclaration& expected = *host.Declarations()[row + i];
-      SCOPED_TRACE(expected.GetName());
+      SCOPED_TRACE(HyDeclarationHost::GetName(expected));
       ExpectSameBlock(*declarations[first + i], expected);
     }
   }
@@ -50,7 +51,7 @@ class Catalogue : public HostFixture {
 TEST_F(Catalogue, LoadingHandsTheHostEveryBlock) {
   ASSERT_EQ(host.Declarations().Size(), kBlocks);
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
     ExpectCommonFields(*d);
   }
 }
@@ -79,13 +80,13 @@ TEST_F(Catalogue, ARowTheHostCannotDeclareIsLeftOutAndTheRestFollow) {
 
 TEST_F(Catalogue, CreationFunctionsBuildAPrototypeOfTheirOwnName) {
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
     HyBehaviorPrototype* prototype = nullptr;
-    EXPECT_EQ(d->GetCreationFunction()(&prototype), 0);
+    EXPECT_EQ(HyDeclarationHost::GetCreationFunction(*d)(&prototype), 0);
     ASSERT_NE(prototype, nullptr);
-    EXPECT_EQ(prototype->GetName(), d->GetName());
-    EXPECT_EQ(prototype->GetFlags(), 1u);
-    EXPECT_NE(prototype->GetFunction(), nullptr);
+    EXPECT_EQ(HyPrototypeHost::GetName(*prototype), HyDeclarationHost::GetName(*d));
+    EXPECT_EQ(HyPrototypeHost::GetFlags(*prototype), 1u);
+    EXPECT_NE(HyPrototypeHost::GetFunction(*prototype), nullptr);
     delete prototype;
   }
 }
@@ -93,10 +94,10 @@ TEST_F(Catalogue, CreationFunctionsBuildAPrototypeOfTheirOwnName) {
 TEST_F(Catalogue, CreationFunctionsAnswerMinusSixWithoutAPrototypeAndLeaveThePointer) {
   HyBehaviorPrototype* const untouched = reinterpret_cast<HyBehaviorPrototype*>(0x5EED);
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
     HyBehaviorPrototype* prototype = untouched;
     HySetPrototypeFailures(1);
-    EXPECT_EQ(d->GetCreationFunction()(&prototype), -6);
+    EXPECT_EQ(HyDeclarationHost::GetCreationFunction(*d)(&prototype), -6);
     HySetPrototypeFailures(0);
     EXPECT_EQ(prototype, untouched);
   }
@@ -121,12 +122,12 @@ TEST_F(BlockFacts, TheModulesDeclareWhatThePlayerNeedsToKnow) {
   HyBeObject* owner = host.Scene().CreateTargetCamera("Cam");
   int withFacts = 0;
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
-    const HyHostContext::BlockFacts& facts = host.FactsOf(Make(d->GetName(), owner));
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
+    const HyHostContext::BlockFacts& facts = host.FactsOf(Make(HyDeclarationHost::GetName(*d), owner));
     std::uint32_t flags = 0;
     std::string_view loopOutput;
     for (const auto& row : kWithFacts)
-      if (row.block == d->GetName()) flags = row.flags, loopOutput = row.loopOutput, ++withFacts;
+      if (row.block == HyDeclarationHost::GetName(*d)) flags = row.flags, loopOutput = row.loopOutput, ++withFacts;
     EXPECT_EQ(facts.flags, flags);
     EXPECT_EQ(facts.loopOutput, loopOutput);
   }
@@ -137,7 +138,7 @@ TEST_F(BlockFacts, AModuleMayDeclareItsOwnAndBadArgumentsRecordNothing) {
   const HyObjectDeclaration* dolly = host.FindDeclaration("Dolly");
   ASSERT_NE(dolly, nullptr);
   HyBehavior& instance = Make("Dolly", host.Scene().CreateTargetCamera("Cam"));
-  const HyBlockFacts facts[] = {{dolly->GetGuid(), HYFACT_READS_MOUSE, "Out"}};
+  const HyBlockFacts facts[] = {{HyDeclarationHost::GetGuid(*dolly), HYFACT_READS_MOUSE, "Out"}};
   EXPECT_EQ(HyDeclareBlockFacts(nullptr, facts, 1), HY_ERR_INDEX);
   EXPECT_EQ(HyDeclareBlockFacts(&host, facts, -1), HY_ERR_INDEX);
   EXPECT_EQ(HyDeclareBlockFacts(&host, nullptr, 1), HY_ERR_INDEX);
@@ -147,7 +148,7 @@ TEST_F(BlockFacts, AModuleMayDeclareItsOwnAndBadArgumentsRecordNothing) {
   EXPECT_TRUE(host.HasFact(instance, HYFACT_READS_MOUSE));
   EXPECT_EQ(host.FactsOf(instance).loopOutput, "Out");
   // A later declaration for the same block replaces the earlier.
-  const HyBlockFacts later[] = {{dolly->GetGuid(), HYFACT_RUNS_AFTER_CAMERA_MOVES}};
+  const HyBlockFacts later[] = {{HyDeclarationHost::GetGuid(*dolly), HYFACT_RUNS_AFTER_CAMERA_MOVES}};
   ASSERT_EQ(HyDeclareBlockFacts(&host, later, 1), HY_OK);
   EXPECT_FALSE(host.HasFact(instance, HYFACT_READS_MOUSE));
   EXPECT_TRUE(host.HasFact(instance, HYFACT_RUNS_AFTER_CAMERA_MOVES));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/HostFixture.h"
+#include "HyParameterHost.h"
 #include "HyTestSwitches.h"
 
 namespace {
@@ -92,7 +93,7 @@ struct Label {
 
 std::vector<Label> LabelsOf(const HyParameterManager& types, HyGUID guid) {
   std::vector<Label> labels;
-  if (const HyParameterType* type = types.Find(guid))
+  if (const HyParameterType* type = HyParameterHost::Find(types, guid))
     for (const HyEnumLabel& l : type->labels) labels.push_back({l.label, l.value});
   return labels;
 }
@@ -101,33 +102,33 @@ using PluginEnums = HostFixture;
 
 TEST_F(PluginEnums, InitRegistersBothTypesWithTheirLabelsInOrder) {
   const HyParameterManager& types = *host.GetParameterManager();
-  ASSERT_NE(types.Find(kProjectionMode), nullptr);
-  EXPECT_EQ(types.Find(kProjectionMode)->name, "Projection Mode");
+  ASSERT_NE(HyParameterHost::Find(types, kProjectionMode), nullptr);
+  EXPECT_EQ(HyParameterHost::Find(types, kProjectionMode)->name, "Projection Mode");
   EXPECT_EQ(LabelsOf(types, kProjectionMode), (std::vector<Label>{{"Perspective", 1}, {"Orthographic", 2}}));
-  ASSERT_NE(types.Find(kMouseButton), nullptr);
-  EXPECT_EQ(types.Find(kMouseButton)->name, "Mouse Button");
+  ASSERT_NE(HyParameterHost::Find(types, kMouseButton), nullptr);
+  EXPECT_EQ(HyParameterHost::Find(types, kMouseButton)->name, "Mouse Button");
   EXPECT_EQ(LabelsOf(types, kMouseButton), (std::vector<Label>{{"Left", 0}, {"Middle", 2}, {"Right", 1}}));
 }
 
 TEST_F(PluginEnums, InitAndExitReportSuccessWhateverTheHostAnswers) {
   HyPluginInfo& record = *plugin.GetInfo()(0);
   HyParameterManager& types = *host.GetParameterManager();
-  const std::size_t registered = types.Types().size();
+  const std::size_t registered = HyParameterHost::Types(types).size();
 
   // Both types are registered by the load already: the host refuses them again.
   EXPECT_EQ(record.m_InitInstanceFct(&host), 0);
-  EXPECT_EQ(types.Types().size(), registered);
+  EXPECT_EQ(HyParameterHost::Types(types).size(), registered);
 
   EXPECT_EQ(record.m_ExitInstanceFct(&host), 0);
-  EXPECT_EQ(types.Find(kProjectionMode), nullptr);
-  EXPECT_EQ(types.Find(kMouseButton), nullptr);
-  EXPECT_EQ(types.Types().size(), registered - 2);
+  EXPECT_EQ(HyParameterHost::Find(types, kProjectionMode), nullptr);
+  EXPECT_EQ(HyParameterHost::Find(types, kMouseButton), nullptr);
+  EXPECT_EQ(HyParameterHost::Types(types).size(), registered - 2);
   // Neither is registered now.
   EXPECT_EQ(record.m_ExitInstanceFct(&host), 0);
 
   EXPECT_EQ(record.m_InitInstanceFct(&host), 0);
-  EXPECT_NE(types.Find(kProjectionMode), nullptr);
-  EXPECT_NE(types.Find(kMouseButton), nullptr);
+  EXPECT_NE(HyParameterHost::Find(types, kProjectionMode), nullptr);
+  EXPECT_NE(HyParameterHost::Find(types, kMouseButton), nullptr);
 }
 
 }  // namespace

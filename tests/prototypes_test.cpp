@@ -4,6 +4,10 @@
 // which PlayerBlocks.ReferenceInDocsIsCurrent checks against the loaded
 // module; here, what that reference does not show.
 #include "tests/support/HostFixture.h"
+#include "HyBehaviorHost.h"
+#include "HyDeclarations.h"
+#include "HyParameterSlotHost.h"
+#include "HyPrototypeHost.h"
 
 namespace {
 
@@ -11,24 +15,24 @@ using Prototypes = HostFixture;
 
 TEST_F(Prototypes, CarryABlockFunctionAndACallbackOnlyWithItsMask) {
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
-    const HyBehaviorPrototype& p = PrototypeOf(d->GetName());
-    EXPECT_NE(p.GetFunction(), nullptr);
-    if (!p.GetCallback()) {
-      EXPECT_EQ(p.GetCallbackMask(), 0u);
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
+    const HyBehaviorPrototype& p = PrototypeOf(HyDeclarationHost::GetName(*d));
+    EXPECT_NE(HyPrototypeHost::GetFunction(p), nullptr);
+    if (!HyPrototypeHost::GetCallback(p)) {
+      EXPECT_EQ(HyPrototypeHost::GetCallbackMask(p), 0u);
     }
-    EXPECT_EQ(p.GetCallbackArgument(), nullptr);
+    EXPECT_EQ(HyPrototypeHost::GetCallbackArgument(p), nullptr);
   }
 }
 
 TEST_F(Prototypes, EveryDefaultTextParses) {
   // An instance whose defaults did not parse would be refused by the host.
   for (const HyObjectDeclaration* d : host.Declarations()) {
-    SCOPED_TRACE(d->GetName());
-    HyBehavior& b = Make(d->GetName(), nullptr);
-    for (const HyParameterSlot& slot : b.Locals()) {
-      if (slot.IsSetting()) {
-        EXPECT_TRUE(slot.HasValue()) << slot.Name();
+    SCOPED_TRACE(HyDeclarationHost::GetName(*d));
+    HyBehavior& b = Make(HyDeclarationHost::GetName(*d), nullptr);
+    for (const HyParameterSlot& slot : HyBehaviorHost::Locals(b)) {
+      if (HyParameterSlotHost::IsSetting(slot)) {
+        EXPECT_TRUE(HyParameterSlotHost::HasValue(slot)) << HyParameterSlotHost::Name(slot);
       }
     }
   }

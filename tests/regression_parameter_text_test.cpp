@@ -7,11 +7,12 @@
 #include <string>
 
 #include "hy2/Hy2.h"
+#include "HyParameterHost.h"
 
 namespace {
 
 const HyParameterType& TypeOf(const HyParameterManager& types, HyGUID guid) {
-  const HyParameterType* type = types.Find(guid);
+  const HyParameterType* type = HyParameterHost::Find(types, guid);
   EXPECT_NE(type, nullptr);
   return *type;
 }
@@ -39,7 +40,7 @@ TEST(RegressionParameterText, TextsThatMustBeRefused) {
     const HyParameterType& type = TypeOf(types, c.type);
     HyValue value;
     std::string error;
-    EXPECT_FALSE(types.Parse(type, c.text, value, error)) << "was: " << c.was;
+    EXPECT_FALSE(HyParameterHost::Parse(types, type, c.text, value, error)) << "was: " << c.was;
     EXPECT_NE(error.find(c.text), std::string::npos) << error;
     EXPECT_NE(error.find(type.name), std::string::npos) << error;
   }
@@ -50,9 +51,9 @@ TEST(RegressionParameterText, DigitTextsReadAsTheirKeys) {
   HyParameterManager types;
   HyValue value;
   std::string error;
-  ASSERT_TRUE(types.Parse(TypeOf(types, HYP_KEY), "0", value, error)) << error;
+  ASSERT_TRUE(HyParameterHost::Parse(types, TypeOf(types, HYP_KEY), "0", value, error)) << error;
   EXPECT_EQ(value.i, 0x0B);
-  ASSERT_TRUE(types.Parse(TypeOf(types, HYP_KEY), "1", value, error)) << error;
+  ASSERT_TRUE(HyParameterHost::Parse(types, TypeOf(types, HYP_KEY), "1", value, error)) << error;
   EXPECT_EQ(value.i, 0x02);
 }
 
@@ -79,10 +80,10 @@ TEST(RegressionParameterText, ValuesNearTheFloatLimitPrintAndReadBack) {
     const HyParameterType& type = TypeOf(types, c.type);
     HyValue value, again;
     std::string error;
-    ASSERT_TRUE(types.Parse(type, c.text, value, error)) << error;
+    ASSERT_TRUE(HyParameterHost::Parse(types, type, c.text, value, error)) << error;
     EXPECT_FLOAT_EQ(value.f, static_cast<float>(c.expected));
-    const std::string text = types.Format(type, value);
-    ASSERT_TRUE(types.Parse(type, text, again, error)) << text << ": " << error;
+    const std::string text = HyParameterHost::Format(types, type, value);
+    ASSERT_TRUE(HyParameterHost::Parse(types, type, text, again, error)) << text << ": " << error;
     EXPECT_FLOAT_EQ(again.f, value.f) << text;
   }
 }
@@ -96,7 +97,7 @@ TEST(RegressionParameterText, NonFiniteAnglesPrintWithoutOverflow) {
     HyValue value;
     value.kind = HyValueKind::Angle;
     value.f = f;
-    const std::string text = types.Format(angle, value);
+    const std::string text = HyParameterHost::Format(types, angle, value);
     EXPECT_EQ(text.rfind("0:", 0), 0u) << text;  // no whole turns fit an int
   }
 }
@@ -107,8 +108,9 @@ TEST(RegressionParameterText, CurveBetweenClosePointsOfFarValuesStaysBetweenThem
   HyParameterManager types;
   HyValue value;
   std::string error;
-  ASSERT_TRUE(types.Parse(TypeOf(types, HYP_2DCURVE),
-                          "0,111111111111112;.4,833366611111;.5,81111111111211111111111166833366611660", value, error))
+  ASSERT_TRUE(HyParameterHost::Parse(types, TypeOf(types, HYP_2DCURVE),
+                                     "0,111111111111112;.4,833366611111;.5,81111111111211111111111166833366611660",
+                                     value, error))
       << error;
   for (float x : {0.2f, 0.45f, 0.49f}) {
     SCOPED_TRACE(x);
@@ -119,7 +121,7 @@ TEST(RegressionParameterText, CurveBetweenClosePointsOfFarValuesStaysBetweenThem
     EXPECT_LE(y, x < 0.4f ? 111111111111112.0f : 81111111111211111111111166833366611660.0f);
   }
   // A two-point line across the whole float range: its rise overflowed a float.
-  ASSERT_TRUE(types.Parse(TypeOf(types, HYP_2DCURVE), "0,-3e38;1,3e38", value, error)) << error;
+  ASSERT_TRUE(HyParameterHost::Parse(types, TypeOf(types, HYP_2DCURVE), "0,-3e38;1,3e38", value, error)) << error;
   EXPECT_FLOAT_EQ(value.curve.GetY(0.5f), 0.0f);  // halfway between -3e38 and 3e38
 }
 
@@ -132,11 +134,11 @@ TEST(RegressionEnumLabels, LabelTextsThatMustBeRefused) {
   for (const char* labels : cases) {
     HyParameterManager types;
     EXPECT_EQ(types.RegisterNewEnum({7, 7}, "Levels", labels), -1) << labels;
-    EXPECT_EQ(types.Find({7, 7}), nullptr) << labels;
+    EXPECT_EQ(HyParameterHost::Find(types, {7, 7}), nullptr) << labels;
   }
   HyParameterManager types;
   ASSERT_EQ(types.RegisterNewEnum({7, 7}, "Levels", "a=2147483647,b=-2147483648"), 0);
-  EXPECT_EQ(types.Find({7, 7})->labels.back().value, std::numeric_limits<int>::min());
+  EXPECT_EQ(HyParameterHost::Find(types, {7, 7})->labels.back().value, std::numeric_limits<int>::min());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "tests/support/RenderRig.h"
 #include "HyHostContext.h"
 
@@ -33,7 +34,7 @@ class RenderDevice : public ::testing::Test {
   Hy3dEntity* Box(const char* name, LuVector position, LuColor color = {0.1f, 1.0f, 0.1f, 1.0f}) {
     Hy3dEntity* box = host.Scene().CreateEntity(name);
     box->SetPosition(position);
-    box->SetColor(color);
+    HyEntityHost::SetColor(*box, color);
     return box;
   }
 

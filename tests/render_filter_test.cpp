@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 #include "tests/support/RenderRig.h"
 
 namespace {
@@ -27,10 +28,10 @@ class RenderFilter : public HostFixture {
     // a coloured one, seen by two cameras.
     Hy3dEntity* white = host.Scene().CreateEntity("White");
     white->SetPosition({-1.0f, 0.5f, 0.0f});
-    white->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    HyEntityHost::SetColor(*white, {1.0f, 1.0f, 1.0f, 1.0f});
     Hy3dEntity* teal = host.Scene().CreateEntity("Teal");
     teal->SetPosition({1.0f, 0.5f, 0.5f});
-    teal->SetColor({0.1f, 0.6f, 0.5f, 1.0f});
+    HyEntityHost::SetColor(*teal, {0.1f, 0.6f, 0.5f, 1.0f});
     own = host.Scene().CreateCamera("Own");
     own->SetPosition({0.0f, 2.0f, -5.0f});
     own->LookAt({0.0f, 0.5f, 0.0f});

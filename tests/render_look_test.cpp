@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "player/scene/Scene.h"
 #include "tests/support/RenderRig.h"
 #include "HyHostContext.h"
@@ -31,8 +32,8 @@ class RenderLook : public ::testing::Test {
   Hy3dEntity* Box(const char* name, LuVector position, LuColor color, float size = 1.0f) {
     Hy3dEntity* box = host.Scene().CreateEntity(name);
     box->SetPosition(position);
-    box->SetColor(color);
-    box->SetSize(size);
+    HyEntityHost::SetColor(*box, color);
+    HyEntityHost::SetSize(*box, size);
     return box;
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hy2/Hy2.h"
+#include "HyEntityHost.h"
 #include "player/scene/Scene.h"
 #include "tests/player_support.h"
 #include "tests/support/RenderRig.h"
@@ -203,7 +204,7 @@ TEST_F(RenderModels, HierarchyBoxesAndCamerasOfRealAssets) {
   EXPECT_EQ(host().Scene().Objects().size(), 4u);  // Cam, M, M/node0, M/node1
   const auto* inner = static_cast<Hy3dEntity*>(host().Scene().Find("M/node1"));
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->GetParent(), host().Scene().Find("M/node0"));
+  EXPECT_EQ(HyEntityHost::GetParent(*inner), host().Scene().Find("M/node0"));
 }
 
 TEST_F(RenderModels, CamerasOfAnAssetBecomeHostCameras) {
@@ -292,8 +293,8 @@ TEST_F(RenderModels, APartsEntityHoldsItsTrianglesForRayCasts) {
   std::string error;
   ASSERT_TRUE(Load(SceneWithModel("models/signpost.gltf"), error)) << error;
   const auto* body = static_cast<Hy3dEntity*>(host().Scene().Find("M/Body"));
-  EXPECT_EQ(body->GetLocalTriangles().size(), 36u);                                              // a cube: 12 triangles
-  EXPECT_TRUE(static_cast<Hy3dEntity*>(host().Scene().Find("M"))->GetLocalTriangles().empty());  // no mesh
+  EXPECT_EQ(HyEntityHost::GetLocalTriangles(*body).size(), 36u);  // a cube: 12 triangles
+  EXPECT_TRUE(HyEntityHost::GetLocalTriangles(*static_cast<Hy3dEntity*>(host().Scene().Find("M"))).empty());  // no mesh
   HyRayHit hit;
   ASSERT_TRUE(host().Scene().RayCast({0, 0.5f, 5}, {0, 0, -1}, 10.0f, {}, &hit));
   EXPECT_EQ(hit.entity, host().Scene().Find("M/Nose"));

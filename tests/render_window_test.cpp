@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/player_support.h"
 #include "tests/support/XServer.h"
 
 extern char** environ;
@@ -144,13 +145,19 @@ TEST(RenderWindow, HeldKeyTurnsTheOrbitAndTheRecordingReplaysIt) {
 
   {
     Child player;
+    const std::string commands = (dir / "commands").string(), state = (dir / "state.json").string();
     ASSERT_TRUE(player.Start({hyplay, "run", (dir / "scene.json").string(), "--window", "--trace",
                               (dir / "window.jsonl").string(), "--record", (dir / "recorded.json").string()},
-                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"}));
+                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "HYPLAY_TEST_COMMANDS=" + commands}));
     // Without a window manager the keyboard goes to the window given the focus.
     ASSERT_EQ(Xdotool(display.Name(), "search --sync --name hyplay windowfocus --sync"), 0) << "no window";
+    ASSERT_GE(WindowFrame(commands, state), 0) << "the window runs no frames";
+    // Held for 30 of the player's frames, however slowly a loaded machine runs them.
     ASSERT_EQ(Xdotool(display.Name(), "keydown Right"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // held over some thirty frames of 20 ms
+    const int down = WindowFrame(commands, state);
+    int frame = down;
+    while (frame >= 0 && frame < down + 30) frame = WindowFrame(commands, state);
+    ASSERT_GE(frame, 0) << "the window stopped answering";
     ASSERT_EQ(Xdotool(display.Name(), "keyup Right"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(Xdotool(display.Name(), "key Escape"), 0);  // Esc ends the run

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class CameraPath : public RigsFixture {
     for (const LuVector& p : points) {
       Hy3dEntity* child = host.Scene().CreateEntity("Point " + std::to_string(path->GetChildren().size()));
       child->SetPosition(p);
-      child->SetParent(path);
+      HyEntityHost::SetParent(*child, path);
     }
   }
 
@@ -198,12 +199,12 @@ TEST_F(CameraPath, AnOpenEndLeavesStraightTowardsItsNeighbourOnACurvedRail) {
   };
   for (const auto& rail : rails) {
     SCOPED_TRACE(rail.what);
-    for (Hy3dEntity* child : std::vector<Hy3dEntity*>(path->GetChildren())) child->SetParent(nullptr);
+    for (Hy3dEntity* child : std::vector<Hy3dEntity*>(path->GetChildren())) HyEntityHost::SetParent(*child, nullptr);
     for (const LuVector& p : rail.points) {
       Hy3dEntity* child =
           host.Scene().CreateEntity(std::string(rail.what) + std::to_string(path->GetChildren().size()));
       child->SetPosition(p);
-      child->SetParent(path);
+      HyEntityHost::SetParent(*child, path);
     }
     const std::vector<LuVector>& p = rail.points;
     const std::size_t n = p.size();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class Collision : public RigsFixture {
     cam = host.Scene().CreateCamera("Cam");
     cam->SetPosition({0, 0, -10});
     wall = host.Scene().CreateEntity("Wall");
-    wall->SetLocalBox({-5, -5, -0.5f}, {5, 5, 0.5f});
+    HyEntityHost::SetLocalBox(*wall, {-5, -5, -0.5f}, {5, 5, 0.5f});
     wall->SetPosition({0, 0, -5});
   }
 
@@ -109,20 +110,20 @@ TEST_F(Collision, TheTargetTheCameraWhatIsBelowThemAndWhatTheTargetStandsOnArePa
   MoveWallAside();
   Hy3dEntity* carried = host.Scene().CreateEntity("Carried");  // the ball's, between it and the camera
   carried->SetPosition({0, 0, -3});
-  carried->SetParent(ball);
+  HyEntityHost::SetParent(*carried, ball);
   Hy3dEntity* rig = host.Scene().CreateEntity("Rig");  // the camera's, around it
-  rig->SetSize(3.0f);
+  HyEntityHost::SetSize(*rig, 3.0f);
   rig->SetPosition({0, 0, -10});
-  rig->SetParent(cam);
+  HyEntityHost::SetParent(*rig, cam);
   HyBehavior& collision = MakeCollision();
   Call(collision);
   EXPECT_FLOAT_EQ(Z(), -10.0f);
   // So is what the ball stands on (a floor whose top is at its centre) or in
   // (a box about it): the ray starts on or in them.
   Hy3dEntity* floor = host.Scene().CreateEntity("Floor");
-  floor->SetLocalBox({-20, -1, -20}, {20, 0, 20});
+  HyEntityHost::SetLocalBox(*floor, {-20, -1, -20}, {20, 0, 20});
   Hy3dEntity* shell = host.Scene().CreateEntity("Shell");
-  shell->SetSize(2.0f);
+  HyEntityHost::SetSize(*shell, 2.0f);
   Call(collision);
   EXPECT_FLOAT_EQ(Z(), -10.0f);
   // Anything else in the way counts, a box without a parent as much as the wall.
@@ -171,7 +172,7 @@ TEST_F(Collision, AWallWithinTheRadiusPushesTheCameraOutWithTheSightLineClear) {
   // from z -11 to -9: the line from the ball is clear, the camera's sphere
   // is not. Swept from the ball, a sphere of 0.2 touches the wall's near
   // edge (x 0.05, z -9) where hypot(0.05, z + 9) = 0.2: at z = -9 + 0.1936.
-  wall->SetLocalBox({0.05f, -5, -1}, {2.05f, 5, 1});
+  HyEntityHost::SetLocalBox(*wall, {0.05f, -5, -1}, {2.05f, 5, 1});
   wall->SetPosition({0, 0, -10});
   HyBehavior& collision = MakeCollision();
   Call(collision);

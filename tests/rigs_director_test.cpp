@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HyFrameObserver.h"
+#include "HyBehaviorHost.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -54,7 +55,7 @@ class Director : public RigsFixture {
     void OnBlockCall(int, const HyBehavior&, int) override {}
     void OnOutputFired(int, const HyBehavior& block, int output) override {
       fired.push_back((block.GetTarget() ? block.GetTarget()->GetName() : "Director") + " " +
-                      block.GetOutputName(output));
+                      HyBehaviorHost::GetOutputName(block, output));
     }
     void OnOutputParameter(int, const HyBehavior&, int) override {}
     void OnFrameEnd(int) override {}

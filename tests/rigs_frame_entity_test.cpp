@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class FrameEntity : public RigsFixture {
     cam = host.Scene().CreateCamera("Cam");  // at the origin, facing +Z
     // A flat 6 x 8 board: its sphere has the half diagonal 5 as radius.
     board = host.Scene().CreateEntity("Board");
-    board->SetLocalBox({-3, -4, 0}, {3, 4, 0});
+    HyEntityHost::SetLocalBox(*board, {-3, -4, 0}, {3, 4, 0});
     board->SetPosition({0, 0, 40});
   }
 
@@ -106,8 +107,8 @@ TEST_F(FrameEntity, TheBoxIncludesTheChildrenAndTheMarginCanBeUnset) {
   // A child 10 to the right widens the box to x -3 to 13 (centre (5, 0, 40)); with a
   // depth of 0 and a height of 8: r = sqrt(8^2 + 4^2) = sqrt 80.
   Hy3dEntity* child = host.Scene().CreateEntity("Child");
-  child->SetLocalBox({-3, -4, 0}, {3, 4, 0});
-  child->SetParent(board);
+  HyEntityHost::SetLocalBox(*child, {-3, -4, 0}, {3, 4, 0});
+  HyEntityHost::SetParent(*child, board);
   child->SetPosition({10, 0, 40});
   cam->SetPosition({5, 0, 0});
   cam->SetFieldOfView(kPi / 3);
@@ -199,7 +200,7 @@ TEST_F(FrameEntity, AnOrthographicCameraZoomsInsteadOfMoving) {
 }
 
 TEST_F(FrameEntity, NothingToFrameOrNoOneToMove) {
-  board->SetLocalBox({1, 1, 1}, {-1, -1, -1});  // no box: a model's node without a mesh
+  HyEntityHost::SetLocalBox(*board, {1, 1, 1}, {-1, -1, -1});  // no box: a model's node without a mesh
   cam->SetPosition({1, 2, 3});
   HyBehavior& boxless = MakeFrame("0");
   EXPECT_EQ(Call(boxless), HYBR_OK);
@@ -207,7 +208,7 @@ TEST_F(FrameEntity, NothingToFrameOrNoOneToMove) {
   ExpectNear(Position(), {1, 2, 3}, 0.0f);
 
   Hy3dEntity* point = host.Scene().CreateEntity("Point");
-  point->SetSize(0.0f);  // no size: a box with no extent
+  HyEntityHost::SetSize(*point, 0.0f);  // no size: a box with no extent
   HyBehavior& sizeless = MakeFrame("0", "Point");
   EXPECT_EQ(Call(sizeless), HYBR_OK);
   EXPECT_TRUE(Fired(sizeless, "Out"));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "blocks/rigs/View.h"
+#include "HyEntityHost.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ class FrameGroup : public RigsFixture {
     group->SetPosition({0, 0, 20});
     for (const char* name : {"Group/A", "Group/B", "Group/C"}) {
       Hy3dEntity* figure = host.Scene().CreateEntity(name);
-      figure->SetParent(group);
+      HyEntityHost::SetParent(*figure, group);
       figures.push_back(figure);
     }
   }

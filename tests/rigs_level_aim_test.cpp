@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class LevelAim : public RigsFixture {
     cam = host.Scene().CreateCamera("Cam");  // at the origin, facing +Z, level
     group = host.Scene().CreateEntity("Group");
     ball = host.Scene().CreateEntity("Group/Ball");
-    ball->SetParent(group);
+    HyEntityHost::SetParent(*ball, group);
   }
 
   HyCamera* cam = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HyPlugin.h"
+#include "HyBehaviorHost.h"
 #include "tests/support/HostFixture.h"
 #include "HyHostContext.h"
 
@@ -113,8 +114,8 @@ HyViewPose ImpulseAt(float ms, float until) {
   HyBehavior* listener = host.CreateBehavior(*host.FindDeclaration("Impulse Listener"), cam, 0x10000, &error);
   EXPECT_TRUE(source && listener) << error;
   if (!source || !listener) return {};
-  source->ActivateInput(source->FindInput("Fire"));
-  listener->ActivateInput(listener->FindInput("On"));
+  source->ActivateInput(HyBehaviorHost::FindInput(*source, "Fire"));
+  listener->ActivateInput(HyBehaviorHost::FindInput(*listener, "On"));
   host.RenderContext().SetActiveCamera(cam);
   host.RunFrame(ms);  // the "Fire" frame: the impulse's time 0
   float now = 0.0f;

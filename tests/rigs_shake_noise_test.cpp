@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/HostFixture.h"
+#include "HyEntityHost.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ShakeNoise, ABlockAfterTheShakeMovesTheCamera) {
       {"damped follow then held in by a wall", "Follow 0.3", "Camera Collision"},
   };
   Hy3dEntity* wall = host.Scene().CreateEntity("Wall");  // across the sight lines from the ball to the cameras
-  wall->SetLocalBox({-20, -20, -0.5f}, {20, 20, 0.5f});
+  HyEntityHost::SetLocalBox(*wall, {-20, -20, -0.5f}, {20, 20, 0.5f});
   wall->SetPosition({0, 0, -3});
   int n = 0;
   for (const auto& c : cases) {

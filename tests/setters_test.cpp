@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
+#include "HyParameterSlotHost.h"
+#include "HyBehaviorHost.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST_F(Setters, FieldOfViewSettersWithoutAValueKeepTheCamerasFieldOfView) {
   for (const char* block : {"Set FOV", "Set Zoom"}) {
     SCOPED_TRACE(block);
     HyBehavior& b = Make(block, camera);
-    Unset(b, b.InParameters()[0].Name());
+    Unset(b, HyParameterSlotHost::Name(HyBehaviorHost::InParameters(b)[0]));
     RunOnce(b);
     EXPECT_EQ(camera->GetFieldOfView(), 1.2f);
   }

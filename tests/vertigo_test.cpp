@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/support/HostFixture.h"
+#include "HyBehaviorHost.h"
 #include "HyFrameObserver.h"
 
 namespace {
@@ -194,8 +195,8 @@ TEST_F(Vertigo, RunsFrameByFrameThroughALoopLink) {
     }
     void OnOutputFired(int, const HyBehavior& b, int output) override {
       if (&b != block) return;
-      if (b.GetOutputName(output) == "Loop Out") ++loopOuts;
-      if (b.GetOutputName(output) == "Out") ++outs, callOfOut = calls;
+      if (HyBehaviorHost::GetOutputName(b, output) == "Loop Out") ++loopOuts;
+      if (HyBehaviorHost::GetOutputName(b, output) == "Out") ++outs, callOfOut = calls;
     }
     void OnOutputParameter(int, const HyBehavior&, int) override {}
     void OnFrameEnd(int) override {}
@@ -203,7 +204,9 @@ TEST_F(Vertigo, RunsFrameByFrameThroughALoopLink) {
 
   HyBehavior& block = Effect("10");
   std::string error;
-  ASSERT_TRUE(host.Link(&block, block.FindOutput("Loop Out"), &block, block.FindInput("Loop In"), 1, &error)) << error;
+  ASSERT_TRUE(host.Link(&block, HyBehaviorHost::FindOutput(block, "Loop Out"), &block,
+                        HyBehaviorHost::FindInput(block, "Loop In"), 1, &error))
+      << error;
   counter.block = &block;
   host.SetObserver(&counter);
   Activate(block, "In");

@@ -9,6 +9,8 @@
 // the ABI.
 #include <cstddef>
 
+#include "HyLink.h"
+#include "HyParameterHost.h"
 #include "hy2/Hy2.h"
 #include "hy2/HyContext.h"
 #include "hy2/HyScene.h"
@@ -126,7 +128,7 @@ struct HyAbiLayout {
   HY_PIN(HyParameterSlot, size_, 25);
   HY_PIN(HyParameterSlot, linked_, 26);
   HY_PIN(HyParameterSlot, has_value_, 27);
-  HY_PIN(HyParameterSlot, enabled, 28);
+  HY_PIN(HyParameterSlot, enabled_, 28);
   // HyTriggerStates
   HY_PIN_SIZE(HyTriggerStates, 24, 8);
   HY_PIN(HyTriggerStates, first_, 0);

@@ -1,4 +1,7 @@
 #include "hy2/HyBehavior.h"
+#include "HyParameterHost.h"
+#include "HyParameterSlotHost.h"
+#include "HyPrototypeHost.h"
 #include "HyBehaviorHost.h"
 
 #include <algorithm>
@@ -9,18 +12,18 @@ namespace {
 void MakeSlots(std::vector<HyParameterSlot>& slots, const std::vector<HyParameterDeclaration>& declarations,
                const HyParameterManager& types, bool zeroWithoutDefault, std::string* error) {
   for (const HyParameterDeclaration& d : declarations) {
-    const HyParameterType* type = types.Find(d.type);
+    const HyParameterType* type = HyParameterHost::Find(types, d.type);
     HyParameterSlot& slot = slots.emplace_back(d, type ? type->kind : HyValueKind::Int);
     if (!type) {
       if (error && error->empty()) *error = "parameter \"" + d.name + "\" has an unknown type";
     } else if (d.default_text) {
       std::string why;
       HyValue value;
-      if (types.Parse(*type, *d.default_text, value, why)) slot.Assign(value);
+      if (HyParameterHost::Parse(types, *type, *d.default_text, value, why)) HyParameterSlotHost::Assign(slot, value);
       else if (error && error->empty()) *error = "default of parameter \"" + d.name + "\": " + why;
     } else {
       // Locals start at the type's zero value; inputs and settings stay without one.
-      slot.SetHasValue(zeroWithoutDefault && !d.setting);
+      HyParameterSlotHost::SetHasValue(slot, zeroWithoutDefault && !d.setting);
     }
   }
 }
@@ -33,7 +36,7 @@ int FindByName(const std::vector<std::string>& names, std::string_view name) {
 template <class Slots>
 int FindSlot(const Slots& slots, std::string_view name) {
   for (std::size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].Name() == name) return static_cast<int>(i);
+    if (HyParameterSlotHost::Name(slots[i]) == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -42,16 +45,17 @@ int FindSlot(const Slots& slots, std::string_view name) {
 HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner,
                        int version, std::string* error)
     : prototype_(&prototype), target_(owner), version_(version) {
-  input_names_ = prototype.Inputs();
-  output_names_ = prototype.Outputs();
+  input_names_ = HyPrototypeHost::Inputs(prototype);
+  output_names_ = HyPrototypeHost::Outputs(prototype);
   input_count_ = static_cast<std::uint32_t>(input_names_.size());
   input_states_.Resize(input_names_.size());
   output_states_.Resize(output_names_.size());
-  const std::size_t in = prototype.InParameters().size(), out = prototype.OutParameters().size();
-  slots_.reserve(in + out + prototype.Locals().size());
-  MakeSlots(slots_, prototype.InParameters(), types, false, error);
-  MakeSlots(slots_, prototype.OutParameters(), types, false, error);
-  MakeSlots(slots_, prototype.Locals(), types, true, error);
+  const std::size_t in = HyPrototypeHost::InParameters(prototype).size(),
+                    out = HyPrototypeHost::OutParameters(prototype).size();
+  slots_.reserve(in + out + HyPrototypeHost::Locals(prototype).size());
+  MakeSlots(slots_, HyPrototypeHost::InParameters(prototype), types, false, error);
+  MakeSlots(slots_, HyPrototypeHost::OutParameters(prototype), types, false, error);
+  MakeSlots(slots_, HyPrototypeHost::Locals(prototype), types, true, error);
   const std::span<HyParameterSlot> all(slots_);
   in_params_ = all.subspan(0, in);
   out_params_ = all.subspan(in, out);
@@ -59,8 +63,10 @@ HyBehavior::HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterMa
   written_.reserve(out);
 }
 
-bool HyBehavior::IsOutputActive(int index) const {
-  return Valid(index, output_names_.size()) && output_states_.Get(static_cast<std::size_t>(index));
+HyBehavior::~HyBehavior() = default;
+
+bool HyBehaviorHost::IsOutputActive(const HyBehavior& b, int index) {
+  return HyBehavior::Valid(index, b.output_names_.size()) && b.output_states_.Get(static_cast<std::size_t>(index));
 }
 
 void HyBehaviorHost::ClearOutputs(HyBehavior& behavior) {
@@ -102,16 +108,18 @@ const HyParameterSlot* HyBehaviorHost::InParameterSource(const HyBehavior& b, in
 
 int HyBehavior::EnableInputParameter(int index, bool enable) {
   if (!Valid(index, in_params_.size())) return HY_ERR_INDEX;
-  in_params_[static_cast<std::size_t>(index)].enabled = enable;
+  in_params_[static_cast<std::size_t>(index)].enabled_ = enable;
   return HY_OK;
 }
 
-bool HyBehavior::IsInputParameterEnabled(int index) const {
-  return Valid(index, in_params_.size()) && in_params_[static_cast<std::size_t>(index)].enabled;
+bool HyBehaviorHost::IsInputParameterEnabled(const HyBehavior& b, int index) {
+  return HyBehavior::Valid(index, b.in_params_.size()) && b.in_params_[static_cast<std::size_t>(index)].enabled_;
 }
 
-int HyBehavior::FindInput(std::string_view name) const { return FindByName(input_names_, name); }
-int HyBehavior::FindOutput(std::string_view name) const { return FindByName(output_names_, name); }
-int HyBehavior::FindInParameter(std::string_view name) const { return FindSlot(in_params_, name); }
-int HyBehavior::FindOutParameter(std::string_view name) const { return FindSlot(out_params_, name); }
-int HyBehavior::FindLocal(std::string_view name) const { return FindSlot(locals_, name); }
+int HyBehaviorHost::FindInput(const HyBehavior& b, std::string_view name) { return FindByName(b.input_names_, name); }
+int HyBehaviorHost::FindOutput(const HyBehavior& b, std::string_view name) { return FindByName(b.output_names_, name); }
+int HyBehaviorHost::FindInParameter(const HyBehavior& b, std::string_view name) { return FindSlot(b.in_params_, name); }
+int HyBehaviorHost::FindOutParameter(const HyBehavior& b, std::string_view name) {
+  return FindSlot(b.out_params_, name);
+}
+int HyBehaviorHost::FindLocal(const HyBehavior& b, std::string_view name) { return FindSlot(b.locals_, name); }

@@ -1,18 +1,58 @@
-// What the host does to a block instance beyond what a block may: its frame
-// loop's bookkeeping of fired outputs and written output parameters, its
-// cache hints, and the links of input parameters to outputs. Not installed.
+// What the host does to a block instance beyond what a block may: builds it,
+// reads its triggers and parameters by name, keeps its frame loop's
+// bookkeeping of fired outputs and written output parameters, asks for its
+// cache lines, and links input parameters to outputs. Not installed.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "HyLink.h"
 #include "hy2/HyApi.h"
 #include "hy2/HyBehavior.h"
 #include "hy2/HyParameterSlot.h"
 
 struct HY_API HyBehaviorHost {
+  // Builds an instance of the prototype, which must outlive it. Default texts
+  // are parsed with the manager; error is set and the instance has no value
+  // for a default that does not parse. Locals declared without a default
+  // start at the type's zero value; inputs and settings without one have no value.
+  static std::unique_ptr<HyBehavior> Create(const HyBehaviorPrototype& prototype, const HyParameterManager& types,
+                                            HyBeObject* owner, int version, std::string* error = nullptr) {
+    return std::unique_ptr<HyBehavior>(new HyBehavior(prototype, types, owner, version, error));
+  }
+
+  static const HyBehaviorPrototype& Prototype(const HyBehavior& b) { return *b.prototype_; }
+  static const std::string& GetInputName(const HyBehavior& b, int index) {
+    return b.input_names_.at(static_cast<std::size_t>(index));
+  }
+  static const std::string& GetOutputName(const HyBehavior& b, int index) {
+    return b.output_names_.at(static_cast<std::size_t>(index));
+  }
+  // Index by name, or -1.
+  static int FindInput(const HyBehavior& b, std::string_view name);
+  static int FindOutput(const HyBehavior& b, std::string_view name);
+  static int FindInParameter(const HyBehavior& b, std::string_view name);
+  static int FindOutParameter(const HyBehavior& b, std::string_view name);
+  static int FindLocal(const HyBehavior& b, std::string_view name);  // settings included
+
+  // The slots of each list, in declared order (all three in one block of memory).
+  static std::span<HyParameterSlot> InParameters(HyBehavior& b) { return b.in_params_; }
+  static std::span<HyParameterSlot> OutParameters(HyBehavior& b) { return b.out_params_; }
+  static std::span<HyParameterSlot> Locals(HyBehavior& b) { return b.locals_; }
+  static std::span<const HyParameterSlot> InParameters(const HyBehavior& b) { return b.in_params_; }
+  static std::span<const HyParameterSlot> OutParameters(const HyBehavior& b) { return b.out_params_; }
+  static std::span<const HyParameterSlot> Locals(const HyBehavior& b) { return b.locals_; }
+
+  static bool IsInputParameterEnabled(const HyBehavior& b, int index);
+  static bool IsOutputActive(const HyBehavior& b, int index);
+  static bool AnyInputActive(const HyBehavior& b) { return b.input_states_.Any(); }
+
   // Makes an input parameter read an output parameter (of any instance; it must
   // outlive the link), or its own value again with null. HY_OK or HY_ERR_INDEX.
   static int LinkInParameter(HyBehavior& behavior, int index, const HyParameterSlot* source);

@@ -1,4 +1,5 @@
 #include "HyCastTree.h"
+#include "HyEntityHost.h"
 
 #include "HyPlacementLog.h"
 
@@ -65,9 +66,9 @@ bool HyCastTree::Place(Leaf& leaf) {
   const glm::vec3 position = ToGlm(entity.GetWorldPosition());
   const glm::quat rotation = ToGlm(entity.GetWorldRotation());
   LuVector min, max;
-  const bool boxed = entity.GetLocalBox(&min, &max);
+  const bool boxed = HyEntityHost::GetLocalBox(entity, &min, &max);
   const glm::vec3 boxLo = boxed ? ToGlm(min) : glm::vec3(1.0f), boxHi = boxed ? ToGlm(max) : glm::vec3(-1.0f);
-  const std::span<const LuVector> triangles = entity.GetLocalTriangles();
+  const std::span<const LuVector> triangles = HyEntityHost::GetLocalTriangles(entity);
   if (position == leaf.position && rotation == leaf.rotation && boxLo == leaf.boxLo && boxHi == leaf.boxHi &&
       triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
     return false;

@@ -19,11 +19,11 @@ HyObjectDeclaration* CreateHyObjectDeclaration(const char* name) {
 }
 
 void HyStoreDeclaration(HyDeclarationArray* array, HyObjectDeclaration* declaration) {
-  if (array && declaration) array->Items().push_back(declaration);
+  if (array && declaration) HyDeclarationHost::Items(*array).push_back(declaration);
 }
 
 void HyFreeDeclarations(HyDeclarationArray* array) {
   if (!array) return;
   for (HyObjectDeclaration* declaration : *array) delete declaration;
-  array->Items().clear();
+  HyDeclarationHost::Items(*array).clear();
 }

@@ -1,4 +1,7 @@
 #include "HyHostContext.h"
+#include "HyDeclarations.h"
+#include "HyLink.h"
+#include "HyPrototypeHost.h"
 #include "HyBehaviorHost.h"
 #include "HyFrameObserver.h"
 #include "HyModuleCall.h"
@@ -79,8 +82,8 @@ void HyHostContext::SetBlockFacts(HyGUID block, BlockFacts facts) {
 const HyHostContext::BlockFacts& HyHostContext::FactsOf(const HyBehavior& behavior) const {
   static const BlockFacts kNone;
   for (const auto& [declaration, prototype] : prototypes_) {
-    if (prototype.get() != &behavior.Prototype()) continue;
-    const HyGUID guid = declaration->GetGuid();
+    if (prototype.get() != &HyBehaviorHost::Prototype(behavior)) continue;
+    const HyGUID guid = HyDeclarationHost::GetGuid(*declaration);
     const auto it = block_facts_.find({guid.d1, guid.d2});
     return it == block_facts_.end() ? kNone : it->second;
   }
@@ -89,14 +92,14 @@ const HyHostContext::BlockFacts& HyHostContext::FactsOf(const HyBehavior& behavi
 
 const HyObjectDeclaration* HyHostContext::FindDeclaration(std::string_view name) const {
   for (const HyObjectDeclaration* d : declarations_)
-    if (d->GetName() == name) return d;
+    if (HyDeclarationHost::GetName(*d) == name) return d;
   return nullptr;
 }
 
 const HyBehaviorPrototype* HyHostContext::GetPrototype(const HyObjectDeclaration& declaration, std::string* error) {
   if (auto it = prototypes_.find(&declaration); it != prototypes_.end()) return it->second.get();
   HyBehaviorPrototype* prototype = nullptr;
-  const HyCreationFunction create = declaration.GetCreationFunction();
+  const HyCreationFunction create = HyDeclarationHost::GetCreationFunction(declaration);
   int result = HY_CREATE_NOPROTOTYPE;
   std::string thrown;  // an exception refuses the prototype
   if (create)
@@ -109,7 +112,7 @@ const HyBehaviorPrototype* HyHostContext::GetPrototype(const HyObjectDeclaration
   if (result != HY_CREATE_OK || !prototype || !thrown.empty()) {
     delete prototype;
     if (error)
-      *error = "block \"" + declaration.GetName() + "\" could not create its prototype" +
+      *error = "block \"" + HyDeclarationHost::GetName(declaration) + "\" could not create its prototype" +
                (thrown.empty() ? " (code " + std::to_string(result) + ")" : thrown);
     return nullptr;
   }
@@ -118,18 +121,19 @@ const HyBehaviorPrototype* HyHostContext::GetPrototype(const HyObjectDeclaration
 
 HyBehavior* HyHostContext::CreateBehavior(const HyObjectDeclaration& declaration, HyBeObject* owner, int version,
                                           std::string* error) {
-  if (owner && !HyIsChildClassOf(owner, declaration.GetCompatibleClassId())) {
+  if (owner && !HyIsChildClassOf(owner, HyDeclarationHost::GetCompatibleClassId(declaration))) {
     if (error)
       *error = "\"" + owner->GetName() + "\" (class " + std::to_string(owner->GetClassId()) + ") cannot own block \"" +
-               declaration.GetName() + "\", which needs class " + std::to_string(declaration.GetCompatibleClassId());
+               HyDeclarationHost::GetName(declaration) + "\", which needs class " +
+               std::to_string(HyDeclarationHost::GetCompatibleClassId(declaration));
     return nullptr;
   }
   const HyBehaviorPrototype* prototype = GetPrototype(declaration, error);
   if (!prototype) return nullptr;
   std::string why;
-  auto behavior = std::make_unique<HyBehavior>(*prototype, parameters_, owner, version, &why);
+  auto behavior = HyBehaviorHost::Create(*prototype, parameters_, owner, version, &why);
   if (!why.empty()) {
-    if (error) *error = "block \"" + declaration.GetName() + "\": " + why;
+    if (error) *error = "block \"" + HyDeclarationHost::GetName(declaration) + "\": " + why;
     return nullptr;
   }
   behavior->context_ = this;
@@ -154,15 +158,17 @@ bool HyHostContext::Link(HyBehavior* from, int output, HyBehavior* to, int input
 }
 
 int HyHostContext::SendMessage(HyBehavior& behavior, int message) {
-  const HyBehaviorPrototype& prototype = behavior.Prototype();
-  if (!prototype.GetCallback() || !(prototype.GetCallbackMask() & HyMessageMask(message))) return 0;
+  const HyBehaviorPrototype& prototype = HyBehaviorHost::Prototype(behavior);
+  if (!HyPrototypeHost::GetCallback(prototype) ||
+      !(HyPrototypeHost::GetCallbackMask(prototype) & HyMessageMask(message)))
+    return 0;
   HyBehaviorContext context;
   context.Behavior = &behavior;
   context.Context = this;
   context.CurrentRenderContext = &render_;
   context.CallbackMessage = message;
-  context.CallbackArgument = prototype.GetCallbackArgument();
-  return GuardedBlockCall([&] { return prototype.GetCallback()(context); },
+  context.CallbackArgument = HyPrototypeHost::GetCallbackArgument(prototype);
+  return GuardedBlockCall([&] { return HyPrototypeHost::GetCallback(prototype)(context); },
                           [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); });
 }
 
@@ -171,7 +177,7 @@ void HyHostContext::SendMessageToAll(int message) {
 }
 
 int HyHostContext::CallBlock(HyBehavior& behavior, float deltaMs) {
-  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  const HyBehaviorFunction function = HyPrototypeHost::GetFunction(HyBehaviorHost::Prototype(behavior));
   if (!function) return HYBR_OK;
   HyBehaviorContext context;
   context.Behavior = &behavior;
@@ -186,7 +192,7 @@ void HyContext::ForEachBehavior(std::string_view prototypeName, void (*visit)(Hy
                                 void* argument) const {
   if (!visit) return;
   for (const auto& behavior : static_cast<const HyHostContext&>(*this).Behaviors())  // the host makes no other
-    if (behavior->Prototype().GetName() == prototypeName) visit(*behavior, argument);
+    if (HyPrototypeHost::GetName(HyBehaviorHost::Prototype(*behavior)) == prototypeName) visit(*behavior, argument);
 }
 
 int HyHostContext::LastResult(const HyBehavior& behavior) const { return Owns(behavior) ? behavior.last_result_ : 0; }
@@ -203,8 +209,8 @@ void HyHostContext::Report(HyBehavior& b, int result, const char* thrown) {
   const std::string owner = b.GetTarget() ? b.GetTarget()->GetName() : std::string("the scene");
   std::string why = ErrorName(result);
   if (thrown) why.append(": ").append(thrown);
-  log_.Error("block \"" + b.Prototype().GetName() + "\" on " + owner + ": " + Hex(result) + " (" + why + ") in frame " +
-             std::to_string(frame_));
+  log_.Error("block \"" + HyPrototypeHost::GetName(HyBehaviorHost::Prototype(b)) + "\" on " + owner + ": " +
+             Hex(result) + " (" + why + ") in frame " + std::to_string(frame_));
 }
 
 void HyHostContext::PassOutputs(HyBehavior& behavior) {
@@ -212,7 +218,7 @@ void HyHostContext::PassOutputs(HyBehavior& behavior) {
   if (!HyBehaviorHost::AnyOutputFired(behavior) && !HyBehaviorHost::AnyOutParameterWritten(behavior)) return;
   const int outputs = HyBehaviorHost::AnyOutputFired(behavior) ? behavior.GetOutputCount() : 0;
   for (int output = 0; output < outputs; ++output) {
-    if (!behavior.IsOutputActive(output)) continue;
+    if (!HyBehaviorHost::IsOutputActive(behavior, output)) continue;
     if (observer_) observer_->OnOutputFired(frame_, behavior, output);
     for (const HyLink& link : behavior.out_links_) {
       if (link.output != output) continue;
@@ -241,7 +247,7 @@ void HyHostContext::TakeStartState(HyBehavior& behavior) {
   if (behavior.start_frame_ == frame_) return;
   behavior.start_frame_ = frame_;
   behavior.calls_ = 0;
-  behavior.start_active_ = behavior.again_ || behavior.AnyInputActive();
+  behavior.start_active_ = behavior.again_ || HyBehaviorHost::AnyInputActive(behavior);
   behavior.queued_ = behavior.start_active_;  // waits for the sweep: a link adds it to no queue
 }
 
@@ -250,12 +256,13 @@ void HyHostContext::Call(HyBehavior& behavior, HyBehaviorContext& context) {
     // A cycle of zero-delay links: stop calling it this frame.
     if (!behavior.loop_reported_) {
       behavior.loop_reported_ = true;
-      log_.Error("block \"" + behavior.Prototype().GetName() + "\": zero-delay link loop cut after " +
-                 std::to_string(kMaxCallsPerFrame) + " calls in frame " + std::to_string(frame_));
+      log_.Error("block \"" + HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior)) +
+                 "\": zero-delay link loop cut after " + std::to_string(kMaxCallsPerFrame) + " calls in frame " +
+                 std::to_string(frame_));
     }
     return;
   }
-  const HyBehaviorFunction function = behavior.Prototype().GetFunction();
+  const HyBehaviorFunction function = HyPrototypeHost::GetFunction(HyBehaviorHost::Prototype(behavior));
   context.Behavior = &behavior;
   if (observer_) observer_->OnBlockStart(frame_, behavior);
   const auto caught = [&](const char* what) { Report(behavior, HYERR_EXCEPTION, what); };

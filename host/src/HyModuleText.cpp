@@ -1,4 +1,6 @@
 #include "HyModuleText.h"
+#include "HyDeclarations.h"
+#include "HyPrototypeHost.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -95,12 +97,12 @@ std::string HyDeclarationsProblem(const HyDeclarationArray& declarations) {
   for (int i = 0; i < declarations.Size(); ++i) {
     const HyObjectDeclaration& d = *declarations[i];
     const std::string block = "block " + std::to_string(i);
-    if (d.GetName().empty()) return block + " has an empty name: a scene finds a block by its name";
-    if (!HyIsUtf8(d.GetName())) return NotUtf8(block + "'s name", d.GetName());
-    const std::string named = "block " + HyQuotedBytes(d.GetName());
-    if (std::string why = FirstNotUtf8({{named + "'s description", d.GetDescription()},
-                                        {named + "'s category", d.GetCategory()},
-                                        {named + "'s author", d.GetAuthorName()}});
+    if (HyDeclarationHost::GetName(d).empty()) return block + " has an empty name: a scene finds a block by its name";
+    if (!HyIsUtf8(HyDeclarationHost::GetName(d))) return NotUtf8(block + "'s name", HyDeclarationHost::GetName(d));
+    const std::string named = "block " + HyQuotedBytes(HyDeclarationHost::GetName(d));
+    if (std::string why = FirstNotUtf8({{named + "'s description", HyDeclarationHost::GetDescription(d)},
+                                        {named + "'s category", HyDeclarationHost::GetCategory(d)},
+                                        {named + "'s author", HyDeclarationHost::GetAuthorName(d)}});
         !why.empty())
       return why;
   }
@@ -108,13 +110,13 @@ std::string HyDeclarationsProblem(const HyDeclarationArray& declarations) {
 }
 
 std::string HyPrototypeProblem(const HyBehaviorPrototype& prototype) {
-  std::vector<NamedText> texts{{"its name", prototype.GetName()}};
-  for (std::size_t i = 0; i < prototype.Inputs().size(); ++i)
-    texts.push_back({"input " + std::to_string(i) + "'s name", prototype.Inputs()[i]});
-  for (std::size_t i = 0; i < prototype.Outputs().size(); ++i)
-    texts.push_back({"output " + std::to_string(i) + "'s name", prototype.Outputs()[i]});
-  AddParameters(texts, "input parameter", prototype.InParameters());
-  AddParameters(texts, "output parameter", prototype.OutParameters());
-  AddParameters(texts, "local", prototype.Locals());
+  std::vector<NamedText> texts{{"its name", HyPrototypeHost::GetName(prototype)}};
+  for (std::size_t i = 0; i < HyPrototypeHost::Inputs(prototype).size(); ++i)
+    texts.push_back({"input " + std::to_string(i) + "'s name", HyPrototypeHost::Inputs(prototype)[i]});
+  for (std::size_t i = 0; i < HyPrototypeHost::Outputs(prototype).size(); ++i)
+    texts.push_back({"output " + std::to_string(i) + "'s name", HyPrototypeHost::Outputs(prototype)[i]});
+  AddParameters(texts, "input parameter", HyPrototypeHost::InParameters(prototype));
+  AddParameters(texts, "output parameter", HyPrototypeHost::OutParameters(prototype));
+  AddParameters(texts, "local", HyPrototypeHost::Locals(prototype));
   return FirstNotUtf8(texts);
 }

@@ -1,4 +1,5 @@
 #include "hy2/HyObjects.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,52 +453,53 @@ void Hy3dEntity::GetAxes(LuVector* direction, LuVector* up, LuVector* right, con
   if (right) *right = ToLu(RightOf(relative));
 }
 
-int Hy3dEntity::SetParent(Hy3dEntity* parent) {
-  HyNotePlacement(this);
+int HyEntityHost::SetParent(Hy3dEntity& e, Hy3dEntity* parent) {
+  HyNotePlacement(&e);
   for (const Hy3dEntity* p = parent; p; p = p->parent_)
-    if (p == this) return HY_ERR_REFUSED;
-  const LuVector position = GetWorldPosition();
-  const HyQuat rotation = ToHy(glm::normalize(ToGlm(GetWorldRotation())));
-  Hy3dEntity* const oldParent = parent_;
+    if (p == &e) return HY_ERR_REFUSED;
+  const LuVector position = e.GetWorldPosition();
+  const HyQuat rotation = ToHy(glm::normalize(ToGlm(e.GetWorldRotation())));
+  Hy3dEntity* const oldParent = e.parent_;
   std::ptrdiff_t oldIndex = 0;
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    oldIndex = std::find(siblings.begin(), siblings.end(), this) - siblings.begin();
+  if (e.parent_) {
+    auto& siblings = e.parent_->children_;
+    oldIndex = std::find(siblings.begin(), siblings.end(), &e) - siblings.begin();
     siblings.erase(siblings.begin() + oldIndex);
   }
-  parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  e.parent_ = parent;
+  if (e.parent_) e.parent_->children_.push_back(&e);
   Moved();
-  if (SetWorld(position, rotation, false)) return HY_OK;
+  if (e.SetWorld(position, rotation, false)) return HY_OK;
   // Its world position lies beyond a float in the new parent's frame: back where it was.
-  if (parent_) parent_->children_.pop_back();
-  parent_ = oldParent;
-  if (parent_) parent_->children_.insert(parent_->children_.begin() + oldIndex, this);
+  if (e.parent_) e.parent_->children_.pop_back();
+  e.parent_ = oldParent;
+  if (e.parent_) e.parent_->children_.insert(e.parent_->children_.begin() + oldIndex, &e);
   Moved();
-  LogRefused("SetParent");
+  e.LogRefused("SetParent");
   return HY_ERR_REFUSED;
 }
 
-int Hy3dEntity::SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation) {
-  HyNotePlacement(this);
+int HyEntityHost::SetLocalPlacement(Hy3dEntity& e, Hy3dEntity* parent, const LuVector& position,
+                                    const HyQuat& rotation) {
+  HyNotePlacement(&e);
   const glm::quat q = ToGlm(rotation);
   const float squared = glm::dot(q, q);
   if (!Finite(position) || !(squared > 0.0f && squared <= std::numeric_limits<float>::max())) {
-    LogRefused("SetLocalPlacement");
+    e.LogRefused("SetLocalPlacement");
     return HY_ERR_REFUSED;
   }
-  if (parent != parent_) {
+  if (parent != e.parent_) {
     // Only an entity with something below it can be above its new parent.
-    if (parent == this) return HY_ERR_REFUSED;
-    if (!children_.empty())
+    if (parent == &e) return HY_ERR_REFUSED;
+    if (!e.children_.empty())
       for (const Hy3dEntity* p = parent; p; p = p->parent_)
-        if (p == this) return HY_ERR_REFUSED;
-    if (parent_) std::erase(parent_->children_, this);
-    parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+        if (p == &e) return HY_ERR_REFUSED;
+    if (e.parent_) std::erase(e.parent_->children_, &e);
+    e.parent_ = parent;
+    if (e.parent_) e.parent_->children_.push_back(&e);
   }
-  position_ = position;
-  rotation_ = ToHy(q * (1.0f / std::sqrt(squared)));
+  e.position_ = position;
+  e.rotation_ = ToHy(q * (1.0f / std::sqrt(squared)));
   Moved();
   return HY_OK;
 }
@@ -552,33 +554,35 @@ Hy3dEntity::Shape& Hy3dEntity::OwnShape() {
   return *shape_;
 }
 
-float Hy3dEntity::GetSize() const { return (shape_ ? *shape_ : DefaultShape()).size; }
-void Hy3dEntity::SetSize(float size) {
-  HyNotePlacement(this);
-  OwnShape().size = size;
+float HyEntityHost::GetSize(const Hy3dEntity& e) { return (e.shape_ ? *e.shape_ : Hy3dEntity::DefaultShape()).size; }
+void HyEntityHost::SetSize(Hy3dEntity& e, float size) {
+  HyNotePlacement(&e);
+  e.OwnShape().size = size;
 }
-LuColor Hy3dEntity::GetColor() const { return (shape_ ? *shape_ : DefaultShape()).color; }
-void Hy3dEntity::SetColor(const LuColor& color) { OwnShape().color = color; }
-bool Hy3dEntity::HasBoxOfItsOwn() const { return shape_ && shape_->ownBox; }
-void Hy3dEntity::SetLocalTriangles(std::span<const LuVector> corners) {
-  HyNotePlacement(this);
-  OwnShape().triangles = corners;
+LuColor HyEntityHost::GetColor(const Hy3dEntity& e) {
+  return (e.shape_ ? *e.shape_ : Hy3dEntity::DefaultShape()).color;
 }
-std::span<const LuVector> Hy3dEntity::GetLocalTriangles() const {
-  return shape_ ? shape_->triangles : std::span<const LuVector>{};
+void HyEntityHost::SetColor(Hy3dEntity& e, const LuColor& color) { e.OwnShape().color = color; }
+bool HyEntityHost::HasBoxOfItsOwn(const Hy3dEntity& e) { return e.shape_ && e.shape_->ownBox; }
+void HyEntityHost::SetLocalTriangles(Hy3dEntity& e, std::span<const LuVector> corners) {
+  HyNotePlacement(&e);
+  e.OwnShape().triangles = corners;
+}
+std::span<const LuVector> HyEntityHost::GetLocalTriangles(const Hy3dEntity& e) {
+  return e.shape_ ? e.shape_->triangles : std::span<const LuVector>{};
 }
 
-void Hy3dEntity::SetLocalBox(const LuVector& min, const LuVector& max) {
-  HyNotePlacement(this);
-  Shape& shape = OwnShape();
+void HyEntityHost::SetLocalBox(Hy3dEntity& e, const LuVector& min, const LuVector& max) {
+  HyNotePlacement(&e);
+  Hy3dEntity::Shape& shape = e.OwnShape();
   shape.boxMin = min;
   shape.boxMax = max;
   shape.ownBox = true;
 }
 
-bool Hy3dEntity::GetLocalBox(LuVector* min, LuVector* max) const {
-  if (HyIsChildClassOf(this, HYCID_CAMERA)) return false;
-  const Shape& shape = shape_ ? *shape_ : DefaultShape();
+bool HyEntityHost::GetLocalBox(const Hy3dEntity& e, LuVector* min, LuVector* max) {
+  if (HyIsChildClassOf(&e, HYCID_CAMERA)) return false;
+  const Hy3dEntity::Shape& shape = e.shape_ ? *e.shape_ : Hy3dEntity::DefaultShape();
   LuVector lo = shape.boxMin, hi = shape.boxMax;
   if (!shape.ownBox) {
     const float half = 0.5f * shape.size;
@@ -596,7 +600,7 @@ namespace {
 void GrowWorldBox(const Hy3dEntity& top, glm::vec3& lo, glm::vec3& hi, bool& any) {
   HyHierarchyWalk::Below(top, [&](const Hy3dEntity& entity, const Frame& frame) {
     LuVector min, max;
-    if (!entity.GetLocalBox(&min, &max)) return true;
+    if (!HyEntityHost::GetLocalBox(entity, &min, &max)) return true;
     for (int corner = 0; corner < 8; ++corner) {
       const glm::vec3 local(corner & 1 ? max.x : min.x, corner & 2 ? max.y : min.y, corner & 4 ? max.z : min.z);
       const glm::vec3 world = frame.PointToWorld(local);

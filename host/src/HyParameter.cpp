@@ -1,4 +1,5 @@
 #include "hy2/HyParameter.h"
+#include "HyParameterHost.h"
 
 #include <charconv>
 #include <cmath>
@@ -190,10 +191,13 @@ HyParameterManager::HyParameterManager() : registry_(std::make_unique<Registry>(
 
 HyParameterManager::~HyParameterManager() = default;
 
-const std::vector<HyParameterType>& HyParameterManager::Types() const { return registry_->types; }
+const std::vector<HyParameterType>& HyParameterHost::Types(const HyParameterManager& types) {
+  return types.registry_->types;
+}
 
 int HyParameterManager::RegisterNewEnum(HyGUID guid, const char* name, const char* labels) {
-  if (!name || !*name || !labels || Find(guid) || FindByName(name)) return -1;
+  if (!name || !*name || !labels || HyParameterHost::Find(*this, guid) || HyParameterHost::FindByName(*this, name))
+    return -1;
   // Every output names types and labels: texts that are not UTF-8 would break them.
   if (!HyIsUtf8(name) || !HyIsUtf8(labels)) return -1;
   HyParameterType type{guid, name, HyValueKind::Enum, {}};
@@ -214,14 +218,14 @@ int HyParameterManager::UnRegisterParameterType(HyGUID guid) {
   return -1;
 }
 
-const HyParameterType* HyParameterManager::Find(HyGUID guid) const {
-  for (const HyParameterType& t : registry_->types)
+const HyParameterType* HyParameterHost::Find(const HyParameterManager& types, HyGUID guid) {
+  for (const HyParameterType& t : types.registry_->types)
     if (t.guid == guid) return &t;
   return nullptr;
 }
 
-const HyParameterType* HyParameterManager::FindByName(std::string_view name) const {
-  for (const HyParameterType& t : registry_->types)
+const HyParameterType* HyParameterHost::FindByName(const HyParameterManager& types, std::string_view name) {
+  for (const HyParameterType& t : types.registry_->types)
     if (t.name == name) return &t;
   return nullptr;
 }
@@ -355,8 +359,8 @@ ParseStep StepOf(HyValueKind kind) {
 
 }  // namespace
 
-bool HyParameterManager::Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
-                               const HyObjectResolver& resolve) const {
+bool HyParameterHost::Parse(const HyParameterManager&, const HyParameterType& type, std::string_view text, HyValue& out,
+                            std::string& error, const HyObjectResolver& resolve) {
   HyValue value;
   value.kind = type.kind;
   const std::string_view t = Trim(text);
@@ -373,7 +377,7 @@ bool HyParameterManager::Parse(const HyParameterType& type, std::string_view tex
   return true;
 }
 
-std::string HyParameterManager::Format(const HyParameterType& type, const HyValue& value) const {
+std::string HyParameterHost::Format(const HyParameterManager&, const HyParameterType& type, const HyValue& value) {
   switch (type.kind) {
     case HyValueKind::Float: return FloatText(value.f);
     case HyValueKind::Int: return std::to_string(value.i);

@@ -1,4 +1,7 @@
 #include "hy2/HyParameterSlot.h"
+#include "HyParameterSlotHost.h"
+
+#include <cstring>
 
 // Half a cache line: the slots a block reads every frame are few lines of memory.
 static_assert(sizeof(HyParameterSlot) == 32);
@@ -21,7 +24,7 @@ HyParameterSlot::HyParameterSlot(HyParameterSlot&& other) noexcept
       size_(other.size_),
       linked_(other.linked_),
       has_value_(other.has_value_),
-      enabled(other.enabled) {
+      enabled_(other.enabled_) {
   std::memcpy(payload_, other.payload_, sizeof payload_);
   if (kind_ == HyValueKind::Curve) {
     Hy2dCurve* none = nullptr;  // the curve is this slot's now
@@ -48,33 +51,33 @@ void HyParameterSlot::CopyFrom(const void* bytes) {
   if (from && from != own) *own = *from;
 }
 
-HyValue HyParameterSlot::Value() const {
+HyValue HyParameterSlotHost::Value(const HyParameterSlot& slot) {
   HyValue value;
-  value.kind = kind_;
-  value.CopyFrom(payload_);  // a curve kind copies the curve the payload points to
+  value.kind = slot.kind_;
+  value.CopyFrom(slot.payload_);  // a curve kind copies the curve the payload points to
   return value;
 }
 
-void HyParameterSlot::Assign(const HyValue& value) {
-  if (kind_ == HyValueKind::Curve) {
-    *OwnCurve() = value.curve;
+void HyParameterSlotHost::Assign(HyParameterSlot& slot, const HyValue& value) {
+  if (slot.kind_ == HyValueKind::Curve) {
+    *slot.OwnCurve() = value.curve;
   } else {
     HyValue same = value;
-    same.kind = kind_;
-    same.CopyTo(payload_);
+    same.kind = slot.kind_;
+    same.CopyTo(slot.payload_);
   }
-  SetHasValue(true);
+  slot.SetHasValue(true);
 }
 
-bool HyParameterSlot::AssignText(const HyParameterManager& types, std::string_view text, std::string& error,
-                                 const HyObjectResolver& resolve) {
-  const HyParameterType* type = types.Find(Type());
+bool HyParameterSlotHost::AssignText(HyParameterSlot& slot, const HyParameterManager& types, std::string_view text,
+                                     std::string& error, const HyObjectResolver& resolve) {
+  const HyParameterType* type = HyParameterHost::Find(types, Type(slot));
   if (!type) {
-    error = "parameter \"" + Name() + "\" has an unregistered type";
+    error = "parameter \"" + Name(slot) + "\" has an unregistered type";
     return false;
   }
   HyValue value;
-  if (!types.Parse(*type, text, value, error, resolve)) return false;
-  Assign(value);
+  if (!HyParameterHost::Parse(types, *type, text, value, error, resolve)) return false;
+  Assign(slot, value);
   return true;
 }

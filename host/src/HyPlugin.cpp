@@ -41,11 +41,13 @@ std::string FirstClash(const HyDeclarationArray& loaded, const HyDeclarationArra
   for (int i = 0; i < added.Size(); ++i) {
     const HyObjectDeclaration& d = *added[i];
     const auto clash = [&d](const HyObjectDeclaration* other, const char* by) -> std::string {
-      if (other->GetName() == d.GetName())
-        return "block " + Quoted(d.GetName()) + " is declared twice: " + by + " already declares a block of that name";
-      if (other->GetGuid() == d.GetGuid())
-        return "block " + Quoted(d.GetName()) + " has the identifier " + GuidText(d.GetGuid()) + " of block " +
-               Quoted(other->GetName()) + " of " + by + ": each block needs an identifier of its own";
+      if (HyDeclarationHost::GetName(*other) == HyDeclarationHost::GetName(d))
+        return "block " + Quoted(HyDeclarationHost::GetName(d)) + " is declared twice: " + by +
+               " already declares a block of that name";
+      if (HyDeclarationHost::GetGuid(*other) == HyDeclarationHost::GetGuid(d))
+        return "block " + Quoted(HyDeclarationHost::GetName(d)) + " has the identifier " +
+               GuidText(HyDeclarationHost::GetGuid(d)) + " of block " + Quoted(HyDeclarationHost::GetName(*other)) +
+               " of " + by + ": each block needs an identifier of its own";
       return {};
     };
     for (const HyObjectDeclaration* other : loaded)

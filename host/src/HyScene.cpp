@@ -1,4 +1,5 @@
 #include "HyHostScene.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
 // The entity is one the filter lists, or lies below one.
 bool Skipped(const Hy3dEntity& entity, const HyRayFilter& filter) {
-  for (const Hy3dEntity* e = &entity; e; e = e->GetParent())
+  for (const Hy3dEntity* e = &entity; e; e = HyEntityHost::GetParent(*e))
     if (std::find(filter.skip.begin(), filter.skip.end(), e) != filter.skip.end()) return true;
   return false;
 }
@@ -86,13 +87,13 @@ bool RayTriangle(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a, con
 // The local box comes first: a ray that misses it misses the triangles too.
 bool RayEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::vec3& direction, float limit, float& t) {
   LuVector min, max;
-  if (!entity.GetLocalBox(&min, &max)) return false;
+  if (!HyEntityHost::GetLocalBox(entity, &min, &max)) return false;
   const glm::quat toLocal = glm::inverse(ToGlm(entity.GetWorldRotation()));
   const glm::vec3 o = toLocal * (origin - ToGlm(entity.GetWorldPosition()));
   const glm::vec3 d = toLocal * direction;
   float box = 0.0f;
   if (!RayBox(o, d, ToGlm(min), ToGlm(max), kAnyDistance, box)) return false;
-  const std::span<const LuVector> corners = entity.GetLocalTriangles();
+  const std::span<const LuVector> corners = HyEntityHost::GetLocalTriangles(entity);
   if (corners.size() < 3) {
     if (box > limit) return false;
     t = box;
@@ -246,7 +247,7 @@ bool SphereTriangle(const glm::vec3& o, const glm::vec3& d, float r, const glm::
 bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::vec3& direction, float r, float limit,
                   float& t, glm::vec3& point) {
   LuVector min, max;
-  if (!entity.GetLocalBox(&min, &max)) return false;
+  if (!HyEntityHost::GetLocalBox(entity, &min, &max)) return false;
   const glm::quat toWorld = ToGlm(entity.GetWorldRotation());
   const glm::vec3 position = ToGlm(entity.GetWorldPosition());
   const glm::quat toLocal = glm::inverse(toWorld);
@@ -256,7 +257,7 @@ bool SphereEntity(const Hy3dEntity& entity, const glm::vec3& origin, const glm::
   float grown = 0.0f;
   if (!RayBox(o, d, lo - glm::vec3(r), hi + glm::vec3(r), kAnyDistance, grown)) return false;
   glm::vec3 local;
-  const std::span<const LuVector> corners = entity.GetLocalTriangles();
+  const std::span<const LuVector> corners = HyEntityHost::GetLocalTriangles(entity);
   bool met = false;
   if (corners.size() < 3) {
     met = SphereBox(o, d, r, lo, hi, limit, t, local);

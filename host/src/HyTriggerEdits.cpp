@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hy2/HyBehavior.h"
+#include "HyLink.h"
 #include "HyHostContext.h"
 
 int HyBehavior::AddInput(const char* name) {

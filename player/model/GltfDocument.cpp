@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "player/JsonTypeName.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -159,23 +161,12 @@ const KindProperties kKinds[] = {
 // or a target an extension gives.
 constexpr const char* kPaths[] = {"translation", "rotation", "scale", "weights", "pointer"};
 
-const char* TypeName(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::boolean: return "true or false";
-    default: return "a number";
-  }
-}
-
 bool IsIndex(const Json& j) { return j.is_number_unsigned() || (j.is_number_integer() && j.get<std::int64_t>() >= 0); }
 
 std::string Expected(const std::string& place, const char* what, const Json& found) {
   std::string shown;
   if (found.is_primitive()) shown.append(" ").append(found.dump(-1, ' ', false, Json::error_handler_t::replace));
-  return place + ": expected " + what + ", found " + TypeName(found) + shown;
+  return place + ": expected " + what + ", found " + JsonTypeName(found.type()) + shown;
 }
 
 // The problem with the array's elements, or empty.

@@ -1,4 +1,5 @@
 #include "player/model/Model.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ class ModelBuilder {
     reached_.assign(asset_.nodes.size(), false);
     const glm::dmat4 scale =
         glm::scale(glm::dmat4(1.0), glm::dvec3(options_.scale.x, options_.scale.y, options_.scale.z));
-    root_.SetLocalBox({1, 1, 1}, {-1, -1, -1});  // no mesh of its own: the parts carry the boxes
+    HyEntityHost::SetLocalBox(root_, {1, 1, 1}, {-1, -1, -1});  // no mesh of its own: the parts carry the boxes
     if (options_.animation) {
       animation_ = std::make_shared<ModelAnimation>();
       animation_->root = &root_;
@@ -219,8 +220,8 @@ class ModelBuilder {
         AddPrimitive(mesh.primitives[p], "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p),
                      placement.baked, part, lo, hi, animated ? &animated->sources : nullptr);
     }
-    entity->SetLocalBox({static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
-                        {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
+    HyEntityHost::SetLocalBox(*entity, {static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
+                              {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
     if (!part.primitives.empty()) {
       if (animated) animated->part = static_cast<int>(models_.parts.size());
       models_.parts.push_back(std::move(part));
@@ -627,7 +628,7 @@ ModelRefusal LoadModel(const std::string& path, const ModelOptions& options, Hy3
            {&p.texture, &p.metallicRoughnessTexture, &p.normalTexture, &p.occlusionTexture, &p.emissiveTexture})
         if (*t >= 0) *t += firstTexture;
     models.parts.push_back(std::move(part));
-    models.parts.back().entity->SetLocalTriangles(models.parts.back().triangles);
+    HyEntityHost::SetLocalTriangles(*models.parts.back().entity, models.parts.back().triangles);
   }
   if (animation && !animation->channels.empty()) {
     for (AnimatedNode& node : animation->nodes)

@@ -1,4 +1,5 @@
 #include "player/model/ModelAnimation.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,8 +130,9 @@ void Rebake(AnimatedNode& node, const glm::dmat3& baked, SceneModels& models) {
   glm::dvec3 lo(1), hi(-1);  // empty
   for (std::size_t p = 0; p < node.sources.size(); ++p)
     BakePrimitive(node.sources[p], baked, part.primitives[p], lo, hi);
-  node.entity->SetLocalBox({static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
-                           {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
+  HyEntityHost::SetLocalBox(*node.entity,
+                            {static_cast<float>(lo.x), static_cast<float>(lo.y), static_cast<float>(lo.z)},
+                            {static_cast<float>(hi.x), static_cast<float>(hi.y), static_cast<float>(hi.z)});
   node.baked = baked;
 }
 

@@ -1,4 +1,5 @@
 #include "player/model/ModelFrames.h"
+#include "HyEntityHost.h"
 
 #include <cmath>
 #include <limits>
@@ -59,7 +60,7 @@ bool PlaceNode(Hy3dEntity& entity, const EntityFrame& frame, Hy3dEntity& parent,
   const glm::dquat turn = glm::quat_cast(toParent * frame.rotation);
   const HyQuat rotation{static_cast<float>(turn.x), static_cast<float>(turn.y), static_cast<float>(turn.z),
                         static_cast<float>(turn.w)};
-  return entity.SetLocalPlacement(&parent, Float3(local), rotation) == HY_OK;
+  return HyEntityHost::SetLocalPlacement(entity, &parent, Float3(local), rotation) == HY_OK;
 }
 
 void BakePrimitive(const PrimitiveSource& source, const glm::dmat3& baked, ModelPrimitive& primitive, glm::dvec3& lo,

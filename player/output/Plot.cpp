@@ -1,4 +1,5 @@
 #include "player/output/Plot.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,8 +209,8 @@ struct Frame {
 // cameras are drawn wherever they are.
 bool InsideAModel(const Hy3dEntity& entity) {
   if (HyIsChildClassOf(&entity, HYCID_CAMERA)) return false;
-  for (const Hy3dEntity* p = entity.GetParent(); p; p = p->GetParent())
-    if (p->HasBoxOfItsOwn()) return true;
+  for (const Hy3dEntity* p = HyEntityHost::GetParent(entity); p; p = HyEntityHost::GetParent(*p))
+    if (HyEntityHost::HasBoxOfItsOwn(*p)) return true;
   return false;
 }
 
@@ -345,7 +346,7 @@ void ChooseColours(const std::vector<PlotTrack>& tracks, Picture& p) {
       p.colours[i] = kPalette[p.cameras.size() % std::size(kPalette)];
       p.cameras.push_back(i);
     } else {
-      p.colours[i] = Hex(t.entity->GetColor());
+      p.colours[i] = Hex(HyEntityHost::GetColor(*t.entity));
     }
     p.moving += t.moved;
   }
@@ -362,7 +363,7 @@ void FindRanges(const std::vector<PlotTrack>& tracks, Picture& p) {
       const float LuVector::*axis = a == 0 ? kViews[v].right : kViews[v].up;
       std::vector<double> values;
       for (const PlotTrack& t : tracks) {
-        const float size = t.entity->GetSize();
+        const float size = HyEntityHost::GetSize(*t.entity);
         const double half = HyIsChildClassOf(t.entity, HYCID_CAMERA) || !std::isfinite(size) ? 0.0 : size / 2.0;
         const LuVector* previous = nullptr;
         ForEachPosition(t, [&](const LuVector& position) {
@@ -540,7 +541,7 @@ class PanelWriter {
   // An entity as a box where it ends: a model's world box (its parts are within it), or its size.
   void EntityBox(const PlotTrack& t, const std::string& colour) {
     const LuVector& last = t.poses.Last().position;
-    if (LuVector lo, hi; t.entity->HasBoxOfItsOwn() && t.entity->GetWorldBox(&lo, &hi)) {
+    if (LuVector lo, hi; HyEntityHost::HasBoxOfItsOwn(*t.entity) && t.entity->GetWorldBox(&lo, &hi)) {
       const double x = f_.X(lo.*view_.right), y = f_.Y(hi.*view_.up);
       out_ << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y) << "\" width=\""
            << Num(std::max(1.0, f_.X(hi.*view_.right) - x)) << "\" height=\""
@@ -548,7 +549,7 @@ class PanelWriter {
            << "\" fill-opacity=\"0.3\" stroke=\"#333333\"/>\n";
       return;
     }
-    const double size = std::isfinite(t.entity->GetSize()) ? t.entity->GetSize() : 0.0;
+    const double size = std::isfinite(HyEntityHost::GetSize(*t.entity)) ? HyEntityHost::GetSize(*t.entity) : 0.0;
     const double half = std::clamp(size * f_.scale / 2, 3.0, kPanel);
     out_ << "<rect x=\"" << Num(f_.X(last.*view_.right) - half) << "\" y=\"" << Num(f_.Y(last.*view_.up) - half)
          << "\" width=\"" << Num(2 * half) << "\" height=\"" << Num(2 * half) << "\" fill=\"" << colour

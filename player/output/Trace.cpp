@@ -1,4 +1,7 @@
 #include "player/output/Trace.h"
+#include "HyBehaviorHost.h"
+#include "HyParameterHost.h"
+#include "HyParameterSlotHost.h"
 
 #include <cmath>
 #include <utility>
@@ -58,7 +61,7 @@ void TraceWriter::Vector(const LuVector& v) {
 }
 
 void TraceWriter::Value(const HyParameterSlot& slot) {
-  const HyValue v = slot.Value();
+  const HyValue v = HyParameterSlotHost::Value(slot);
   switch (v.kind) {
     case HyValueKind::Float:
     case HyValueKind::Angle:
@@ -81,8 +84,8 @@ void TraceWriter::Value(const HyParameterSlot& slot) {
     case HyValueKind::Vector: Vector(v.v); return;
     case HyValueKind::Curve: {
       const HyParameterManager& types = *context_.GetParameterManager();
-      const HyParameterType* type = types.Find(slot.Type());
-      AppendJsonString(text_, type ? types.Format(*type, v) : std::string());
+      const HyParameterType* type = HyParameterHost::Find(types, HyParameterSlotHost::Type(slot));
+      AppendJsonString(text_, type ? HyParameterHost::Format(types, *type, v) : std::string());
       return;
     }
     case HyValueKind::Entity:
@@ -102,18 +105,18 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   for (int i = 0; i < behavior.GetInputCount(); ++i) {
     if (!behavior.IsInputActive(i)) continue;
     text_.append(std::exchange(comma, ","));
-    AppendJsonString(text_, behavior.GetInputName(i));
+    AppendJsonString(text_, HyBehaviorHost::GetInputName(behavior, i));
   }
   text_.append("],\"enabled_params\":[");
   comma = "";
-  const auto params = behavior.InParameters();
+  const auto params = HyBehaviorHost::InParameters(behavior);
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (!behavior.IsInputParameterEnabled(static_cast<int>(i))) continue;
+    if (!HyBehaviorHost::IsInputParameterEnabled(behavior, static_cast<int>(i))) continue;
     text_.append(std::exchange(comma, ","));
-    AppendJsonString(text_, params[i].Name());
+    AppendJsonString(text_, HyParameterSlotHost::Name(params[i]));
   }
   text_.append("],\"locals\":{");
-  const auto locals = behavior.Locals();
+  const auto locals = HyBehaviorHost::Locals(behavior);
   // Keys resolved with the table unless the instance is not the table's.
   std::vector<std::string> made;
   std::span<const std::string> keys = ids.localKeys;
@@ -121,7 +124,7 @@ void TraceWriter::OnBlockStart(int frame, const HyBehavior& behavior) {
   for (std::size_t i = 0; i < locals.size(); ++i) {
     if (i) text_ += ',';
     text_.append(keys[i]);
-    if (locals[i].HasValue()) Value(locals[i]);
+    if (HyParameterSlotHost::HasValue(locals[i])) Value(locals[i]);
     else text_.append("null");
   }
   EndLine("}}\n");
@@ -138,7 +141,7 @@ void TraceWriter::OnOutputFired(int frame, const HyBehavior& behavior, int outpu
   StartLine(frame, behavior);
   text_.append(",\"output\":");
   if (output >= 0 && output < behavior.GetOutputCount()) {
-    AppendJsonString(text_, behavior.GetOutputName(output));
+    AppendJsonString(text_, HyBehaviorHost::GetOutputName(behavior, output));
   } else {
     text_ += '"';
     AppendJsonInt(text_, output);
@@ -148,12 +151,12 @@ void TraceWriter::OnOutputFired(int frame, const HyBehavior& behavior, int outpu
 }
 
 void TraceWriter::OnOutputParameter(int frame, const HyBehavior& behavior, int parameter) {
-  const auto& params = behavior.OutParameters();
+  const auto& params = HyBehaviorHost::OutParameters(behavior);
   if (parameter < 0 || static_cast<std::size_t>(parameter) >= params.size()) return;
   const HyParameterSlot& slot = params[static_cast<std::size_t>(parameter)];
   StartLine(frame, behavior);
   text_.append(",\"param\":");
-  AppendJsonString(text_, slot.Name());
+  AppendJsonString(text_, HyParameterSlotHost::Name(slot));
   text_.append(",\"value\":");
   Value(slot);
   EndLine();

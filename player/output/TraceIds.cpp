@@ -1,4 +1,6 @@
 #include "player/output/TraceIds.h"
+#include "HyBehaviorHost.h"
+#include "HyParameterSlotHost.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -16,11 +18,12 @@ constexpr std::size_t kLookAhead = 16;
 
 std::vector<std::string> TraceLocalKeys(const HyBehavior& behavior) {
   std::vector<std::string> keys;
-  const auto locals = behavior.Locals();
+  const auto locals = HyBehaviorHost::Locals(behavior);
   for (std::size_t i = 0; i < locals.size(); ++i) {
-    const std::string& name = locals[i].Name();
-    const bool named = !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
-                                                     [&](const HyParameterSlot& l) { return l.Name() == name; });
+    const std::string& name = HyParameterSlotHost::Name(locals[i]);
+    const bool named =
+        !name.empty() && std::none_of(locals.begin(), locals.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](const HyParameterSlot& l) { return HyParameterSlotHost::Name(l) == name; });
     std::string key = "#";
     if (named) key = name;
     else key.append(std::to_string(i));
@@ -41,7 +44,8 @@ void TraceIds::Build(Instances instances, const Scene& scene) {
   std::unordered_map<const HyBehaviorPrototype*, std::uint32_t> keysOf;  // once per build, not per line
   for (const auto& instance : instances) {
     const HyBehavior& behavior = *instance;
-    const auto [known, added] = keysOf.try_emplace(&behavior.Prototype(), static_cast<std::uint32_t>(keys_.size()));
+    const auto [known, added] =
+        keysOf.try_emplace(&HyBehaviorHost::Prototype(behavior), static_cast<std::uint32_t>(keys_.size()));
     if (added) keys_.push_back(TraceLocalKeys(behavior));
     const std::size_t at = heads_.size();
     heads_.append(",\"behavior\":");

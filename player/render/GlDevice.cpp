@@ -1,4 +1,5 @@
 #include "player/render/GlDevice.h"
+#include "HyEntityHost.h"
 
 #include <GLES3/gl3.h>
 
@@ -192,15 +193,16 @@ std::vector<BoxSurface> Boxes(const HyHostScene& scene) {
   std::vector<BoxSurface> boxes;
   for (const auto& object : scene.Objects()) {
     const auto* entity = dynamic_cast<const Hy3dEntity*>(object.get());
-    if (!entity || dynamic_cast<const HyCamera*>(entity) || entity->HasBoxOfItsOwn()) continue;
-    const float edge = entity->GetSize();
+    if (!entity || dynamic_cast<const HyCamera*>(entity) || HyEntityHost::HasBoxOfItsOwn(*entity)) continue;
+    const float edge = HyEntityHost::GetSize(*entity);
     if (!(edge > 0.0f) || !std::isfinite(edge)) continue;
     const LuVector c = entity->GetWorldPosition();
     LuVector f, u, r;
     entity->GetAxes(&f, &u, &r, nullptr);
     if (!Finite(c) || !Finite(f) || !Finite(u) || !Finite(r)) continue;
     r = r * edge, u = u * edge, f = f * edge;
-    boxes.push_back({{r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, c.x, c.y, c.z, 1}, entity->GetColor()});
+    boxes.push_back(
+        {{r.x, r.y, r.z, 0, u.x, u.y, u.z, 0, f.x, f.y, f.z, 0, c.x, c.y, c.z, 1}, HyEntityHost::GetColor(*entity)});
   }
   return boxes;
 }

@@ -1,4 +1,7 @@
 #include "player/render/Hud.h"
+#include "HyPrototypeHost.h"
+#include "HyParameterHost.h"
+#include "HyParameterSlotHost.h"
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -42,12 +45,12 @@ constexpr float kFieldMinWidth = 150.0f;  // pixels: the text field at the displ
 
 // A field's label: its name, and what it is when it is not a plain input.
 std::string FieldLabel(const HyParameterSlot& slot, bool setting, bool linked) {
-  return slot.Name() + (setting ? " (setting)" : linked ? " (linked)" : "");
+  return HyParameterSlotHost::Name(slot) + (setting ? " (setting)" : linked ? " (linked)" : "");
 }
 
 // Whether the behaviour runs now: an input on, or called again next frame.
 bool Running(const HyHostContext& context, const HyBehavior& behavior) {
-  return behavior.AnyInputActive() || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
+  return HyBehaviorHost::AnyInputActive(behavior) || context.LastResult(behavior) == HYBR_ACTIVATENEXTFRAME;
 }
 
 // The kinds a drag slider edits, and the unit the slider shows them in.
@@ -351,7 +354,7 @@ void Hud::DrawWindow(HyHostContext& context, const Scene& scene, const HudStatus
 }
 
 void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBehavior& behavior) {
-  const std::string header = id + "  (" + behavior.Prototype().GetName() + ")###" + id;
+  const std::string header = id + "  (" + HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior)) + ")###" + id;
   const bool open = ImGui::CollapsingHeader(header.c_str());
   KeepPlace(id);
   if (!open) return;
@@ -359,12 +362,13 @@ void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBe
   std::string fired;
   if (fired_frame_ == context.FrameNumber() - 1)
     if (const auto it = fired_.find(&behavior); it != fired_.end())
-      for (const int output : it->second) fired += (fired.empty() ? "" : ", ") + behavior.GetOutputName(output);
+      for (const int output : it->second)
+        fired += (fired.empty() ? "" : ", ") + HyBehaviorHost::GetOutputName(behavior, output);
   const HyBeObject* owner = behavior.GetTarget();
   ImGui::Text("%s%s%s", Running(context, behavior) ? "running" : "idle",
               owner ? (" on " + owner->GetName()).c_str() : "", fired.empty() ? "" : ("; fired " + fired).c_str());
   const HyParameterManager& types = *context.GetParameterManager();
-  const auto inputs = behavior.InParameters();
+  const auto inputs = HyBehaviorHost::InParameters(behavior);
   // Labels in a column as wide as the widest, fields in the rest.
   if (ImGui::BeginTable("fields", 2, ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, label_width_);
@@ -372,8 +376,8 @@ void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBe
     for (std::size_t i = 0; i < inputs.size(); ++i)
       DrawField(types, id, inputs[i], false,
                 HyBehaviorHost::InParameterSource(behavior, static_cast<int>(i)) != nullptr);
-    for (const HyParameterSlot& local : behavior.Locals())
-      if (local.IsSetting()) DrawField(types, id, local, true, false);
+    for (const HyParameterSlot& local : HyBehaviorHost::Locals(behavior))
+      if (HyParameterSlotHost::IsSetting(local)) DrawField(types, id, local, true, false);
     ImGui::EndTable();
   }
   ImGui::PopID();
@@ -381,12 +385,14 @@ void Hud::DrawBehavior(HyHostContext& context, const std::string& id, const HyBe
 
 void Hud::DrawField(const HyParameterManager& types, const std::string& id, const HyParameterSlot& slot, bool setting,
                     bool linked) {
-  const std::string key = FieldKey(id, setting, slot.Name());
+  const std::string key = FieldKey(id, setting, HyParameterSlotHost::Name(slot));
   std::string& text = fields_[key];
   // While not typed in, a field follows the value (a block or an event may change it).
   if (typing_ != key) {
-    const HyParameterType* type = types.Find(slot.Type());
-    text = type && slot.HasValue() ? types.Format(*type, slot.Value()) : std::string();
+    const HyParameterType* type = HyParameterHost::Find(types, HyParameterSlotHost::Type(slot));
+    text = type && HyParameterSlotHost::HasValue(slot)
+               ? HyParameterHost::Format(types, *type, HyParameterSlotHost::Value(slot))
+               : std::string();
   }
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
@@ -394,11 +400,11 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
   ImGui::TextUnformatted(FieldLabel(slot, setting, linked).c_str());
   KeepPlace(key + "/label");
   ImGui::TableNextColumn();
-  const DragKind* drag = slot.HasValue() ? DragKindOf(slot.Kind()) : nullptr;
+  const DragKind* drag = HyParameterSlotHost::HasValue(slot) ? DragKindOf(slot.Kind()) : nullptr;
   ImGui::SetNextItemWidth(drag ? -(kDragWidth + ImGui::GetStyle().ItemSpacing.x) : -1.0f);
   const std::string field = "##" + key;
   if (ImGui::InputText(field.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue))
-    edits_.push_back({id, setting, slot.Name(), text});
+    edits_.push_back({id, setting, HyParameterSlotHost::Name(slot), text});
   KeepPlace(key);
   if (ImGui::IsItemActive()) typing_ = key;
   else if (typing_ == key) typing_.clear();
@@ -407,15 +413,15 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
     // as if its text had been entered.
     ImGui::SameLine();
     ImGui::SetNextItemWidth(kDragWidth);
-    HyValue value = slot.Value();
+    HyValue value = HyParameterSlotHost::Value(slot);
     float shown = value.f * drag->scale;
     const float speed = std::max(0.01f, std::fabs(shown) * 0.01f);
     const std::string dragId = "##drag" + key;
-    const HyParameterType* type = types.Find(slot.Type());
+    const HyParameterType* type = HyParameterHost::Find(types, HyParameterSlotHost::Type(slot));
     if (ImGui::DragFloat(dragId.c_str(), &shown, speed, 0.0f, 0.0f, drag->format) && type) {
       value.f = shown / drag->scale;
-      text = types.Format(*type, value);
-      edits_.push_back({id, setting, slot.Name(), text});
+      text = HyParameterHost::Format(types, *type, value);
+      edits_.push_back({id, setting, HyParameterSlotHost::Name(slot), text});
     }
     KeepPlace(key + "/drag");
   }
@@ -429,13 +435,14 @@ void Hud::DrawField(const HyParameterManager& types, const std::string& id, cons
 float Hud::WidestLabel(const Scene& scene) const {
   float widest = 0.0f;
   for (const auto& [id, behavior] : scene.behaviors) {
-    const auto inputs = behavior->InParameters();
+    const auto inputs = HyBehaviorHost::InParameters(*behavior);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const bool linked = HyBehaviorHost::InParameterSource(*behavior, static_cast<int>(i)) != nullptr;
       widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(inputs[i], false, linked).c_str()).x);
     }
-    for (const HyParameterSlot& local : behavior->Locals())
-      if (local.IsSetting()) widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(local, true, false).c_str()).x);
+    for (const HyParameterSlot& local : HyBehaviorHost::Locals(*behavior))
+      if (HyParameterSlotHost::IsSetting(local))
+        widest = std::max(widest, ImGui::CalcTextSize(FieldLabel(local, true, false).c_str()).x);
   }
   return widest;
 }

@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "HyParameterHost.h"
 #include "player/model/Model.h"
 #include "player/render/Ground.h"
 #include "player/scene/Tracks.h"

@@ -1,4 +1,9 @@
 #include "player/scene/SceneBehaviors.h"
+#include "HyPrototypeHost.h"
+#include "HyBehaviorHost.h"
+#include "HyDeclarations.h"
+#include "HyParameterHost.h"
+#include "HyParameterSlotHost.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,13 +46,13 @@ class BehaviorLoader {
       HyBeObject* owner = nullptr;
       if (const Json* j = Find(b, "owner")) {
         owner = &SceneObjectNamed(*j, Member(place, "owner"), context_.Scene());
-        const int needed = declaration->GetCompatibleClassId();
+        const int needed = HyDeclarationHost::GetCompatibleClassId(*declaration);
         if (!HyIsChildClassOf(owner, needed))
           Fail(Member(place, "owner"),
                Quote(owner->GetName()) + " is " + ClassNamesOf(owner->GetClassId()).withArticle + ", and block " +
                    Quote(block) + " needs " + ClassNamesOf(needed).withArticle + " as its owner");
       }
-      int version = static_cast<int>(declaration->GetVersion());
+      int version = static_cast<int>(HyDeclarationHost::GetVersion(*declaration));
       if (const Json* j = Find(b, "version")) version = Integer(*j, Member(place, "version"), 0, 0x7FFFFFFF);
       std::string error;
       HyBehavior* behavior = context_.CreateBehavior(*declaration, owner, version, &error);
@@ -78,15 +83,16 @@ class BehaviorLoader {
       const HyBehavior& behavior = *behaviors[i].second;
       const HyHostContext::BlockFacts& facts = context_.FactsOf(behavior);
       if (facts.childrenOf.empty()) continue;
-      const HyBeObject* object = behavior.GetInputParameterObject(behavior.FindInParameter(facts.childrenOf));
+      const HyBeObject* object =
+          behavior.GetInputParameterObject(HyBehaviorHost::FindInParameter(behavior, facts.childrenOf));
       if (!HyIsChildClassOf(object, HYCID_3DENTITY)) continue;
       const Hy3dEntity& path = static_cast<const Hy3dEntity&>(*object);
       const std::size_t limit = static_cast<std::size_t>(facts.childLimit);
       if (path.GetChildren().size() <= limit) continue;
       scene_.warnings.push_back(Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" +
-                                behavior.Prototype().GetName() + ") follows " + Quote(path.GetName()) + "'s first " +
-                                std::to_string(limit) + " children of " + std::to_string(path.GetChildren().size()) +
-                                "; the rest are left out");
+                                HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior)) + ") follows " +
+                                Quote(path.GetName()) + "'s first " + std::to_string(limit) + " children of " +
+                                std::to_string(path.GetChildren().size()) + "; the rest are left out");
     }
   }
 
@@ -103,8 +109,9 @@ class BehaviorLoader {
                                       [camera](const auto& b) { return b.second->GetTarget() == camera; });
       if (later == behaviors.end()) continue;
       scene_.warnings.push_back(
-          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" + correction.Prototype().GetName() +
-          ") runs before " + Quote(later->first) + " on the same camera " + Quote(camera->GetName()) +
+          Item("behaviors", i) + ": " + Quote(behaviors[i].first) + " (" +
+          HyPrototypeHost::GetName(HyBehaviorHost::Prototype(correction)) + ") runs before " + Quote(later->first) +
+          " on the same camera " + Quote(camera->GetName()) +
           ", so it does not see where that one moves it; list it after the blocks that move its camera");
     }
   }
@@ -123,9 +130,9 @@ class BehaviorLoader {
       const auto [toId, inputName] = SplitEnd(*to, Member(place, "to"));
       HyBehavior& source = Behavior(fromId, Member(place, "from"));
       HyBehavior& target = Behavior(toId, Member(place, "to"));
-      const int output = source.FindOutput(outputName);
+      const int output = HyBehaviorHost::FindOutput(source, outputName);
       if (output < 0) Fail(Member(place, "from"), NoTrigger(fromId, source, false, outputName));
-      const int input = target.FindInput(inputName);
+      const int input = HyBehaviorHost::FindInput(target, inputName);
       if (input < 0) Fail(Member(place, "to"), NoTrigger(toId, target, true, inputName));
       int delay = 0;
       if (const Json* j = Find(l, "delay")) delay = Integer(*j, Member(place, "delay"), 0, 1000000);
@@ -202,7 +209,8 @@ class BehaviorLoader {
   std::string NoBlock(const std::string& block) const {
     const std::string problem = "no loaded plug-in declares a block named " + Quote(block);
     for (const HyObjectDeclaration* d : context_.Declarations())
-      if (HySameIgnoringCase(d->GetName(), block)) return problem + "; did you mean " + Quote(d->GetName()) + "?";
+      if (HySameIgnoringCase(HyDeclarationHost::GetName(*d), block))
+        return problem + "; did you mean " + Quote(HyDeclarationHost::GetName(*d)) + "?";
     return problem + " (hyplay blocks lists those there are)";
   }
 
@@ -212,7 +220,8 @@ class BehaviorLoader {
     const int count = input ? behavior.GetInputCount() : behavior.GetOutputCount();
     std::string names;
     for (int i = 0; i < count; ++i)
-      names += (i ? ", " : "") + Quote(input ? behavior.GetInputName(i) : behavior.GetOutputName(i));
+      names += (i ? ", " : "") +
+               Quote(input ? HyBehaviorHost::GetInputName(behavior, i) : HyBehaviorHost::GetOutputName(behavior, i));
     return "behavior " + Quote(id) + " has no " + kind + " " + Quote(name) + " (its " + kind +
            "s: " + (count ? names : "none") + ")";
   }
@@ -231,12 +240,14 @@ class BehaviorLoader {
       if (!params->is_object()) Fail(paramsPlace, std::string("expected an object, found ") + TypeName(*params));
       for (const auto& [name, value] : params->items()) {
         const std::string valuePlace = Entry(paramsPlace, name);
-        const int index = behavior.FindInParameter(name);
+        const int index = HyBehaviorHost::FindInParameter(behavior, name);
         if (index < 0) {
-          const int local = behavior.FindLocal(name);
-          if (local >= 0 && behavior.Locals()[static_cast<std::size_t>(local)].IsSetting())
+          const int local = HyBehaviorHost::FindLocal(behavior, name);
+          if (local >= 0 &&
+              HyParameterSlotHost::IsSetting(HyBehaviorHost::Locals(behavior)[static_cast<std::size_t>(local)]))
             Fail(valuePlace, Quote(name) + " is a setting of " + Quote(id) + "; give it under \"settings\"");
-          Fail(valuePlace, "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter " + Quote(name));
+          Fail(valuePlace, "block " + Quote(HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior))) +
+                               " has no input parameter " + Quote(name));
         }
         values.push_back(Value(value, valuePlace, behavior, false, index));
         named.insert(name);
@@ -249,9 +260,10 @@ class BehaviorLoader {
         const std::string valuePlace = Entry(settingsPlace, name);
         const int index = SettingIndex(behavior, name);
         if (index < 0) {
-          if (behavior.FindInParameter(name) >= 0)
+          if (HyBehaviorHost::FindInParameter(behavior, name) >= 0)
             Fail(valuePlace, Quote(name) + " is an input parameter of " + Quote(id) + "; give it under \"params\"");
-          Fail(valuePlace, "block " + Quote(behavior.Prototype().GetName()) + " has no setting " + Quote(name));
+          Fail(valuePlace, "block " + Quote(HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior))) +
+                               " has no setting " + Quote(name));
         }
         if (value.is_object()) Fail(valuePlace, "a setting takes a text, not a link to an output");
         values.push_back(Value(value, valuePlace, behavior, true, index));
@@ -268,14 +280,14 @@ class BehaviorLoader {
         SceneValue value;
         value.behavior = &behavior;
         value.kind = SceneValue::Kind::Unset;
-        value.index = behavior.FindInParameter(name);
+        value.index = HyBehaviorHost::FindInParameter(behavior, name);
         if (value.index < 0) {
           value.setting = true;
           value.index = SettingIndex(behavior, name);
         }
         if (value.index < 0)
-          Fail(itemPlace,
-               "block " + Quote(behavior.Prototype().GetName()) + " has no input parameter or setting " + Quote(name));
+          Fail(itemPlace, "block " + Quote(HyPrototypeHost::GetName(HyBehaviorHost::Prototype(behavior))) +
+                              " has no input parameter or setting " + Quote(name));
         values.push_back(value);
         named.insert(name);
       }
@@ -284,16 +296,17 @@ class BehaviorLoader {
   }
 
   static int SettingIndex(const HyBehavior& behavior, const std::string& name) {
-    const int index = behavior.FindLocal(name);
-    if (index < 0 || !behavior.Locals()[static_cast<std::size_t>(index)].IsSetting()) return -1;
+    const int index = HyBehaviorHost::FindLocal(behavior, name);
+    if (index < 0 || !HyParameterSlotHost::IsSetting(HyBehaviorHost::Locals(behavior)[static_cast<std::size_t>(index)]))
+      return -1;
     return index;
   }
 
   SceneValue Value(const Json& j, const std::string& place, HyBehavior& behavior, bool setting, int index) {
-    const HyParameterSlot& slot = setting ? behavior.Locals()[static_cast<std::size_t>(index)]
-                                          : behavior.InParameters()[static_cast<std::size_t>(index)];
+    const HyParameterSlot& slot = setting ? HyBehaviorHost::Locals(behavior)[static_cast<std::size_t>(index)]
+                                          : HyBehaviorHost::InParameters(behavior)[static_cast<std::size_t>(index)];
     const HyParameterManager& types = *context_.GetParameterManager();
-    const HyParameterType* type = types.Find(slot.Type());
+    const HyParameterType* type = HyParameterHost::Find(types, HyParameterSlotHost::Type(slot));
     if (!type) Fail(place, "the parameter's type is not registered with the host");
     SceneValue value;
     value.behavior = &behavior;
@@ -305,17 +318,18 @@ class BehaviorLoader {
       if (!from) Fail(place, "expected {\"from\": \"id/Output Parameter\"}");
       const auto [id, name] = SplitEnd(*from, Member(place, "from"));
       HyBehavior& source = Behavior(id, Member(place, "from"));
-      const int sourceIndex = source.FindOutParameter(name);
+      const int sourceIndex = HyBehaviorHost::FindOutParameter(source, name);
       if (sourceIndex < 0)
         Fail(Member(place, "from"), "behavior " + Quote(id) + " has no output parameter " + Quote(name));
-      const HyParameterSlot& out = source.OutParameters()[static_cast<std::size_t>(sourceIndex)];
-      const HyParameterType* outType = types.Find(out.Type());
+      const HyParameterSlot& out = HyBehaviorHost::OutParameters(source)[static_cast<std::size_t>(sourceIndex)];
+      const HyParameterType* outType = HyParameterHost::Find(types, HyParameterSlotHost::Type(out));
       // A camera is a 3D entity, so a camera output may feed an entity input.
-      const bool fits = out.Type() == slot.Type() ||
+      const bool fits = HyParameterSlotHost::Type(out) == HyParameterSlotHost::Type(slot) ||
                         (type->kind == HyValueKind::Entity && outType && outType->kind == HyValueKind::Camera);
       if (!fits)
-        Fail(Member(place, "from"), "types differ: " + Quote(slot.Name()) + " is " + type->name + ", " + Quote(name) +
-                                        " is " + (outType ? outType->name : std::string("unknown")));
+        Fail(Member(place, "from"), "types differ: " + Quote(HyParameterSlotHost::Name(slot)) + " is " + type->name +
+                                        ", " + Quote(name) + " is " +
+                                        (outType ? outType->name : std::string("unknown")));
       value.kind = SceneValue::Kind::Source;
       value.source = &source;
       value.sourceIndex = sourceIndex;
@@ -325,7 +339,7 @@ class BehaviorLoader {
       Fail(place, std::string("expected the value's text (such as \"0:50\" or \"TRUE\"), found ") + TypeName(j));
     std::string error;
     const HyObjectResolver resolve = [this](std::string_view name) { return context_.Scene().Find(name); };
-    if (!types.Parse(*type, j.get<std::string>(), value.value, error, resolve)) Fail(place, error);
+    if (!HyParameterHost::Parse(types, *type, j.get<std::string>(), value.value, error, resolve)) Fail(place, error);
     return value;
   }
 
@@ -334,7 +348,7 @@ class BehaviorLoader {
     const auto one = [&](const Json& item, const std::string& itemPlace) {
       const auto [id, name] = SplitEnd(item, itemPlace);
       HyBehavior& behavior = Behavior(id, itemPlace);
-      if (behavior.FindInput(name) < 0) Fail(itemPlace, NoTrigger(id, behavior, true, name));
+      if (HyBehaviorHost::FindInput(behavior, name) < 0) Fail(itemPlace, NoTrigger(id, behavior, true, name));
       triggers.push_back({&behavior, name, item.get<std::string>()});
     };
     if (j.is_array()) {
@@ -395,7 +409,7 @@ std::vector<std::string> UnlinkedLoopWarnings(const Json* links, const HyHostCon
   for (const auto& [id, behavior] : scene.behaviors) {
     const std::string& output = context.FactsOf(*behavior).loopOutput;
     if (output.empty() || linked.count(std::string(id).append("/").append(output))) continue;
-    std::string warning = behavior->Prototype().GetName();
+    std::string warning = HyPrototypeHost::GetName(HyBehaviorHost::Prototype(*behavior));
     warnings.push_back(
         warning.append(" ").append(id).append(" fires ").append(output).append(", which nothing links back"));
   }

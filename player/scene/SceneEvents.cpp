@@ -1,24 +1,26 @@
 // Applying a scene's values and events to the context while it runs.
 #include "player/scene/Scene.h"
+#include "HyParameterSlotHost.h"
 #include "HyBehaviorHost.h"
 
 void ApplySceneValue(const SceneValue& value) {
-  HyParameterSlot& slot = value.setting ? value.behavior->Locals()[static_cast<std::size_t>(value.index)]
-                                        : value.behavior->InParameters()[static_cast<std::size_t>(value.index)];
+  HyParameterSlot& slot = value.setting
+                              ? HyBehaviorHost::Locals(*value.behavior)[static_cast<std::size_t>(value.index)]
+                              : HyBehaviorHost::InParameters(*value.behavior)[static_cast<std::size_t>(value.index)];
   // Settings are never linked; an input given a text or unset reads its own value again.
   const auto link = [&](const HyParameterSlot* source) {
     if (!value.setting) HyBehaviorHost::LinkInParameter(*value.behavior, value.index, source);
   };
   switch (value.kind) {
     case SceneValue::Kind::Text:
-      slot.Assign(value.value);
+      HyParameterSlotHost::Assign(slot, value.value);
       link(nullptr);
       break;
     case SceneValue::Kind::Source:
-      link(&value.source->OutParameters()[static_cast<std::size_t>(value.sourceIndex)]);
+      link(&HyBehaviorHost::OutParameters(*value.source)[static_cast<std::size_t>(value.sourceIndex)]);
       break;
     case SceneValue::Kind::Unset:
-      slot.SetHasValue(false);
+      HyParameterSlotHost::SetHasValue(slot, false);
       link(nullptr);
       break;
   }
@@ -27,7 +29,7 @@ void ApplySceneValue(const SceneValue& value) {
 void ApplySceneEvent(const SceneEvent& event, const Scene& scene, HyHostContext& context) {
   const auto triggers = [&](const std::vector<SceneTrigger>& list, bool on) {
     for (const SceneTrigger& t : list) {
-      const int index = t.behavior->FindInput(t.name);
+      const int index = HyBehaviorHost::FindInput(*t.behavior, t.name);
       if (index < 0) {
         context.Log().Error(scene.path + ": " + event.place + ": " + t.text +
                             " is gone (the block removed it); skipped");

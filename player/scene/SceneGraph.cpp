@@ -1,4 +1,6 @@
 #include "player/scene/SceneGraph.h"
+#include "HyBehaviorHost.h"
+#include "HyPrototypeHost.h"
 
 #include <algorithm>
 #include <map>
@@ -68,7 +70,7 @@ const HyParameterDeclaration* Declared(const std::vector<HyParameterDeclaration>
 // What the scene file gives the instance: its entry's "params" and
 // "settings" (texts, or links to an output) and its "unset" names.
 void AddValues(const Json& entry, const HyBehavior& behavior, GraphNode& node) {
-  const HyBehaviorPrototype& prototype = behavior.Prototype();
+  const HyBehaviorPrototype& prototype = HyBehaviorHost::Prototype(behavior);
   for (const char* list : {"params", "settings"}) {
     const auto values = entry.find(list);
     if (values == entry.end() || !values->is_object()) continue;
@@ -80,11 +82,13 @@ void AddValues(const Json& entry, const HyBehavior& behavior, GraphNode& node) {
       }
       if (!value.is_string()) continue;
       const std::string text = value.get<std::string>();
-      const HyParameterDeclaration* declared = Declared(setting ? prototype.Locals() : prototype.InParameters(), name);
+      const HyParameterDeclaration* declared =
+          Declared(setting ? HyPrototypeHost::Locals(prototype) : HyPrototypeHost::InParameters(prototype), name);
       if (declared && declared->default_text == text) continue;
-      const int index = setting ? -1 : behavior.FindInParameter(name);
-      const HyValueKind kind =
-          index >= 0 ? behavior.InParameters()[static_cast<std::size_t>(index)].Kind() : HyValueKind::Int;
+      const int index = setting ? -1 : HyBehaviorHost::FindInParameter(behavior, name);
+      const HyValueKind kind = index >= 0
+                                   ? HyBehaviorHost::InParameters(behavior)[static_cast<std::size_t>(index)].Kind()
+                                   : HyValueKind::Int;
       if (kind == HyValueKind::Entity || kind == HyValueKind::Camera) node.targets.push_back(text);
       else node.values.push_back(std::string(name).append(" = ").append(text));
     }
@@ -103,10 +107,12 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
   for (const auto& [id, behavior] : scene.behaviors) {
     GraphNode node;
     node.id = id;
-    node.block = behavior->Prototype().GetName();
+    node.block = HyPrototypeHost::GetName(HyBehaviorHost::Prototype(*behavior));
     node.owner = behavior->GetTarget();
-    for (int i = 0; i < behavior->GetInputCount(); ++i) node.inputs.push_back(behavior->GetInputName(i));
-    for (int i = 0; i < behavior->GetOutputCount(); ++i) node.outputs.push_back(behavior->GetOutputName(i));
+    for (int i = 0; i < behavior->GetInputCount(); ++i)
+      node.inputs.push_back(HyBehaviorHost::GetInputName(*behavior, i));
+    for (int i = 0; i < behavior->GetOutputCount(); ++i)
+      node.outputs.push_back(HyBehaviorHost::GetOutputName(*behavior, i));
     indexOfId[id] = graph.nodes.size();
     indexOfBehavior[behavior] = graph.nodes.size();
     graph.nodes.push_back(std::move(node));
@@ -123,8 +129,8 @@ SceneGraph BuildSceneGraph(const Scene& scene) {
       GraphLink link;
       link.from = indexOfId.at(fromId);
       link.to = indexOfId.at(toId);
-      link.output = scene.behaviors[link.from].second->FindOutput(output);
-      link.input = scene.behaviors[link.to].second->FindInput(input);
+      link.output = HyBehaviorHost::FindOutput(*scene.behaviors[link.from].second, output);
+      link.input = HyBehaviorHost::FindInput(*scene.behaviors[link.to].second, input);
       link.delay = l.value("delay", 0);
       graph.links.push_back(link);
     }

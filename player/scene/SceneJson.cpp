@@ -125,17 +125,6 @@ Json Parse(std::string_view text) {
   return document;
 }
 
-const char* TypeName(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::boolean: return "true or false";
-    default: return "a number";
-  }
-}
-
 void CheckKeys(const Json& object, const std::string& place, std::initializer_list<std::string_view> allowed) {
   if (!object.is_object()) Fail(place, std::string("expected an object, found ") + TypeName(object));
   for (const auto& [key, value] : object.items()) {

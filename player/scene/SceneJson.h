@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hy2/Hy2.h"
+#include "player/JsonTypeName.h"
 
 namespace SceneJson {
 
@@ -43,7 +44,7 @@ std::string Item(const std::string& place, std::size_t index);
 Json Parse(std::string_view text);
 
 // What a value is, for messages: "an object", "a text", "a number"...
-const char* TypeName(const Json& j);
+inline const char* TypeName(const Json& j) { return JsonTypeName(j.type()); }
 
 // Fails unless object is an object whose keys are all allowed ("comment" always is).
 void CheckKeys(const Json& object, const std::string& place, std::initializer_list<std::string_view> allowed);

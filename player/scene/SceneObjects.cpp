@@ -1,4 +1,5 @@
 #include "player/scene/SceneObjects.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ class ObjectLoader {
     // many siblings do. A model's part is not in the file: its parents are the host's.
     const auto parentOf = [&](const Hy3dEntity* p) {
       const auto it = byObject.find(p);
-      return it == byObject.end() ? p->GetParent() : it->second->parent;
+      return it == byObject.end() ? HyEntityHost::GetParent(*p) : it->second->parent;
     };
     constexpr int kOnTheWay = -1;  // on the walk being made: reached again, it closes a cycle
     std::unordered_map<const Hy3dEntity*, int> depth;
@@ -217,11 +218,11 @@ class ObjectLoader {
       if (!(std::abs(world.position.x) <= kMax && std::abs(world.position.y) <= kMax &&
             std::abs(world.position.z) <= kMax))
         Fail(Member(e.place, "position"), "the host refused the value");
-      Check(entity->SetLocalPlacement(e.parent, position, turn), Member(e.place, "parent"));
+      Check(HyEntityHost::SetLocalPlacement(*entity, e.parent, position, turn), Member(e.place, "parent"));
       world_frames_[entity] = world;
       return;
     }
-    if (e.parent) Check(entity->SetParent(e.parent), Member(e.place, "parent"));
+    if (e.parent) Check(HyEntityHost::SetParent(*entity, e.parent), Member(e.place, "parent"));
     Check(entity->SetPosition(position, e.parent), Member(e.place, "position"));
     Check(entity->SetOrientation(direction, up, e.parent), Member(e.place, "look_at"));
   }
@@ -259,7 +260,7 @@ class ObjectLoader {
       if (const Json* j = Find(o, "size")) {
         const float size = Float(*j, Member(e.place, "size"));
         if (!(size > 0.0f)) Fail(Member(e.place, "size"), "the size must be above 0");
-        entity->SetSize(size);
+        HyEntityHost::SetSize(*entity, size);
       }
       if (const Json* j = Find(o, "color")) {
         const std::string place = Member(e.place, "color");
@@ -269,7 +270,7 @@ class ObjectLoader {
           c[i] = Float((*j)[i], Item(place, i));
           if (c[i] < 0.0f || c[i] > 1.0f) Fail(Item(place, i), "a colour component is 0 to 1");
         }
-        entity->SetColor({c[0], c[1], c[2], 1.0f});
+        HyEntityHost::SetColor(*entity, {c[0], c[1], c[2], 1.0f});
       }
     }
     if (!HyIsChildClassOf(e.object, HYCID_CAMERA)) return;

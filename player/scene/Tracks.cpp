@@ -1,4 +1,5 @@
 #include "player/scene/Tracks.h"
+#include "HyEntityHost.h"
 
 #include <algorithm>
 
@@ -140,9 +141,9 @@ void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame) {
     if (!track.positions.empty())
       track.object->SetPosition(Interpolate(track.positionFrames, track.interpolation, frame,
                                             [&](std::size_t i) { return track.positions[i]; }),
-                                track.object->GetParent());
+                                HyEntityHost::GetParent(*track.object));
   for (const SceneTrack& track : tracks) {
-    const Hy3dEntity* parent = track.object->GetParent();
+    const Hy3dEntity* parent = HyEntityHost::GetParent(*track.object);
     if (!track.aims.empty())
       track.object->LookAt(Interpolate(track.aimFrames, track.interpolation, frame,
                                        [&](std::size_t i) { return PointOf(track.aims[i], parent); }),
@@ -151,7 +152,7 @@ void ApplySceneTracks(const std::vector<SceneTrack>& tracks, int frame) {
 }
 
 void ApplySceneMove(const SceneMove& move) {
-  const Hy3dEntity* parent = move.object->GetParent();
+  const Hy3dEntity* parent = HyEntityHost::GetParent(*move.object);
   if (move.position) move.object->SetPosition(*move.position, parent);
   if (move.lookAt) move.object->LookAt(PointOf(*move.lookAt, parent), parent);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HyHostContext.h"
+#include "HyDeclarations.h"
 #include "HyPlugin.h"
 #include "HyTestService.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   for (int frame = 0; frame < frames; ++frame) context.RunFrame(frameMs);
   LuVector position;
   box->GetPosition(&position);
-  std::printf("%s on Box after %d frames: %.8g %.8g %.8g\n", context.Declarations()[0]->GetName().c_str(), frames,
-              static_cast<double>(position.x), static_cast<double>(position.y), static_cast<double>(position.z));
+  std::printf("%s on Box after %d frames: %.8g %.8g %.8g\n",
+              HyDeclarationHost::GetName(*context.Declarations()[0]).c_str(), frames, static_cast<double>(position.x),
+              static_cast<double>(position.y), static_cast<double>(position.z));
   return 0;
 }

@@ -1,4 +1,6 @@
 #include "tests/support/HostFixture.h"
+#include "HyPrototypeHost.h"
+#include "HyParameterSlotHost.h"
 #include "HyBehaviorHost.h"
 
 #include <stdexcept>
@@ -28,7 +30,7 @@ namespace {
 
 HyParameterSlot& FindSlot(std::span<HyParameterSlot> slots, std::string_view name, const char* what) {
   for (HyParameterSlot& slot : slots)
-    if (slot.Name() == name) return slot;
+    if (HyParameterSlotHost::Name(slot) == name) return slot;
   Fail(std::string("no ") + what + " \"" + std::string(name) + "\"");
 }
 
@@ -47,34 +49,34 @@ namespace {
 void Assign(HyHostContext& host, HyParameterSlot& slot, std::string_view text) {
   std::string error;
   HyHostScene& scene = host.Scene();
-  if (!slot.AssignText(*host.GetParameterManager(), text, error,
-                       [&scene](std::string_view name) { return scene.Find(name); }))
+  if (!HyParameterSlotHost::AssignText(slot, *host.GetParameterManager(), text, error,
+                                       [&scene](std::string_view name) { return scene.Find(name); }))
     Fail(error);
 }
 }  // namespace
 
 void HostFixture::SetParam(HyBehavior& behavior, std::string_view name, std::string_view text) {
-  if (behavior.FindInParameter(name) >= 0) {
-    Assign(host, FindSlot(behavior.InParameters(), name, "input parameter"), text);
+  if (HyBehaviorHost::FindInParameter(behavior, name) >= 0) {
+    Assign(host, FindSlot(HyBehaviorHost::InParameters(behavior), name, "input parameter"), text);
   } else {
-    Assign(host, FindSlot(behavior.Locals(), name, "parameter"), text);
+    Assign(host, FindSlot(HyBehaviorHost::Locals(behavior), name, "parameter"), text);
   }
 }
 
 void HostFixture::SetSetting(HyBehavior& behavior, std::string_view name, std::string_view text) {
-  Assign(host, FindSlot(behavior.Locals(), name, "setting"), text);
+  Assign(host, FindSlot(HyBehaviorHost::Locals(behavior), name, "setting"), text);
 }
 
 void HostFixture::Unset(HyBehavior& behavior, std::string_view name) {
-  if (behavior.FindInParameter(name) >= 0) {
-    FindSlot(behavior.InParameters(), name, "input parameter").SetHasValue(false);
+  if (HyBehaviorHost::FindInParameter(behavior, name) >= 0) {
+    HyParameterSlotHost::SetHasValue(FindSlot(HyBehaviorHost::InParameters(behavior), name, "input parameter"), false);
   } else {
-    FindSlot(behavior.Locals(), name, "parameter or setting").SetHasValue(false);
+    HyParameterSlotHost::SetHasValue(FindSlot(HyBehaviorHost::Locals(behavior), name, "parameter or setting"), false);
   }
 }
 
 void HostFixture::Activate(HyBehavior& behavior, std::string_view input) {
-  const int index = behavior.FindInput(input);
+  const int index = HyBehaviorHost::FindInput(behavior, input);
   if (index < 0) Fail("no input \"" + std::string(input) + "\"");
   behavior.ActivateInput(index, true);
 }
@@ -94,17 +96,17 @@ int HostFixture::CallWithRenderContext(HyBehavior& behavior, HyRenderContext* re
   context.DeltaTime = deltaMs;
   context.Context = &host;
   context.CurrentRenderContext = render;
-  return behavior.Prototype().GetFunction()(context);
+  return HyPrototypeHost::GetFunction(HyBehaviorHost::Prototype(behavior))(context);
 }
 
 bool HostFixture::Fired(const HyBehavior& behavior, std::string_view output) const {
-  const int index = behavior.FindOutput(output);
+  const int index = HyBehaviorHost::FindOutput(behavior, output);
   if (index < 0) Fail("no output \"" + std::string(output) + "\"");
-  return behavior.IsOutputActive(index);
+  return HyBehaviorHost::IsOutputActive(behavior, index);
 }
 
 bool HostFixture::IsOn(const HyBehavior& behavior, std::string_view input) const {
-  const int index = behavior.FindInput(input);
+  const int index = HyBehaviorHost::FindInput(behavior, input);
   if (index < 0) Fail("no input \"" + std::string(input) + "\"");
   return behavior.IsInputActive(index) != 0;
 }
@@ -119,10 +121,10 @@ const HyBehaviorPrototype& HostFixture::PrototypeOf(std::string_view block) {
 }
 
 HyBeObject* HostFixture::OutputObject(const HyBehavior& behavior, std::string_view name) const {
-  const int index = behavior.FindOutParameter(name);
+  const int index = HyBehaviorHost::FindOutParameter(behavior, name);
   if (index < 0) Fail("no output parameter \"" + std::string(name) + "\"");
-  const HyParameterSlot& slot = behavior.OutParameters()[static_cast<std::size_t>(index)];
-  return slot.HasValue() ? slot.Object() : nullptr;
+  const HyParameterSlot& slot = HyBehaviorHost::OutParameters(behavior)[static_cast<std::size_t>(index)];
+  return HyParameterSlotHost::HasValue(slot) ? slot.Object() : nullptr;
 }
 
 void PrintTo(const HyGUID& guid, std::ostream* out) {

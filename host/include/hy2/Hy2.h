@@ -9,7 +9,6 @@
 #include "hy2/HyContext.h"
 #include "hy2/HyDeclaration.h"
 #include "hy2/HyInput.h"
-#include "hy2/HyLink.h"
 #include "hy2/HyObjects.h"
 #include "hy2/HyParameter.h"
 #include "hy2/HyParameterSlot.h"

@@ -12,12 +12,12 @@
 //   [block]        in a block function or a block callback
 //   [post-render]  in a post-render callback (HyRenderContext::AddPostRenderCallback)
 //   [any]          in any of them
-// Sections headed "What the host and its tools use" are not for calls from a
-// block: they serve the frame loop, the player and tests. The host's own side
-// of the engine context, the scene, the render context and the input (and
-// its devices, log and loader) are not installed at all: they live in
-// host/src, behind the public classes, so that what the host gains there
-// changes no layout a module compiles against.
+// These headers hold only what a plug-in may call. What the host, the player
+// and the tests do beyond that (building instances, prototypes' and
+// declarations' contents, parsing values, the hierarchy and shape of
+// entities, the engine context's own side, the scene, the render context and
+// the input) lives in host/src and is not installed, so that what the host
+// gains there changes no layout a module compiles against.
 //
 // Ownership: the host creates and destroys every object, declaration,
 // prototype and block instance; a plug-in refers to them and never frees one,

@@ -13,7 +13,6 @@
 
 #include "hy2/HyApi.h"
 #include "hy2/HyBehaviorContext.h"
-#include "hy2/HyLink.h"
 #include "hy2/HyParameter.h"
 #include "hy2/HyParameterSlot.h"
 #include "hy2/HyPrototype.h"
@@ -21,21 +20,16 @@
 #include "hy2/HyTypes.h"
 
 class HyBeObject;
+struct HyLink;        // the host's, kept in the instance a link starts from (host/src/HyLink.h)
 class HyHostContext;  // the host's side of the engine context, which runs the instance
 
 class HY_API HyBehavior {
  public:
-  // The host's (its context's CreateBehavior): builds an instance of the
-  // prototype, which must outlive it. Default texts are parsed with the
-  // manager; error is set and the instance has no value for a default that
-  // does not parse. Locals declared without a default start at the type's
-  // zero value; inputs and settings without one have no value.
-  HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner, int version,
-             std::string* error = nullptr);
+  // The host builds instances (HyBehaviorHost::Create); a block only refers to one.
   HyBehavior(const HyBehavior&) = delete;
   HyBehavior& operator=(const HyBehavior&) = delete;
+  ~HyBehavior();
 
-  // --- What blocks call ---
   // Indexes count from 0 in declared order; one out of range gives
   // HY_ERR_INDEX (or 0, or null, as each says) and changes nothing.
 
@@ -131,34 +125,12 @@ class HY_API HyBehavior {
   int DeleteInput(int index);
   int DeleteOutput(int index);
 
-  // --- What the host and its tools use (not for calls from a block) ---
-
-  const HyBehaviorPrototype& Prototype() const { return *prototype_; }
-  const std::string& GetInputName(int index) const { return input_names_.at(static_cast<std::size_t>(index)); }
-  const std::string& GetOutputName(int index) const { return output_names_.at(static_cast<std::size_t>(index)); }
-  // Index by name, or -1.
-  int FindInput(std::string_view name) const;
-  int FindOutput(std::string_view name) const;
-  int FindInParameter(std::string_view name) const;
-  int FindOutParameter(std::string_view name) const;
-  int FindLocal(std::string_view name) const;  // settings included
-
-  // The slots of each list, in declared order (all three in one block of memory).
-  std::span<HyParameterSlot> InParameters() { return in_params_; }
-  std::span<HyParameterSlot> OutParameters() { return out_params_; }
-  std::span<HyParameterSlot> Locals() { return locals_; }
-  std::span<const HyParameterSlot> InParameters() const { return in_params_; }
-  std::span<const HyParameterSlot> OutParameters() const { return out_params_; }
-  std::span<const HyParameterSlot> Locals() const { return locals_; }
-
-  bool IsInputParameterEnabled(int index) const;
-  bool IsOutputActive(int index) const;
-  bool AnyInputActive() const { return input_states_.Any(); }
-
  private:
   friend struct HyAbiLayout;     // pins this layout (host/src/HyAbiLayout.cpp)
   friend class HyHostContext;    // keeps the frame loop's state of the instance in it
   friend struct HyBehaviorHost;  // the host's operations on an instance (host/src/HyBehaviorHost.h)
+  HyBehavior(const HyBehaviorPrototype& prototype, const HyParameterManager& types, HyBeObject* owner, int version,
+             std::string* error);
 
   // The slot a valid input reads: its own, or the linked output.
   const HyParameterSlot& ReadSlot(int index) const {
@@ -194,7 +166,7 @@ class HY_API HyBehavior {
   bool any_written_ = false;   // written_ is not empty; kept here so a frame need not read written_
   bool loop_reported_ = false;
   int version_;
-  // Read when outputs fire, by tools, or never per frame.
+  // Read when outputs fire, by the host alone, or never per frame.
   HyTriggerStates output_states_;
   std::vector<int> written_;
   std::vector<std::string> input_names_, output_names_;

@@ -1,7 +1,6 @@
-// What the host and its tools need to know of a block beyond its declaration
-// and prototype. A module declares these facts for the blocks that have any
-// (most have none), from its init function; the player reads them instead of
-// knowing blocks by name.
+// Facts about a block beyond its declaration and prototype, which a module
+// declares from its init function for the blocks that have any (most have
+// none). The player reads them instead of knowing blocks by name.
 #pragma once
 
 #include <cstdint>

@@ -32,21 +32,9 @@ class HY_API HyObjectDeclaration {
   void SetCompatibleClassId(int classId) { compatible_class_ = classId; }
   void NeedManager(HyGUID manager) { managers_.push_back(manager); }
 
-  // --- What the host and its tools use (not for calls from a block) ---
-  const std::string& GetName() const { return name_; }
-  const std::string& GetDescription() const { return description_; }
-  const std::string& GetCategory() const { return category_; }
-  int GetType() const { return type_; }
-  HyGUID GetGuid() const { return guid_; }
-  HyGUID GetAuthorGuid() const { return author_guid_; }
-  const std::string& GetAuthorName() const { return author_name_; }
-  std::uint32_t GetVersion() const { return version_; }
-  HyCreationFunction GetCreationFunction() const { return creation_; }
-  int GetCompatibleClassId() const { return compatible_class_; }
-  const std::vector<HyGUID>& GetNeededManagers() const { return managers_; }
-
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyAbiLayout;        // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyDeclarationHost;  // what the host reads of it (host/src/HyDeclarations.h)
   std::string name_, description_, category_, author_name_;
   int type_ = 0;
   HyGUID guid_, author_guid_;
@@ -67,10 +55,10 @@ class XArray {
   auto end() { return items_.end(); }
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
-  std::vector<T>& Items() { return items_; }
 
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyAbiLayout;        // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyDeclarationHost;  // fills and empties it (host/src/HyDeclarations.h)
   std::vector<T> items_;
 };
 

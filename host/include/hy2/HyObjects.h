@@ -9,7 +9,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,50 +103,16 @@ class HY_API Hy3dEntity : public HyBeObject {
     return SetRotationThroughFrames(rotation, ref, keepChildren);
   }
 
-  // --- What the host and its tools use (not for calls from a block) ---
-
-  // Hierarchy. SetParent keeps the entity's world position and rotation; it
-  // refuses (returns HY_ERR_REFUSED) a parent that would make a cycle, or
-  // (logged) one in whose frame that position lies beyond a float.
-  Hy3dEntity* GetParent() const { return parent_; }
-  int SetParent(Hy3dEntity* parent);
-  // Puts the entity below parent (null: at the top) at a position and a
-  // rotation in parent's frame, reading no world placement: a loader or an
-  // animation placing a hierarchy top-down pays the same for an entity deep
-  // in a chain as for one at the top. The caller checks that the entity and
-  // those below it stay within a float in the world. Refuses (HY_ERR_REFUSED,
-  // nothing changed) a position that is not finite or a rotation not finite
-  // or of length 0 (logged), and a parent that would make a cycle; the
-  // rotation is stored normalised.
-  int SetLocalPlacement(Hy3dEntity* parent, const LuVector& position, const HyQuat& rotation);
+  // [block, post-render] The entities directly below this one (the scene's),
+  // in the order they were put there.
   const std::vector<Hy3dEntity*>& GetChildren() const { return children_; }
-
-  // Drawing hints used by the player's renderer: the edge of a box and its colour.
-  float GetSize() const;
-  void SetSize(float size);
-  LuColor GetColor() const;
-  void SetColor(const LuColor& color);
-
-  // Bounding boxes, axis-aligned, as their least and greatest corners. The
-  // local box is in the entity's own frame: the one SetLocalBox gave (a
-  // model's mesh; a box with min above max on any axis is empty: a model's
-  // node with no mesh), else the box of edge GetSize() about the origin.
-  // Cameras have none. Each getter returns false, writing nothing, for no box.
-  void SetLocalBox(const LuVector& min, const LuVector& max);
-  bool HasBoxOfItsOwn() const;  // set by SetLocalBox, not from the size
-  bool GetLocalBox(LuVector* min, LuVector* max) const;
-  // The world's box around the local boxes of the entity and every entity below it.
+  // [block, post-render] The world's axis-aligned box (least and greatest
+  // corners) around the entity and every entity below it; false, writing
+  // nothing, when none of them has a box (cameras have none).
   bool GetWorldBox(LuVector* min, LuVector* max) const;
-  // A model's triangles in the entity's own frame, three corners each (a
-  // corner left over is ignored), for the scene's ray casts. The storage is
-  // the caller's (the player's model data), never copied: it must stay in
-  // place while the entity holds it. An empty span sets none; ray casts then
-  // meet the local box.
-  void SetLocalTriangles(std::span<const LuVector> corners);
-  std::span<const LuVector> GetLocalTriangles() const;
-
-  // World transform: rotation and position of the entity's frame. An entity
-  // at the top of the scene (every camera an orbit moves) answers inline.
+  // [block, post-render] The world transform: rotation and position of the
+  // entity's frame. An entity at the top of the scene (every camera an orbit
+  // moves) answers inline.
   HyQuat GetWorldRotation() const { return parent_ ? RotationThroughParents() : rotation_; }
   LuVector GetWorldPosition() const { return parent_ ? PositionThroughParents() : position_; }
 
@@ -157,6 +122,7 @@ class HY_API Hy3dEntity : public HyBeObject {
  private:
   friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
   friend struct HyHierarchyWalk;  // world frames top-down (host/src/HyObjects.cpp)
+  friend struct HyEntityHost;     // hierarchy and shape, the host's (host/src/HyEntityHost.h)
   // A camera at the top with nothing below it (every camera an orbit moves)
   // is placed here, inline: it has no box, so no cast meets it. Every other
   // entity is placed in HyObjects.cpp, which tells the scenes' casts it moved.
@@ -197,8 +163,8 @@ class HY_API Hy3dEntity : public HyBeObject {
   std::vector<Hy3dEntity*> children_;
   LuVector position_;  // in the parent's frame
   HyQuat rotation_;    // in the parent's frame
-  // What the host and its tools keep of the entity's shape (its size and
-  // colour, its local box and triangles), behind it: none until one is set.
+  // What the host keeps of the entity's shape (its size and colour, its local
+  // box and triangles), behind it: none until one is set.
   struct Shape;
   Shape& OwnShape();
   static const Shape& DefaultShape();

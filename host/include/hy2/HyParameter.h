@@ -1,20 +1,16 @@
-// Parameter types, parameter values and the parameter manager.
+// Parameter kinds and the parameter manager, with which a plug-in registers
+// its enumerations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "hy2/Hy2dCurve.h"
 #include "hy2/HyApi.h"
 #include "hy2/HyTypes.h"
 #include "hy2/LuMath.h"
-
-class HyBeObject;
 
 // How a type's value is stored and what a block reads from it.
 enum class HyValueKind : std::uint8_t {
@@ -35,38 +31,6 @@ enum class HyValueKind : std::uint8_t {
 // [any] Bytes that GetInputParameterValue and friends copy for a kind.
 HY_API std::size_t HyValueSize(HyValueKind kind);
 
-// One stored value, what the host and its tools use. Objects are referred to, never owned.
-struct HY_API HyValue {
-  HyValueKind kind = HyValueKind::Int;
-  float f = 0.0f;
-  int i = 0;
-  LuVector v;
-  LuColor c;
-  Hy2dCurve curve;
-  HyBeObject* object = nullptr;
-
-  // Copies the value as a block reads it (HyValueSize(kind) bytes) to dest.
-  void CopyTo(void* dest) const;
-  // Sets the value from the bytes a block writes (HyValueSize(kind) bytes).
-  // A curve or object kind takes a pointer to a curve or an object.
-  void CopyFrom(const void* source);
-};
-
-struct HyEnumLabel {
-  std::string label;
-  int value = 0;
-};
-
-struct HyParameterType {
-  HyGUID guid;
-  std::string name;
-  HyValueKind kind = HyValueKind::Int;
-  std::vector<HyEnumLabel> labels;  // enumerations only, in declared order
-};
-
-// Finds a scene object by name for the object types' text form.
-using HyObjectResolver = std::function<HyBeObject*(std::string_view name)>;
-
 class HY_API HyParameterManager {
  public:
   HyParameterManager();  // registers the built-in types
@@ -83,22 +47,9 @@ class HY_API HyParameterManager {
   // 0, or -1 when there is none (built-in types cannot be removed).
   int UnRegisterParameterType(HyGUID guid);
 
-  // --- What the host and its tools use (not for calls from a block) ---
-
-  // Null when no such type is registered.
-  const HyParameterType* Find(HyGUID guid) const;
-  const HyParameterType* FindByName(std::string_view name) const;
-  const std::vector<HyParameterType>& Types() const;
-
-  // Parses a string of the type into out. On failure returns false, leaves
-  // out as it was and sets error to a message that names the type and the string.
-  bool Parse(const HyParameterType& type, std::string_view text, HyValue& out, std::string& error,
-             const HyObjectResolver& resolve = {}) const;
-  // The string form of a value; parsing it gives the value back.
-  std::string Format(const HyParameterType& type, const HyValue& value) const;
-
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyParameterHost;  // finds, parses and formats the types (host/src/HyParameterHost.h)
   // The registered types, the host's: blocks reach them only through the calls above.
   struct Registry;
   std::unique_ptr<Registry> registry_;

@@ -1,14 +1,12 @@
 // A block instance's stored parameter, and the copies between its bytes and
-// a destination of the value's type. What the host and its tools use: a block
-// reads and writes its parameters through HyBehavior, by index, and the inline
-// code here runs inside those calls.
+// a destination of the value's type: the inline code HyBehavior's reads and
+// writes by index run. A block never holds a slot; the host reaches the rest
+// of one through HyParameterSlotHost (host/src/HyParameterSlotHost.h).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "hy2/HyApi.h"
@@ -55,19 +53,7 @@ class HY_API HyParameterSlot {
   HyParameterSlot& operator=(const HyParameterSlot&) = delete;
   HyParameterSlot& operator=(HyParameterSlot&&) = delete;
 
-  const std::string& Name() const { return declaration_->name; }
-  HyGUID Type() const { return declaration_->type; }
-  bool IsSetting() const { return declaration_->setting; }
   HyValueKind Kind() const { return kind_; }
-
-  // The value as the parser gives it (a curve copied out).
-  HyValue Value() const;
-  // Stores a value of the slot's kind (from the parser, say) and marks it set.
-  void Assign(const HyValue& value);
-  // Parses a string of the slot's type and stores it. On failure returns false,
-  // keeps the value and sets error (an unregistered type, or the parser's message).
-  bool AssignText(const HyParameterManager& types, std::string_view text, std::string& error,
-                  const HyObjectResolver& resolve = {});
 
   // Copies the payload as a block reads it (HyValueSize(kind) bytes).
   void CopyTo(void* dest) const;
@@ -108,9 +94,6 @@ class HY_API HyParameterSlot {
       std::memcpy(payload_, bytes, std::min<std::size_t>(size_, sizeof(T)));
     }
   }
-  // Whether the slot holds a value (a linked input reads its source's instead).
-  bool HasValue() const { return has_value_; }
-  void SetHasValue(bool has) { has_value_ = has; }
   // The object an entity or camera slot holds (set or not), else null.
   HyBeObject* Object() const {
     if (kind_ != HyValueKind::Entity && kind_ != HyValueKind::Camera) return nullptr;
@@ -120,10 +103,13 @@ class HY_API HyParameterSlot {
   }
 
  private:
-  friend struct HyAbiLayout;     // pins this layout (host/src/HyAbiLayout.cpp)
-  friend class HyBehavior;       // keeps the link of an input
-  friend struct HyBehaviorHost;  // links an input to an output (host/src/HyBehaviorHost.h)
+  friend struct HyAbiLayout;          // pins this layout (host/src/HyAbiLayout.cpp)
+  friend class HyBehavior;            // keeps the link of an input
+  friend struct HyBehaviorHost;       // links an input to an output (host/src/HyBehaviorHost.h)
+  friend struct HyParameterSlotHost;  // the rest of the slot (host/src/HyParameterSlotHost.h)
   Hy2dCurve* OwnCurve() const;
+  // Whether the slot holds a value (a linked input reads its source's instead).
+  void SetHasValue(bool has) { has_value_ = has; }
 
   void SetLinked(bool linked) { linked_ = linked; }
 
@@ -133,8 +119,5 @@ class HY_API HyParameterSlot {
   std::uint8_t size_;
   bool linked_ = false;  // an input that reads the output its instance keeps for it
   bool has_value_ = false;
-
- public:
-  // After the private part, so that all the flags share the last eight bytes.
-  bool enabled = true;  // shown as usable in the authoring view
+  bool enabled_ = true;  // shown as usable in the authoring view
 };

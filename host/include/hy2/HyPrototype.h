@@ -50,22 +50,9 @@ class HY_API HyBehaviorPrototype {
     callback_argument_ = argument;
   }
 
-  // --- What the host and its tools use (not for calls from a block) ---
-  const std::string& GetName() const { return name_; }
-  const std::vector<std::string>& Inputs() const { return inputs_; }
-  const std::vector<std::string>& Outputs() const { return outputs_; }
-  const std::vector<HyParameterDeclaration>& InParameters() const { return in_params_; }
-  const std::vector<HyParameterDeclaration>& OutParameters() const { return out_params_; }
-  const std::vector<HyParameterDeclaration>& Locals() const { return locals_; }  // settings included
-  std::uint32_t GetFlags() const { return flags_; }
-  HyBehaviorFunction GetFunction() const { return function_; }
-  std::uint32_t GetBehaviorFlags() const { return behavior_flags_; }
-  HyBehaviorCallback GetCallback() const { return callback_; }
-  std::uint32_t GetCallbackMask() const { return callback_mask_; }
-  void* GetCallbackArgument() const { return callback_argument_; }
-
  private:
-  friend struct HyAbiLayout;  // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyAbiLayout;      // pins this layout (host/src/HyAbiLayout.cpp)
+  friend struct HyPrototypeHost;  // what the host reads of it (host/src/HyPrototypeHost.h)
   std::string name_;
   std::vector<std::string> inputs_, outputs_;
   std::vector<HyParameterDeclaration> in_params_, out_params_, locals_;

@@ -1,5 +1,5 @@
-// The on/off states of a block instance's triggers: what the host and its
-// tools use (a block reads and sets them through HyBehavior).
+// The on/off states of a block instance's triggers, kept inside the instance
+// (a block reads and sets them through HyBehavior).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// A link between two block instances' triggers: what the host and its tools
-// use (the host context's Link).
+// A link between two block instances' triggers, as the host context keeps it
+// in the instance it starts from (HyHostContext::Link). Not installed.
 #pragma once
 
 class HyBehavior;
