@@ -74,7 +74,7 @@ TEST_F(SceneFrames, TheHierarchyCountChangesWithEveryPlacementInAHierarchy) {
   Hy3dEntity* child = scene.CreateEntity("Child");
   HyCamera* camera = scene.CreateCamera("Camera");
   const std::function<void()> changes[] = {
-      [&] { child->SetParent(parent); },
+      [&] { HyEntityHost::SetParent(*child, parent); },
       [&] {
         parent->SetPosition({0, 0, 5});
       },
@@ -88,9 +88,9 @@ TEST_F(SceneFrames, TheHierarchyCountChangesWithEveryPlacementInAHierarchy) {
         child->LookAt({4, 4, 4});
       },
       [&] {
-        child->SetLocalPlacement(parent, {2, 0, 0}, {0, 0, 0, 1});
+        HyEntityHost::SetLocalPlacement(*child, parent, {2, 0, 0}, {0, 0, 0, 1});
       },
-      [&] { child->SetParent(nullptr); },
+      [&] { HyEntityHost::SetParent(*child, nullptr); },
   };
   for (const auto& change : changes) {
     const std::uint64_t before = HyHierarchyChanges();

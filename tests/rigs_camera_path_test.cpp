@@ -272,7 +272,7 @@ TEST_F(CameraPath, TheKeptRailIsReadAgainWhenThePathItsParentOrTheLoopChanges) {
   for (const LuVector& p : {LuVector{0, 0, 5}, LuVector{4, 2, 5}, LuVector{8, 0, 9}}) {
     Hy3dEntity* child = host.Scene().CreateEntity("Other " + std::to_string(other->GetChildren().size()));
     child->SetPosition(p);
-    child->SetParent(other);
+    HyEntityHost::SetParent(*child, other);
   }
   const struct {
     const char* change;
