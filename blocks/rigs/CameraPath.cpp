@@ -94,30 +94,37 @@ struct Rail {
   const Hy2dCurve* lengths = nullptr;
 };
 
+// The points kept in the instance (none: -1) into points.
+int KeptPoints(const HyBehavior& behavior, LuVector (&points)[kMaxPoints]) {
+  const Hy2dCurve* kept = nullptr;
+  behavior.GetLocalParameterValue(kPoints, &kept);
+  if (!kept) return -1;
+  const int count = std::min(static_cast<int>(kept->Points().size() / 3), kMaxPoints);
+  for (int i = 0; i < count; ++i) {
+    const Hy2dPoint* c = &kept->Points()[static_cast<std::size_t>(3 * i)];
+    points[i] = {c[0].y, c[1].y, c[2].y};
+  }
+  return count;
+}
+
 // The rail's points into points: those kept when nothing they depend on
 // changed since they were read, else read again (and kept when they differ).
 Rail RailOf(HyBehavior& behavior, const Hy3dEntity& path, const Hy3dEntity& owner, bool closed,
             LuVector (&points)[kMaxPoints]) {
   int low = 0, high = 0;
-  const Hy2dCurve* keptPoints = nullptr;
   Rail rail;
   behavior.GetLocalParameterValue(kKeyLow, &low);
   behavior.GetLocalParameterValue(kKeyHigh, &high);
-  behavior.GetLocalParameterValue(kPoints, &keptPoints);
   behavior.GetLocalParameterValue(kLengths, &rail.lengths);
   const std::uint64_t key = ReadKey(path, owner, closed);
   const std::uint64_t keptKey = static_cast<std::uint32_t>(low) | std::uint64_t{static_cast<std::uint32_t>(high)} << 32;
+  if (keptKey == key) {
+    rail.count = KeptPoints(behavior, points);
+    if (rail.count >= 0) return rail;
+  }
+
   LuVector kept[kMaxPoints];
-  const int keptCount = keptPoints ? static_cast<int>(keptPoints->Points().size() / 3) : -1;
-  for (int i = 0; i < keptCount; ++i) {
-    const Hy2dPoint* c = &keptPoints->Points()[static_cast<std::size_t>(3 * i)];
-    kept[i] = {c[0].y, c[1].y, c[2].y};
-  }
-  if (keptCount >= 0 && keptKey == key) {
-    std::copy_n(kept, keptCount, points);
-    rail.count = keptCount;
-    return rail;
-  }
+  const int keptCount = KeptPoints(behavior, kept);
   rail.count = PathPoints(path, owner, points);
   low = static_cast<int>(static_cast<std::uint32_t>(key));
   high = static_cast<int>(static_cast<std::uint32_t>(key >> 32));
