@@ -71,6 +71,35 @@ CLI::Validator Milliseconds() {
   return Number(0.0, std::numeric_limits<float>::max(), false, "milliseconds from 0 to 3.4e38");
 }
 
+// --frames: a count N, or a range A:B of the frames 0 to N (A included, B
+// not); each from 0 to kMaxFrames, A at most B. False for any other text.
+bool ParseFrames(const std::string& text, int& first, int& end) {
+  const auto number = [](std::string_view piece, int& value) {
+    const auto [stop, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    return ec == std::errc() && stop == piece.data() + piece.size() && value >= 0 && value <= kMaxFrames;
+  };
+  const std::string_view all(text);
+  const std::size_t colon = all.find(':');
+  if (colon == std::string_view::npos) {
+    first = 0;
+    return number(all, end);
+  }
+  return number(all.substr(0, colon), first) && number(all.substr(colon + 1), end) && first <= end;
+}
+
+// A count is checked as any whole number; a range says what a range is.
+CLI::Validator FrameCountOrRange() {
+  return CLI::Validator(
+      [](std::string& text) {
+        if (text.find(':') == std::string::npos) return WholeNumber(0, kMaxFrames)(text);
+        int first = 0, end = 0;
+        if (ParseFrames(text, first, end)) return std::string();
+        return "expected a range A:B of frames, A included and B not, 0 <= A <= B <= " + std::to_string(kMaxFrames) +
+               ", found " + OneLine(text);
+      },
+      "");
+}
+
 // A GIF keeps a frame's delay in hundredths of a second, at most 65535.
 constexpr double kLongestGifDelayMs = 655350.0;
 
@@ -112,6 +141,8 @@ struct RunArguments {
   RunOptions run;
   std::string size;
   std::string traceDetail;
+  std::string view = "live";
+  std::string frames;  // N or A:B
 };
 
 struct BlocksArguments {
@@ -123,8 +154,11 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
   RunOptions& run = arguments.run;
   CLI::App* command = app.add_subcommand("run", "Run a scene");
   command->add_option("scene", run.scene, "Scene file (JSON)")->required()->check(kFileName);
-  command->add_option("--frames", run.frames, "Number of frames (default: the scene's; with --window, until closed)")
-      ->check(WholeNumber(0, kMaxFrames));
+  command
+      ->add_option("--frames", arguments.frames,
+                   "Number of frames N (default: the scene's; with --window, until closed), or A:B: play frames 0 to "
+                   "B, write only A to B (B not included)")
+      ->check(FrameCountOrRange());
   command->add_option("--frame-time", run.frameTimeMs, "Milliseconds per frame (default: the scene's)")
       ->check(Milliseconds());
   command->add_option("--size", arguments.size, "Viewport WxH in pixels (default: the scene's)");
@@ -149,6 +183,14 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->check(Number(0.0, kLongestGifDelayMs, false,
                      "milliseconds from 0 to 655350 (a GIF shows a frame 655.35 s at most)"))
       ->needs(gif);
+  CLI::Option* video =
+      command->add_option("--video", run.video, "Write a video of every frame: FILE.mp4 (H.264) or FILE.webm (VP9)")
+          ->check(kFileName);
+  command
+      ->add_option("--video-quality", run.videoQuality,
+                   "Video quality, 0 (smallest file) to 100 (finest picture) (default: 60)")
+      ->check(WholeNumber(0, 100))
+      ->needs(video);
   CLI::Option* trace = command->add_option("--trace", run.trace, "Write the trace (JSON Lines)")->check(kFileName);
   command
       ->add_option("--trace-detail", arguments.traceDetail,
@@ -162,6 +204,14 @@ void AddRunCommand(CLI::App& app, RunArguments& arguments) {
       ->check(kFileName)
       ->needs(window);
   command->add_flag("--watch", run.watch, "With --window: load the scene again when its file changes")->needs(window);
+  command
+      ->add_option("--view", arguments.view,
+                   "What the pictures show: live (the live camera's picture) or director (an overview of the "
+                   "cameras, the live picture inset)")
+      ->check(CLI::IsMember({"live", "director"}));
+  command->add_flag("--guides", run.guides, "Draw the rule of thirds and a Compose block's zones on the live picture");
+  command->add_flag("--caption", run.caption,
+                    "Burn in a caption: live camera, frame, time, field of view and focal length on 36 mm film");
   command->add_option("--jobs", run.jobs, "Threads encoding the pictures (default: one a CPU this process may use)")
       ->check(WholeNumber(1, kMaxJobs));
   command->add_option("--max-scene-bytes", run.maxSceneBytes, "Largest scene file read (default: 64 MiB)")
@@ -228,7 +278,19 @@ int Run(RunArguments& arguments, std::ostream& out, std::ostream& err) {
     run.width = width;
     run.height = height;
   }
+  if (!arguments.frames.empty()) {
+    int first = 0, end = 0;
+    ParseFrames(arguments.frames, first, end);  // checked as the line was parsed
+    run.frames = end;
+    if (arguments.frames.find(':') != std::string::npos) run.firstFrame = first;
+    if (first > 0 && run.window) {
+      err << "hyplay: --frames " << OneLine(arguments.frames)
+          << ": a window plays from frame 0; a range starting later is for headless runs\n";
+      return kExitBadInput;
+    }
+  }
   run.traceLocals = arguments.traceDetail == "locals";
+  run.director = arguments.view == "director";
   run.progress = !run.window && ::isatty(STDERR_FILENO);
   return RunScene(run, out, err);
 }

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <ostream>
 
-// The "frame 12/200 (6%)" line a headless run rewrites in place on a terminal.
-// Clear() removes it, so any other line written to the stream starts clean.
+// The "hyplay: [=====     ] frame 12/200 6%, 3 s left" line a headless run
+// rewrites in place on a terminal. Clear() removes it, so any other line
+// written to the stream starts clean.
 class ProgressLine {
  public:
   explicit ProgressLine(std::ostream& err) : err_(err) {}
@@ -18,5 +19,5 @@ class ProgressLine {
  private:
   std::ostream& err_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point next_;
+  std::chrono::steady_clock::time_point started_, next_;
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -35,9 +36,12 @@
 #include "player/output/PngFrames.h"
 #include "player/output/Record.h"
 #include "player/output/Trace.h"
+#include "player/output/VideoFrames.h"
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
 #include "player/render/Hud.h"
+#include "player/render/OverlayControls.h"
+#include "player/render/PictureOverlay.h"
 #include "player/render/Window.h"
 #include "player/render/XWindowWatch.h"
 #include "player/scene/EditedScene.h"
@@ -79,9 +83,10 @@ class SceneRun {
     CatchStopSignals();
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported as any other
     StopAtOnce(true);               // until something is made that must be removed
-    const bool loaded = CheckOutputs() && Load() && CheckPictures();
+    const bool loaded = CheckOutputs() && Load() && CheckPictures() && CheckVideo();
     StopAtOnce(false);
-    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif()) return status_;
+    if (!loaded || !MakePictureDirectory() || !ReserveOutputs() || !OpenDevice() || !OpenGif() || !OpenVideo())
+      return status_;
     if (StopSignal()) return Stopped();
     StartScene();
     started_ = true;
@@ -90,6 +95,8 @@ class SceneRun {
     deadline_ = started_at_;
     if (options_.window) OnXConnectionLost([this] { EndWithoutDisplay(); });
     while (unlimited_ || frame_ < frames_) {
+      // A range's outputs start at its first frame; the frames before it run unseen.
+      if (frame_ == first_ && first_ > 0) StartOutputs();
       // With the display, a paused scene runs no frame; the window still shows.
       const bool run = !hud_ || Live();
       // The scene's events first, then the edits, then the window's input, as
@@ -106,7 +113,7 @@ class SceneRun {
         blank_frames_.Add(context_.RenderContext().GetActiveCamera());
         if (trace_stream_.Error() && !CannotWriteTo(options_.trace, trace_stream_.Error())) return status_;
       }
-      if (device_ && !ShowFrame(run)) return status_;
+      if (device_ && frame_ >= first_ && !ShowFrame(run)) return status_;
       if (run) ++frame_;
       KeepPace();
       if (StopSignal() && !options_.window) return Stopped();
@@ -142,6 +149,7 @@ class SceneRun {
   // A stop signal ends the run at the end of a frame with nothing written.
   int Stopped() {
     progress_.Clear();
+    encoders_.reset();  // the jobs running end before the files they write are removed
     files_.Discard();
     const int signalNumber = StopSignal();
     err_ << "hyplay: " << StopSignalName(signalNumber) << ": stopped "
@@ -188,9 +196,14 @@ class SceneRun {
 
   // No two outputs on one file, none on the scene.
   bool CheckOutputs() {
-    const std::pair<const char*, const std::string&> outputs[] = {
-        {"--trace", options_.trace}, {"--plot", options_.plot}, {"--gif", options_.gif}, {"--record", options_.record}};
+    const std::pair<const char*, const std::string&> outputs[] = {{"--trace", options_.trace},
+                                                                  {"--plot", options_.plot},
+                                                                  {"--gif", options_.gif},
+                                                                  {"--video", options_.video},
+                                                                  {"--record", options_.record}};
     std::string error;
+    if (!options_.video.empty() && !VideoFormatOf(options_.video))
+      return Fail(kExitBadInput, NotAVideoName(options_.video));
     for (const auto& [option, path] : outputs)
       if (!path.empty() && !claims_.Claim(option, path, error)) return Fail(kExitBadInput, error);
     return true;
@@ -200,6 +213,17 @@ class SceneRun {
   bool CheckPictures() {
     std::string error;
     return claims_.ClaimPictures("--out", *pngs_, error) || Fail(kExitBadInput, error);
+  }
+
+  // A video's frame rate comes from the frame time, once the scene has given it.
+  bool CheckVideo() {
+    if (options_.video.empty()) return true;
+    const FrameDuration duration = FrameDurationOf(scene_.frameTimeMs);
+    if (duration.num > 0 && duration.den > 0) return true;
+    std::ostringstream line;
+    line << options_.video << ": a video needs a frame time from " << kShortestFrameMs << " to " << kLongestFrameMs
+         << " ms, found " << scene_.frameTimeMs << " ms";
+    return Fail(kExitBadInput, line.str());
   }
 
   // The plug-ins, then the scene with the command line's overrides.
@@ -212,7 +236,8 @@ class SceneRun {
     // A window runs until it is closed unless a frame count is given.
     unlimited_ = options_.window && !options_.frames;
     frames_ = options_.frames ? *options_.frames : scene_.frames;
-    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel);
+    first_ = std::min(options_.firstFrame.value_or(0), frames_);
+    pngs_.emplace(options_.outDir, options_.pngEvery, frames_ - 1, options_.pngLevel, options_.firstFrame);
     return true;
   }
 
@@ -248,7 +273,7 @@ class SceneRun {
 
   // OpenGL only when something is to be seen; otherwise the host's recording device.
   bool OpenDevice() {
-    if (!options_.window && !pngs_->Wanted() && options_.gif.empty()) return true;
+    if (!options_.window && !pngs_->Wanted() && options_.gif.empty() && options_.video.empty()) return true;
     if (options_.window) gl_ = std::make_unique<WindowGlContext>("hyplay - " + options_.scene);
     else gl_ = std::make_unique<HeadlessGlContext>();
     const std::string error = gl_->Create(scene_.width, scene_.height);
@@ -258,10 +283,22 @@ class SceneRun {
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);
     device_->SetGround(scene_.ground);
+    if (!OpenOverlay()) return false;
     if (!options_.window) return true;
     pump_ = std::make_unique<InputPump>();
     FindMouseReaders();
     return OpenHud();
+  }
+
+  // What is drawn over the pictures: asked for on the command line, or shown in the window by its keys.
+  bool OpenOverlay() {
+    const OverlayChoice choice{options_.director, options_.guides, options_.caption};
+    if (!options_.window && !choice.Any()) return true;
+    overlay_ = std::make_unique<PictureOverlay>(context_);
+    if (const std::string error = overlay_->Open(choice); !error.empty()) return Fail(kExitFailure, error);
+    overlay_->SetFrameTime(scene_.frameTimeMs);
+    device_->SetOverlay(overlay_.get());
+    return true;
   }
 
   void FindMouseReaders() {
@@ -275,7 +312,9 @@ class SceneRun {
     hud_ = std::make_unique<Hud>();
     const std::string error = hud_->Open(static_cast<WindowGlContext&>(*gl_).Window());
     if (!error.empty()) return Fail(kExitFailure, error);
-    pump_->SetFilter([this](const SDL_Event& event) { return hud_->TakeEvent(event); });
+    overlay_controls_.emplace(*overlay_);
+    pump_->SetFilter(
+        [this](const SDL_Event& event) { return hud_->TakeEvent(event) || overlay_controls_->TakeEvent(event); });
     observers_.Add(hud_.get());
     if (options_.watch) watch_.emplace(options_.scene);
     return true;
@@ -288,21 +327,31 @@ class SceneRun {
     return error.empty() || Fail(kExitBadInput, error);
   }
 
+  bool OpenVideo() {
+    if (options_.video.empty()) return true;
+    const std::string error =
+        video_.Open(options_.video, files_, gl_->Width(), gl_->Height(), scene_.frameTimeMs, options_.videoQuality);
+    return error.empty() || Fail(kExitBadInput, error);
+  }
+
   void StartScene() {
     if (!options_.trace.empty()) observers_.Add(&trace_);
     if (!options_.plot.empty()) {
       plot_.SetViewSource(&context_.RenderContext());
+      plot_.SetFrameTime(scene_.frameTimeMs);
       observers_.Add(&plot_);
     }
     BeginScene();
   }
 
-  // The viewport, the active camera and the observers; then the scene becomes
-  // the active one and starts from its beginning.
+  // The viewport, the active camera and the observers (from the range's
+  // first frame on); then the scene becomes the active one and starts from
+  // its beginning.
   void BeginScene() {
     FitViewport();
     context_.RenderContext().SetActiveCamera(scene_.activeCamera);
-    if (!observers_.Empty()) context_.SetObserver(&observers_);
+    if (first_ > 0) context_.RenderContext().SetDevice(nullptr);  // nothing drawn before the range
+    else if (!observers_.Empty()) context_.SetObserver(&observers_);
     context_.SendMessageToAll(HYMSG_SCENEACTIVATED);
     context_.SendMessageToAll(HYMSG_RESET);
   }
@@ -311,6 +360,13 @@ class SceneRun {
   void FitViewport() {
     const int width = gl_ ? gl_->Width() : scene_.width, height = gl_ ? gl_->Height() : scene_.height;
     context_.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+  }
+
+  // The frame a range starts at: from it on, the frames are drawn and
+  // written, and the trace and the plot take them.
+  void StartOutputs() {
+    if (device_) context_.RenderContext().SetDevice(device_.get());
+    if (!observers_.Empty()) context_.SetObserver(&observers_);
   }
 
   // --- Every frame ---
@@ -439,9 +495,11 @@ class SceneRun {
     std::destroy_at(&plot_);
     std::construct_at(&plot_, context_.Scene());
     plot_.SetViewSource(&context_.RenderContext());
+    plot_.SetFrameTime(scene_.frameTimeMs);
     context_.RenderContext().SetDevice(device_.get());
     device_->SetModels(&scene_.models);  // the old models' textures go
     device_->SetGround(scene_.ground);
+    if (overlay_) overlay_->SetFrameTime(scene_.frameTimeMs);
     FindMouseReaders();
     next_event_ = 0;
     recorded_ = Json::array();
@@ -486,9 +544,12 @@ class SceneRun {
   bool ApplyWindowInput() {
     changes_.clear();
     // An instance runs this frame with an input on, or after asking for the next frame.
-    pump_->SetMouseWanted(std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
-      return HyBehaviorHost::AnyInputActive(*b) || context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
-    }));
+    // The director's view takes the mouse for itself.
+    pump_->SetMouseWanted(!overlay_->Choice().director &&
+                          std::any_of(mouse_readers_.begin(), mouse_readers_.end(), [this](const HyBehavior* b) {
+                            return HyBehaviorHost::AnyInputActive(*b) ||
+                                   context_.LastResult(*b) == HYBR_ACTIVATENEXTFRAME;
+                          }));
     if (std::exchange(release_keys_, false)) ReleaseKeysNotHeld();
     if (!pump_->Poll(context_.Input(), &changes_)) return false;
     if (gl_->FollowSize()) {
@@ -499,17 +560,18 @@ class SceneRun {
     return true;
   }
 
-  // Writes the frame's PNG and GIF frame when they are due (for a frame the
-  // scene ran), draws the display over it, then shows it.
+  // Writes the frame's PNG, GIF frame and video frame when they are due (for
+  // a frame the scene ran), draws the display over it, then shows it.
   bool ShowFrame(bool ran = true) {
-    const bool png = ran && pngs_->Due(frame_), gifFrame = ran && gif_.Due(frame_);
-    if (png || gifFrame) {
+    const bool png = ran && pngs_->Due(frame_), gifFrame = ran && gif_.Due(frame_), video = ran && video_.IsOpen();
+    if (png || gifFrame || video) {
       if (!encoders_) StartEncoders();
       std::shared_ptr<RgbaImage> picture = encoders_->Buffer();
       device_->ReadPixels(*picture);
       std::string error;
       if (png) error = pngs_->Write(frame_, picture, files_, *encoders_);
       if (error.empty() && gifFrame) error = gif_.Add(frame_, picture, *encoders_);
+      if (error.empty() && video) error = video_.Add(picture, *encoders_);
       if (!error.empty()) return Fail(kExitBadInput, error);
     }
     if (hud_) DrawHud(ran);
@@ -567,6 +629,7 @@ class SceneRun {
     std::string error;
     if (encoders_ && !(error = encoders_->Finish()).empty()) return Fail(kExitBadInput, error);
     if (gif_.IsOpen() && !(error = gif_.Finish()).empty()) return Fail(kExitBadInput, error);
+    if (video_.IsOpen() && !(error = video_.Finish()).empty()) return Fail(kExitBadInput, error);
     pngs_->Finish();
     if (!files_.Commit(error)) return Fail(kExitBadInput, error);
     return true;
@@ -611,13 +674,17 @@ class SceneRun {
     if (const int pngs = pngs_->Written())
       add(std::to_string(pngs) + (pngs == 1 ? " PNG" : " PNGs") + " in " + options_.outDir);
     if (!options_.gif.empty()) add(options_.gif);
+    if (!options_.video.empty()) add(options_.video);
     // The summary keeps out of an output written to standard output.
     const bool taken = NamesStandardOutput(options_.trace) || NamesStandardOutput(options_.plot) ||
-                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.record);
+                       NamesStandardOutput(options_.gif) || NamesStandardOutput(options_.video) ||
+                       NamesStandardOutput(options_.record);
     (taken ? err_ : out_) << "hyplay: " << options_.scene << ": " << frame_ << " frames of " << scene_.frameTimeMs
                           << " ms (" << Seconds(frame_ * static_cast<double>(scene_.frameTimeMs) / 1000.0)
-                          << " of scene time) in " << Seconds(wallSeconds) << "; " << context_.Behaviors().size()
-                          << " behaviors, " << context_.Scene().Objects().size() << " objects; " << logged_
+                          << " of scene time)"
+                          << (first_ > 0 ? ", written from frame " + std::to_string(first_) : std::string()) << " in "
+                          << Seconds(wallSeconds) << "; " << context_.Behaviors().size() << " behaviors, "
+                          << context_.Scene().Objects().size() << " objects; " << logged_
                           << (logged_ == 1 ? " host error" : " host errors") << blank_frames_.Summary() << wrote
                           << "\n";
   }
@@ -640,12 +707,15 @@ class SceneRun {
   Scene scene_;
   bool unlimited_ = false;  // a window without a frame count: until it is closed
   int frames_ = 0;
+  int first_ = 0;                  // --frames A:B: the first frame drawn and written (A)
   std::optional<PngFrames> pngs_;  // once the frame count is known
   OutputFiles files_;
   FdStream trace_stream_;
   int plot_fd_ = -1, record_fd_ = -1;
   std::unique_ptr<GlContext> gl_;
   std::unique_ptr<GlDevice> device_;
+  std::unique_ptr<PictureOverlay> overlay_;          // with a window or an overlay asked for
+  std::optional<OverlayControls> overlay_controls_;  // with a window
   std::unique_ptr<InputPump> pump_;
   std::unique_ptr<Hud> hud_;  // with a window
   HudStatus hud_status_;
@@ -653,7 +723,8 @@ class SceneRun {
   SceneEdits edits_;
   std::vector<const HyBehavior*> mouse_readers_;  // the instances whose block reads the mouse
   GifFrames gif_;
-  // Encoding the pictures, from the first one; gone before the GIF and the files they write.
+  VideoFrames video_;
+  // Encoding the pictures, from the first one; gone before the GIF, the video and the files they write.
   std::optional<EncodeQueue> encoders_;
   TraceWriter trace_{trace_stream_, context_, scene_, options_.traceLocals};
   PlotRecorder plot_{context_.Scene()};

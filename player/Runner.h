@@ -1,5 +1,5 @@
 // `hyplay run`: loads the plug-ins and a scene, runs the frame loop headless
-// or in a window, and writes the trace, plot, pictures and recording asked for.
+// or in a window, and writes the trace, plot, pictures, video and recording asked for.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/output/PngWriter.h"
+#include "player/output/VideoWriter.h"
 
 // A larger scene file is refused unless --max-scene-bytes allows it.
 inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
@@ -16,15 +17,18 @@ inline constexpr std::uint64_t kDefaultMaxSceneBytes = 64u << 20;
 struct RunOptions {
   std::string scene;
   std::optional<int> frames;         // overrides the scene's; none with a window: until closed
+  std::optional<int> firstFrame;     // --frames A:B: A; the frames before it run unseen, outside every output
   std::optional<float> frameTimeMs;  // overrides the scene's
   std::optional<int> width, height;  // override the scene's viewport
   std::string outDir;                // PNG frames go here
   std::optional<int> pngEvery;       // a PNG every K frames (none: only the last, when outDir is set)
   int pngLevel = kDefaultPngLevel;   // zlib's compression level for the PNGs, 0 to 9
   std::string gif;
-  std::optional<int> gifEvery;      // a GIF frame every K frames
-  std::optional<double> gifFps;     // GIF frames a second of scene time (none of both: the default rate)
-  std::optional<float> gifDelayMs;  // each GIF frame shown this long (none: its scene time)
+  std::optional<int> gifEvery;              // a GIF frame every K frames
+  std::optional<double> gifFps;             // GIF frames a second of scene time (none of both: the default rate)
+  std::optional<float> gifDelayMs;          // each GIF frame shown this long (none: its scene time)
+  std::string video;                        // .mp4 or .webm
+  int videoQuality = kDefaultVideoQuality;  // 0 (smallest) to 100 (finest)
   std::string trace;
   bool traceLocals = false;  // the trace shows each block call's active inputs and locals
   std::string plot;
@@ -35,6 +39,9 @@ struct RunOptions {
   std::vector<std::string> plugins;  // none: the one built beside the executable
   std::uint64_t maxSceneBytes = kDefaultMaxSceneBytes;
   std::optional<int> jobs;  // threads encoding the pictures (none: one a CPU the process may use)
+  bool director = false;    // the pictures show the director's view (--view director)
+  bool guides = false;      // composition guides over the live picture
+  bool caption = false;     // a caption line burnt into the pictures
 };
 
 // Exit statuses.

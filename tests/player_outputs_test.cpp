@@ -218,10 +218,10 @@ TEST_P(PlayerStopSignal, EndsTheRunAndLeavesNothing) {
   TempDir dir;
   ChildSetup setup;
   setup.openGl = true;
-  const pid_t pid =
-      StartHyplay({"run", ExamplePath("tour.json"), "--frames", "100000000", "--trace", dir / "trace.jsonl", "--plot",
-                   dir / "plot.svg", "--gif", dir / "run.gif", "--out", dir / "frames", "--png-every", "1"},
-                  dir, setup);
+  const pid_t pid = StartHyplay({"run", ExamplePath("tour.json"), "--frames", "100000000", "--trace",
+                                 dir / "trace.jsonl", "--plot", dir / "plot.svg", "--gif", dir / "run.gif", "--video",
+                                 dir / "run.webm", "--out", dir / "frames", "--png-every", "1"},
+                                dir, setup);
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(AppearsIn(dir / "frames", ".frame_000001.png.hyplay-"));
   ::kill(pid, GetParam().signalNumber);
@@ -543,6 +543,7 @@ struct FullCase {
   const char* reason;
   int frames = 0;           // --frames (0: the scene's): a long trace fails while the run goes on
   bool closedPipe = false;  // descriptor 3 is a pipe no one reads, as `| head -c 100` leaves
+  const char* linkTo = "";  // the destination is made a symbolic link to this (a video's name needs its ending)
 };
 
 const FullCase kFull[] = {
@@ -555,6 +556,21 @@ const FullCase kFull[] = {
     {"PlotOverTheFileSizeLimit", "--plot", "@/plot.svg", 256, "File too large"},
     {"GifOverTheFileSizeLimit", "--gif", "@/run.gif", 256, "File too large"},
     {"PngOverTheFileSizeLimit", "--out", "@", 256, "File too large"},
+    {.name = "Mp4OnDevFull",
+     .option = "--video",
+     .destination = "@/full.mp4",
+     .file_size = 0,
+     .reason = "No space left on device",
+     .linkTo = "/dev/full"},
+    {.name = "WebmIntoAClosedPipe",
+     .option = "--video",
+     .destination = "@/closed.webm",
+     .file_size = 0,
+     .reason = "Broken pipe",
+     .closedPipe = true,
+     .linkTo = "/dev/fd/3"},
+    {"Mp4OverTheFileSizeLimit", "--video", "@/run.mp4", 4096, "File too large"},
+    {"WebmOverTheFileSizeLimit", "--video", "@/run.webm", 4096, "File too large"},
 };
 
 class PlayerDiskFull : public ::testing::TestWithParam<FullCase> {};
@@ -568,6 +584,7 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   setup.file_size = GetParam().file_size;
   std::vector<std::string> args{"run", ExamplePath("basic.json"), GetParam().option, destination};
   if (GetParam().frames) args.insert(args.end(), {"--frames", std::to_string(GetParam().frames)});
+  if (*GetParam().linkTo) fs::create_symlink(GetParam().linkTo, destination);
   int pipeEnds[2] = {-1, -1};
   if (GetParam().closedPipe) {
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
@@ -580,7 +597,11 @@ TEST_P(PlayerDiskFull, NamesTheFileAndTheReason) {
   // With pictures, the last frame's alone: basic.json runs 80 frames.
   const std::string file = std::string(GetParam().option) == "--out" ? destination + "/frame_000079.png" : destination;
   EXPECT_EQ(result.err, "hyplay: " + file + ": cannot write (" + GetParam().reason + ")\n");
-  EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
+  if (*GetParam().linkTo) {
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{fs::path(destination).filename()});
+  } else {
+    EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
+  }
 }
 
 // hyplay graph writes through the same path: a closed pipe or a full disk is exit 2 with the reason.

@@ -10,6 +10,7 @@
 #include "player/output/GifSchedule.h"
 #include "player/output/Image.h"
 #include "tests/player_support.h"
+#include "tests/video_probe.h"
 
 namespace {
 
@@ -99,6 +100,75 @@ TEST(PlayerPictures, GifFramesKeepTheColoursOfThePngFrames) {
       EXPECT_NEAR(got[c], want[c], 3.0) << "frame " << shown[i] << ", channel "
                                         << "RGB"[c];
   }
+}
+
+// The mean colour of each quarter of a picture: a picture turned over or
+// with its channels swapped differs from the original in them.
+std::array<Mean, 4> QuarterColours(const RgbaImage& image) {
+  std::array<Mean, 4> quarters{};
+  std::array<int, 4> counts{};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t q = (y < image.height / 2 ? 0 : 2) + (x < image.width / 2 ? 0 : 1);
+      for (std::size_t c = 0; c < 3; ++c) quarters[q][c] += image.At(x, y)[c];
+      ++counts[q];
+    }
+  for (std::size_t q = 0; q < 4; ++q)
+    for (double& c : quarters[q]) c /= counts[q];
+  return quarters;
+}
+
+// A video's frame, decoded by FFmpeg, looks like the PNG of the same frame:
+// its colours through the 4:2:0 conversion and the encoder (fx.json's tints
+// from frame 0 and the blue blended over from frame 50), the right way up.
+TEST(PlayerPictures, VideoFramesLookLikeThePngFrames) {
+  if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  for (const std::string video : {"run.mp4", "run.webm"}) {
+    SCOPED_TRACE(video);
+    TempDir dir;
+    const std::string out = dir / "frames";
+    const HyplayResult result = RunHyplay({"run", ExamplePath("fx.json"), "--frames", "51", "--out", out, "--png-every",
+                                           "50", "--video", dir / video, "--video-quality", "80"},
+                                          dir, true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const int frame : {0, 50}) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame_%06d.png", frame);
+      const std::string decoded = dir / ("decoded" + std::to_string(frame) + ".png");
+      const std::string command = "ffmpeg -v error -i '" + (dir / video) + "' -vf 'select=eq(n\\," +
+                                  std::to_string(frame) + ")' -vsync 0 -frames:v 1 -y '" + decoded + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      const std::array<Mean, 4> want = QuarterColours(ReadPng(out + name)), got = QuarterColours(ReadPng(decoded));
+      for (std::size_t q = 0; q < 4; ++q)
+        for (std::size_t c = 0; c < 3; ++c)
+          EXPECT_NEAR(got[q][c], want[q][c], 4.0) << "frame " << frame << ", quarter " << q << ", channel "
+                                                  << "RGB"[c];
+    }
+  }
+}
+
+// An MP4 of odd sides is a pixel wider and taller (H.264's 4:2:0 pictures
+// have even sides): the added column and row repeat the picture's edge.
+TEST(PlayerPictures, AnOddSidedMp4RepeatsItsEdge) {
+  if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  TempDir dir;
+  const HyplayResult result = RunHyplay(
+      {"run", ExamplePath("fx.json"), "--frames", "3", "--size", "161x91", "--video", dir / "run.mp4"}, dir, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string decoded = dir / "decoded.png";
+  ASSERT_EQ(std::system(("ffmpeg -v error -i '" + (dir / "run.mp4") + "' -frames:v 1 -y '" + decoded + "'").c_str()),
+            0);
+  const RgbaImage picture = ReadPng(decoded);
+  ASSERT_EQ(picture.width, 162);
+  ASSERT_EQ(picture.height, 92);
+  // The mean difference of the added column from the one before it, and of the added row from the one above.
+  double column = 0.0, row = 0.0;
+  for (int y = 0; y < 91; ++y)
+    for (int c = 0; c < 3; ++c) column += std::abs(picture.At(161, y)[c] - picture.At(160, y)[c]) / (91.0 * 3.0);
+  for (int x = 0; x < 161; ++x)
+    for (int c = 0; c < 3; ++c) row += std::abs(picture.At(x, 91)[c] - picture.At(x, 90)[c]) / (161.0 * 3.0);
+  EXPECT_LT(column, 6.0);
+  EXPECT_LT(row, 6.0);
 }
 
 // Runs of 30 frames of fx.json, small: the GIF's frames and their delays in

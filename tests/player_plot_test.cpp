@@ -1,6 +1,7 @@
 // The SVG plot of a run, recorded from a real host scene: valid XML whatever
 // the names, axes with round ticks, a legend of the marks and the cameras, far
-// positions cut off with a note, labels apart and many cameras still a picture.
+// positions cut off with a note, labels apart and many cameras still a picture,
+// every text apart from the others and on the page, and the time panel.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "hy2/Hy2.h"
 #include "player/output/Plot.h"
+#include "player/output/TextWidth.h"
 #include "player/output/ThinnedSeries.h"
 #include "tests/player_support.h"
 #include "HyLog.h"
@@ -52,6 +54,48 @@ std::vector<Element> Texts(const std::string& svg, const std::string& cls) {
   for (Element& e : Elements(svg, "text"))
     if (e.Is("class", cls)) texts.push_back(std::move(e));
   return texts;
+}
+
+// A text's box as drawn: its width estimated from the font's advances, 0.8 em
+// above the baseline and 0.25 em below, placed by its anchor.
+struct TextBox {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+
+std::string Unescaped(std::string text) {
+  for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::string(entity).size(), c);
+  return text;
+}
+
+// No two texts of the picture overlap, and every one lies inside its viewBox.
+void ExpectTextsApartAndOnThePage(const std::string& svg) {
+  const std::vector<Element> page = Elements(svg, "svg");
+  ASSERT_EQ(page.size(), 1u);
+  std::istringstream viewBox(page[0].attributes.at("viewBox"));
+  double left = 0, top = 0, width = 0, height = 0;
+  viewBox >> left >> top >> width >> height;
+  std::vector<TextBox> boxes;
+  for (const Element& e : Elements(svg, "text")) {
+    const double size = e.attributes.count("font-size") ? e.Number("font-size") : 12.0;
+    const std::string text = Unescaped(e.text);
+    const double w = TextWidth(text, size, e.Is("font-weight", "bold"));
+    const double x = e.Number("x") - (e.Is("text-anchor", "middle") ? w / 2 : e.Is("text-anchor", "end") ? w : 0);
+    boxes.push_back({x, e.Number("y") - 0.8 * size, x + w, e.Number("y") + 0.25 * size, text});
+  }
+  ASSERT_GT(boxes.size(), 20u);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const TextBox& a = boxes[i];
+    EXPECT_TRUE(a.x0 >= left && a.y0 >= top && a.x1 <= left + width && a.y1 <= top + height)
+        << '"' << a.text << "\" reaches beyond the page: " << a.x0 << "," << a.y0 << " to " << a.x1 << "," << a.y1;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const TextBox& b = boxes[j];
+      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+          << '"' << a.text << "\" and \"" << b.text << "\" overlap";
+    }
+  }
 }
 
 // A scene of entities whose paths are given frame by frame, plotted.
@@ -243,6 +287,98 @@ TEST_F(PlayerPlot, LabelsDoNotOverlap) {
       const Box &a = boxes[i], &b = boxes[j];
       EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << "labels " << i << " and " << j;
     }
+}
+
+// The tour as the player plots it: before, the legend's last entry ran off
+// the page and nothing kept the panels' texts apart.
+TEST(PlayerPlotPage, TheToursTextsAreApartAndOnThePage) {
+  TempDir dir;
+  const HyplayResult run = RunHyplay({"run", ExamplePath("tour.json"), "--plot", dir / "tour.svg"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = ReadFile(dir / "tour.svg");
+  ExpectTextsApartAndOnThePage(svg);
+  EXPECT_NE(svg.find(">time (s)</text>"), std::string::npos);  // with its time panel
+}
+
+// Many cameras with long names, each live for a few frames, a held view, a
+// far camera's note and a long title: the page widens to its longest text and
+// the legend wraps in rows, and still no text covers another.
+TEST_F(PlayerPlot, ManyCamerasTextsAreApartAndOnThePage) {
+  std::vector<HyCamera*> cameras(30);
+  for (int i = 0; i < 30; ++i) {
+    const int column = i % 6, row = i / 6;  // in a grid of 6 a row, each walking along X
+    cameras[static_cast<std::size_t>(i)] =
+        Camera("Camera number " + std::to_string(i) + " with a very long name indeed", [column, row](int frame) {
+          return LuVector{static_cast<float>(column) + 0.01f * static_cast<float>(frame), static_cast<float>(row), 0};
+        });
+  }
+  Camera("Far", [](int) { return LuVector{3e38f, 0, 0}; });
+  HyHostRenderContext render(nullptr);
+  plot.SetViewSource(&render);
+  const int owner = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    for (auto& [entity, path] : paths) entity->SetPosition(path(frame));
+    render.SetActiveCamera(cameras[static_cast<std::size_t>(frame / 4) % cameras.size()]);
+    if (frame == 60) render.ClaimView(&owner);
+    if (frame >= 60 && frame < 70) {
+      ASSERT_TRUE(render.SetFrameView(&owner, {{1, 1, 1}, {0, 0, 1}, {0, 1, 0}, 1.0f}, *cameras[0]));
+    }
+    if (frame == 70) render.ReleaseView(&owner);
+    plot.OnFrameEnd(frame);
+  }
+  std::ostringstream svg;
+  plot.WriteSvg(svg, std::string(200, 'T') + ".json");
+  ExpectTextsApartAndOnThePage(svg.str());
+  std::vector<std::string> legend;
+  for (const Element& e : Texts(svg.str(), "legend")) legend.push_back(e.text);
+  EXPECT_NE(std::find(legend.begin(), legend.end(), "the picture's view (a blend)"), legend.end());
+  EXPECT_NE(std::find(legend.begin(), legend.end(), "a blend, under the strip of live cameras"), legend.end());
+}
+
+// Near, a target camera 4 units from its Ball, is live for 10 frames, then
+// Wide (no target, 90 degrees) for 10: the strip has a band named after each,
+// the field of view is drawn for both, the distance for Near only, at 4.
+TEST_F(PlayerPlot, TheTimePanelShowsTheLiveCameraItsFieldOfViewAndDistance) {
+  Hy3dEntity* ball = Entity("Ball", {0, 0, 4});
+  HyTargetCamera* near = scene.CreateTargetCamera("Near");
+  near->SetCameraTarget(ball);
+  HyCamera* wide = Camera("Wide", [](int) { return LuVector{0, 3, 0}; });
+  ASSERT_EQ(wide->SetFieldOfView(static_cast<float>(M_PI / 2)), HY_OK);
+  HyHostRenderContext render(nullptr);
+  plot.SetViewSource(&render);
+  plot.SetFrameTime(50);
+  for (int frame = 0; frame < 20; ++frame) {
+    render.SetActiveCamera(frame < 10 ? static_cast<HyCamera*>(near) : wide);
+    plot.OnFrameEnd(frame);
+  }
+  std::ostringstream out;
+  plot.WriteSvg(out, "scene.json");
+  const std::string svg = out.str();
+  std::vector<std::string> strip;
+  for (const Element& e : Texts(svg, "strip")) strip.push_back(e.text);
+  EXPECT_EQ(strip, (std::vector<std::string>{"Near", "Wide"}));
+  std::vector<Element> charts;
+  for (Element& r : Elements(svg, "rect"))
+    if (r.Is("fill", "#fcfcfc")) charts.push_back(r);
+  ASSERT_EQ(charts.size(), 2u);            // the field of view's, then the distance's
+  std::vector<std::vector<double>> ys(2);  // each line's heights, by chart
+  for (const Element& line : Elements(svg, "path")) {
+    std::istringstream d(line.attributes.at("d"));
+    std::vector<double> heights;
+    for (std::string point; d >> point;) d >> point, heights.push_back(std::stod(point));
+    for (std::size_t c = 0; c < 2; ++c) {
+      const double top = charts[c].Number("y"), bottom = top + charts[c].Number("height");
+      if (heights.front() >= top && heights.front() <= bottom)
+        ys[c].push_back(heights.front()), ys[c].push_back(bottom);
+    }
+  }
+  ASSERT_EQ(ys[0].size(), 2u * 2u);  // a line for each camera
+  ASSERT_EQ(ys[1].size(), 2u * 1u);  // Near's alone
+  // A chart's top is its first tick past the largest value: 4 of 5 in 80
+  // pixels (ticks every 1); Wide's 90 degrees of 100 (ticks every 50).
+  EXPECT_NEAR(ys[1][1] - ys[1][0], 80.0 * 4 / 5, 0.2);
+  EXPECT_NEAR(ys[0][1] - ys[0][2], 80.0 * 90 / 100, 0.2);
+  EXPECT_NE(svg.find(">1.0</text>"), std::string::npos);  // 20 frames of 50 ms: a second
 }
 
 // 10,000 cameras, each on a circle of its own: well past the 1,000 paths drawn

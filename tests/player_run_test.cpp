@@ -153,11 +153,46 @@ TEST_F(PlayerRun, TourCutsBetweenItsCamerasOnCue) {
   EXPECT_EQ(FiredFrames(trace, "filter", "Exit Off"), std::vector<int>{480});
   EXPECT_EQ(FiredFrames(trace, "back", "Out"), (std::vector<int>{350, 370, 390}));
   // Crane faces Tower, so three dollies of -1.5 take it 4.5 farther from
-  // sqrt(12² + 8² + 12²) away.
-  const nlohmann::json crane = ObjectAt(trace, 499, "Crane");
+  // sqrt(12² + 8² + 12²) away; then its jib swings it on until the cut, so
+  // the picture never stands still.
+  EXPECT_NE(ObjectAt(trace, 499, "Crane")["position"], ObjectAt(trace, 420, "Crane")["position"]);
+  EXPECT_EQ(FiredFrames(trace, "jib", "Out"), std::vector<int>{392 + 108});
+  const nlohmann::json crane = ObjectAt(trace, 391, "Crane");
   const double dx = crane["position"][0].get<double>(), dy = crane["position"][1].get<double>() - 1.0,
                dz = crane["position"][2].get<double>();
   EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), std::sqrt(352.0) + 4.5, 1e-3);
+}
+
+// The showcase's shot list on the engine model: an orbit, a cut to the
+// dolly on its rail, a blend to the chase camera, and the director's blend
+// to the hero camera.
+TEST_F(PlayerRun, ShowcasePlaysItsShotList) {
+  const TraceLines trace = Run("showcase.json");
+  const std::pair<int, const char*> active[] = {
+      {149, "Establish"}, {150, "Dolly"}, {299, "Dolly"}, {400, "Chase"}, {599, "Hero"}};
+  for (const auto& [frame, camera] : active) EXPECT_EQ(ActiveCameraAt(trace, frame), camera) << "frame " << frame;
+  EXPECT_EQ(FiredFrames(trace, "blend-chase", "Out"), std::vector<int>{360});  // 1.2 s after its start
+  EXPECT_EQ(FiredFrames(trace, "hero", "Went Live"), std::vector<int>{431});   // the frame after its "On"
+  // The dolly rides its rail from the left across the engine's front.
+  EXPECT_NEAR(ObjectAt(trace, 150, "Dolly")["position"][0].get<double>(), -6.5, 0.05);
+  EXPECT_GT(ObjectAt(trace, 299, "Dolly")["position"][0].get<double>(), 4.0);
+}
+
+// Every shot of the tour and the showcase moves: no stretch of a second or
+// more shows the same view (the tour's crane once held still for 108 frames).
+TEST_F(PlayerRun, TheTourAndTheShowcaseNeverStandStill) {
+  for (const char* example : {"tour.json", "showcase.json"}) {
+    SCOPED_TRACE(example);
+    nlohmann::json last;
+    int still = 0, longest = 0;
+    for (const nlohmann::json& line : Run(example)) {
+      if (!line.contains("view")) continue;
+      still = line["view"] == last ? still + 1 : 0;
+      longest = std::max(longest, still);
+      last = line["view"];
+    }
+    EXPECT_LT(longest, 50);
+  }
 }
 
 TEST_F(PlayerRun, PicturesAndPlotAppearWholeUnderTheirNames) {

@@ -13,6 +13,7 @@
 
 #include "tests/player_support.h"
 #include "tests/support/XServer.h"
+#include "tests/video_probe.h"
 
 namespace {
 
@@ -273,12 +274,12 @@ class PlayerWindowDriven : public ::testing::Test {
 };
 
 // A resized window draws into its whole new drawable: the PNGs take its size
-// and the viewport fills it, so the box stays in the middle. The GIF keeps the
-// size it started with, its later frames scaled to it.
+// and the viewport fills it, so the box stays in the middle. The GIF and the
+// video keep the size they started with, their later frames scaled to it.
 TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
-  Player player(
-      {"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif", dir / "run.gif"},
-      dir / "log", ChildEnvironment(true));
+  Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
+                 dir / "run.gif", "--video", dir / "run.webm"},
+                dir / "log", ChildEnvironment(true));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
   // Two seconds at the new size: at least one PNG (every fifth frame) after the
@@ -306,6 +307,12 @@ TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
   ASSERT_GT(gif.size(), 10u);
   EXPECT_EQ(static_cast<unsigned char>(gif[6]) | static_cast<unsigned char>(gif[7]) << 8, 320);
   EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 180);
+  if (HaveFfprobe()) {
+    const ProbedVideo video = ProbeVideo(dir / "run.webm");
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 180);
+    EXPECT_GE(video.frames, static_cast<int>(pngs.size()));
+  }
 }
 
 // With a Mouse Camera Orbit running the window holds the mouse: the first Esc
@@ -372,7 +379,8 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
     "objects": [{"name": "Cam", "class": "camera", "position": [0, 0.5, -5], "look_at": [0, 0.5, 0]},
                 {"name": "Box", "size": 2, "color": [1, 0, 0]}]})");
   Player player({"run", dir / "scene.json", "--window", "--trace", dir / "t.jsonl", "--plot", dir / "plot.svg", "--gif",
-                 dir / "run.gif", "--record", dir / "recording.json", "--out", dir / "png", "--png-every", "5"},
+                 dir / "run.gif", "--video", dir / "run.mp4", "--record", dir / "recording.json", "--out", dir / "png",
+                 "--png-every", "5"},
                 dir / "log", ChildEnvironment(true));
   const std::string window = ShellLine("timeout 30 xdotool search --sync --onlyvisible --name '^hyplay' 2>/dev/null");
   ASSERT_FALSE(window.empty()) << player.Log();
@@ -391,8 +399,16 @@ TEST_P(PlayerWindowEnd, WritesEveryOutputAndLeavesNoTemporary) {
   const std::string gif = ReadFile(dir / "run.gif");
   ASSERT_GT(gif.size(), 10u);
   EXPECT_EQ(gif.back(), ';') << "the GIF has no trailer";
-  EXPECT_EQ(dir.Entries(),
-            (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "scene.json", "t.jsonl"}));
+  // The video holds every frame run and shown. A display lost while a frame
+  // is drawn leaves that frame run (the trace and the recording have it) but
+  // never read back.
+  if (HaveFfprobe()) {
+    const int frames = ProbeVideo(dir / "run.mp4").frames, run = recorded["frames"].get<int>();
+    if (how == "xkill" || how == "server") EXPECT_TRUE(frames == run || frames == run - 1) << frames << " of " << run;
+    else EXPECT_EQ(frames, run);
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"log", "plot.svg", "png", "recording.json", "run.gif", "run.mp4",
+                                                     "scene.json", "t.jsonl"}));
   ASSERT_FALSE(std::filesystem::is_empty(dir / "png"));
   for (const auto& entry : std::filesystem::directory_iterator(dir / "png"))
     EXPECT_EQ(entry.path().filename().string().rfind("frame_", 0), 0u) << entry.path();

@@ -117,6 +117,7 @@ TEST_F(BlockFacts, TheModulesDeclareWhatThePlayerNeedsToKnow) {
       {"Vertigo", 0, "Loop Out"},
       {"Camera Orbit", 0, "Out"},
       {"Camera Collision", HYFACT_RUNS_AFTER_CAMERA_MOVES, ""},
+      {"Compose", HYFACT_COMPOSES_SCREEN, ""},
   };
   // A target camera sits where every block of both modules may.
   HyBeObject* owner = host.Scene().CreateTargetCamera("Cam");

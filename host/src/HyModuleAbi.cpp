@@ -1,8 +1,10 @@
 #include "HyModuleAbi.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <gelf.h>
 #include <unistd.h>
+#endif
 
 #include <string_view>
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr std::string_view kHostName = "libhy2.so";
 
+#ifndef __EMSCRIPTEN__
 // Closes what libelf and open(2) handed out, on every path.
 struct ElfFile {
   int fd = -1;
@@ -28,6 +31,7 @@ struct ElfFile {
   ElfFile(const ElfFile&) = delete;
   ElfFile& operator=(const ElfFile&) = delete;
 };
+#endif
 
 bool IsHostName(std::string_view name) { return name.substr(0, kHostName.size()) == kHostName; }
 
@@ -39,6 +43,10 @@ std::string_view VersionOf(std::string_view soname) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// A side module names no host library: the page's main module is the host.
+std::optional<std::string> HyNeededHostSoname(const std::string&) { return std::nullopt; }
+#else
 std::optional<std::string> HyNeededHostSoname(const std::string& path) {
   ElfFile file(path);
   if (!file.elf || elf_kind(file.elf) != ELF_K_ELF) return std::nullopt;
@@ -58,6 +66,7 @@ std::optional<std::string> HyNeededHostSoname(const std::string& path) {
   }
   return std::nullopt;
 }
+#endif
 
 std::string HyHostMismatch(const std::string& neededSoname) {
   if (neededSoname == HY2_SONAME) return {};

@@ -1,5 +1,32 @@
 #include "HyModuleImage.h"
 
+#ifdef __EMSCRIPTEN__
+// The web build's modules are WebAssembly side modules: the file starts with
+// the WebAssembly header and, as its first section, the dynamic-linking
+// section ("dylink" or "dylink.0") the host's linker reads.
+#include <fstream>
+
+std::string HyModuleImageProblem(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char head[32] = {};
+  file.read(head, sizeof head);
+  const std::string text(head, static_cast<std::size_t>(file.gcount()));
+  // Not there, or not WebAssembly at all: dlopen's own message names it.
+  if (text.size() < 4 || text.compare(0, 4, std::string("\0asm", 4)) != 0) return {};
+  if (text.size() < 8)
+    return "the file is cut short (" + std::to_string(text.size()) + " bytes): its header is incomplete";
+  if (text.compare(4, 4, std::string("\1\0\0\0", 4)) != 0) return "it is WebAssembly of another version";
+  // Section 0 (custom), its size as one LEB128 byte or more, then its name's length and name.
+  std::size_t at = 9;
+  if (text.size() < 10 || text[8] != 0) return "it is not a side module (no dynamic-linking section)";
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0x80)) ++at;
+  ++at;  // past the size's last byte
+  const std::size_t nameLength = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+  const std::string name = at + 1 < text.size() ? text.substr(at + 1, nameLength) : std::string();
+  if (name != "dylink" && name != "dylink.0") return "it is not a side module (no dynamic-linking section)";
+  return {};
+}
+#else
 #include <fcntl.h>
 #include <gelf.h>
 #include <sys/stat.h>
@@ -82,3 +109,4 @@ std::string HyModuleImageProblem(const std::string& path) {
   }
   return {};
 }
+#endif

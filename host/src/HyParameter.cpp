@@ -9,6 +9,7 @@
 
 #include "hy2/HyObjects.h"
 #include "HyModuleText.h"
+#include "HyCharConv.h"
 #include "HyKeys.h"
 #include "HyText.h"
 
@@ -28,7 +29,7 @@ bool ParseNumber(std::string_view text, T& out) {
   text = Trim(text);
   if (text.empty()) return false;
   if (text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  const auto [end, ec] = hy::from_chars(text.data(), text.data() + text.size(), out);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
   return true;
@@ -56,7 +57,7 @@ bool ParseFloats(std::string_view text, float* out, std::size_t count) {
 
 std::string FloatText(float value) {
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto [end, ec] = hy::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -65,7 +66,7 @@ std::string FloatText(float value) {
 std::string ScaledText(double value) {
   if (std::abs(value) <= std::numeric_limits<float>::max()) return FloatText(static_cast<float>(value));
   char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto [end, ec] = hy::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 

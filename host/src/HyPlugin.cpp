@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "HyModuleAbi.h"
@@ -17,7 +18,15 @@
 
 namespace {
 
+// The web build's modules are WebAssembly side modules in the page's file system.
+#ifdef __EMSCRIPTEN__
+constexpr char kCameraModule[] = "cameras.wasm";
+constexpr char kModuleSuffix[] = ".wasm";
+constexpr char kWebModuleDirectory[] = "/modules";
+#else
 constexpr char kCameraModule[] = "cameras.so";
+constexpr char kModuleSuffix[] = ".so";
+#endif
 
 // Runs a call the loader makes into the module (an export, its init or exit
 // function); why says which call threw, and what.
@@ -139,6 +148,10 @@ void HyPlugin::Unload() {
 }
 
 std::string HyModuleDirectory() {
+#ifdef __EMSCRIPTEN__
+  // The page writes the modules it fetched there.
+  return kWebModuleDirectory;
+#else
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return ".";
@@ -150,6 +163,7 @@ std::string HyModuleDirectory() {
   std::error_code ec;
   const bool built = std::filesystem::exists(directory / kCameraModule, ec);
   return !built && std::filesystem::exists(installed / kCameraModule, ec) ? installed.string() : directory.string();
+#endif
 }
 
 std::string HyDefaultPluginPath() { return HyModuleDirectory() + "/" + kCameraModule; }
@@ -160,7 +174,8 @@ std::vector<std::string> HyDefaultPluginPaths() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
     const std::string name = entry.path().filename().string();
-    const bool module = name.size() > 3 && name.ends_with(".so") && !name.starts_with("lib");
+    const bool module =
+        name.size() > std::strlen(kModuleSuffix) && name.ends_with(kModuleSuffix) && !name.starts_with("lib");
     if (module && name != kCameraModule && entry.is_regular_file(ec)) others.push_back(entry.path().string());
   }
   std::sort(others.begin(), others.end());

@@ -1,6 +1,10 @@
 #include "player/output/Plot.h"
 #include "HyEntityHost.h"
 
+#include "player/output/TextWidth.h"
+#include "HyBehaviorHost.h"
+#include "HyPrototypeHost.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +20,14 @@ constexpr double kRight = 24.0;
 constexpr double kTop = 104.0;   // title, notes and the panel's heading
 constexpr double kBelow = 52.0;  // the right axis' numbers and name
 constexpr double kLegendRow = 20.0;
-constexpr double kCharWidth = 7.0;  // about the width of a character of the 12-pixel font
+constexpr double kFont = 12.0;  // the picture's text, but for the title
 constexpr double kPageWidth = kLeft + 2 * kPanel + kGap + kRight;
+// The time panel, under the views: the strip of live cameras, then two charts.
+constexpr double kTimeWidth = 2 * kPanel + kGap;
+constexpr double kStrip = 14.0, kStripHeight = 24.0;  // from the panel's top
+constexpr double kCharts[2] = {72.0, 184.0};
+constexpr double kChartHeight = 80.0;
+constexpr double kTimePanelHeight = 310.0;
 // Page coordinates stay within this: anything farther is off the page (and clipped) anyway.
 constexpr double kFarPixels = 1e5;
 
@@ -77,6 +87,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code) {
 struct Shown {
   std::string xml;
   std::size_t chars = 0;
+  double width = 0;  // drawn at kFont, estimated
 };
 
 // Makes any text safe for SVG and for a terminal showing the file: control
@@ -85,10 +96,12 @@ struct Shown {
 // longer than maxChars is cut short with an ellipsis.
 Shown Display(std::string_view text, std::size_t maxChars = std::string_view::npos) {
   Shown shown;
+  std::string plain;  // the characters as drawn, for the width
   char escape[16];
   for (std::size_t i = 0; i < text.size();) {
     if (shown.chars >= maxChars) {
       shown.xml += "\u2026";
+      plain += "\u2026";
       ++shown.chars;
       break;
     }
@@ -112,7 +125,9 @@ Shown Display(std::string_view text, std::size_t maxChars = std::string_view::np
     else if (code == '"') piece = "&quot;";
     shown.xml += piece;
     shown.chars += piece[0] == '&' ? 1 : (piece[0] == '\\' ? piece.size() : 1);
+    plain += piece[0] == '&' ? text.substr(i - 1, 1) : piece;
   }
+  shown.width = TextWidth(plain, kFont);
   return shown;
 }
 
@@ -219,11 +234,10 @@ class LabelPlacer {
  public:
   explicit LabelPlacer(const Frame& f) : panel_{f.left + 2, f.top + 2, f.left + kPanel - 2, f.top + kPanel - 2} {}
 
-  // The baseline start of a text of chars characters near (x, y): the first
-  // of six places around the point that is clear; false when none is.
-  bool Place(double x, double y, std::size_t chars, double& tx, double& ty) {
+  // The baseline start of a text w pixels wide near (x, y): the first of six
+  // places around the point that is clear; false when none is.
+  bool Place(double x, double y, double w, double& tx, double& ty) {
     if (placed_.size() >= kLabels) return false;
-    const double w = static_cast<double>(chars) * kCharWidth;
     const double places[][2] = {{x + 7, y - 7},      {x + 7, y + 16},     {x - 7 - w, y - 7},
                                 {x - 7 - w, y + 16}, {x - w / 2, y - 12}, {x - w / 2, y + 22}};
     for (const auto& p : places) {
@@ -268,47 +282,56 @@ void WriteAxes(std::ostream& out, const Frame& f, const View& view) {
         << TickText(k * step, step) << "</text>\n";
   }
   out << "<text x=\"" << Num(f.left + kPanel / 2) << "\" y=\"" << Num(bottom + 36) << "\" text-anchor=\"middle\">"
-      << view.rightName << "</text><text x=\"" << Num(f.left - 48) << "\" y=\"" << Num(f.top + kPanel / 2)
+      << view.rightName << "</text><text x=\"" << Num(f.left - 56) << "\" y=\"" << Num(f.top + kPanel / 2)
       << "\" text-anchor=\"middle\">" << view.upName << "</text>\n";
 }
 
-// The legend's first row: what each mark means, with a sample of it.
-void WriteMarksKey(std::ostream& out, double y, bool view) {
-  double x = kLeft;
+// The legend's samples of the marks, each drawn in 22 pixels from x beside a
+// text whose baseline is at y.
+enum class Mark { kStart, kEnd, kAim, kTargeted, kEntity, kEntityPath, kView, kBlend, kSwatch, kNone };
+
+std::string MarkSvg(Mark mark, double x, double y, const std::string& colour) {
   const std::string mid = Num(y - 4);
-  const auto key = [&](const std::string& mark, std::string_view text) {
-    out << mark << "<text x=\"" << Num(x + 22) << "\" y=\"" << Num(y) << "\" class=\"legend\">" << text << "</text>\n";
-    x += 34 + kCharWidth * static_cast<double>(text.size());
-  };
-  key("<circle cx=\"" + Num(x + 8) + "\" cy=\"" + mid + "\" r=\"3\" fill=\"none\" stroke=\"#555555\"/>", "start");
-  key("<line x1=\"" + Num(x + 4) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
-          "\" stroke=\"#555555\" stroke-width=\"2.5\"/><circle cx=\"" + Num(x + 4) + "\" cy=\"" + mid +
-          "\" r=\"4\" fill=\"#555555\"/>",
-      "end, with the final aim");
-  key("<line x1=\"" + Num(x + 2) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 16) + "\" y2=\"" + mid +
-          "\" stroke=\"#555555\" stroke-opacity=\"0.5\"/>",
-      "aim along the path");
-  key("<circle cx=\"" + Num(x + 9) + "\" cy=\"" + mid +
-          "\" r=\"7\" fill=\"none\" stroke=\"#000000\" stroke-dasharray=\"2 2\"/>",
-      "a target camera's target");
-  key("<rect x=\"" + Num(x + 3) + "\" y=\"" + Num(y - 10) +
-          "\" width=\"12\" height=\"12\" fill=\"#bbbbbb\" stroke=\"#333333\"/>",
-      "entity, at its end");
-  key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
-          "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>",
-      "entity's path");
-  if (view)
-    key("<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
-            "\" stroke=\"#000000\" stroke-width=\"1.5\" stroke-dasharray=\"1 3\"/>",
-        "the picture's view (a blend)");
+  switch (mark) {
+    case Mark::kStart:
+      return "<circle cx=\"" + Num(x + 8) + "\" cy=\"" + mid + "\" r=\"3\" fill=\"none\" stroke=\"#555555\"/>";
+    case Mark::kEnd:
+      return "<line x1=\"" + Num(x + 4) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+             "\" stroke=\"#555555\" stroke-width=\"2.5\"/><circle cx=\"" + Num(x + 4) + "\" cy=\"" + mid +
+             "\" r=\"4\" fill=\"#555555\"/>";
+    case Mark::kAim:
+      return "<line x1=\"" + Num(x + 2) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 16) + "\" y2=\"" + mid +
+             "\" stroke=\"#555555\" stroke-opacity=\"0.5\"/>";
+    case Mark::kTargeted:
+      return "<circle cx=\"" + Num(x + 9) + "\" cy=\"" + mid +
+             "\" r=\"7\" fill=\"none\" stroke=\"#000000\" stroke-dasharray=\"2 2\"/>";
+    case Mark::kEntity:
+      return "<rect x=\"" + Num(x + 3) + "\" y=\"" + Num(y - 10) +
+             "\" width=\"12\" height=\"12\" fill=\"#bbbbbb\" stroke=\"#333333\"/>";
+    case Mark::kEntityPath:
+      return "<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+             "\" stroke=\"#555555\" stroke-dasharray=\"4 3\"/>";
+    case Mark::kView:
+      return "<line x1=\"" + Num(x) + "\" y1=\"" + mid + "\" x2=\"" + Num(x + 18) + "\" y2=\"" + mid +
+             "\" stroke=\"#000000\" stroke-width=\"1.5\" stroke-dasharray=\"1 3\"/>";
+    case Mark::kBlend:
+      return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y - 6) + "\" width=\"18\" height=\"4\" fill=\"#333333\"/>";
+    case Mark::kSwatch:
+      return "<rect x=\"" + Num(x + 3) + "\" y=\"" + Num(y - 9) + "\" width=\"12\" height=\"10\" fill=\"" + colour +
+             "\"/>";
+    case Mark::kNone: break;
+  }
+  return "";
 }
 
 // --- The picture's plan: what is drawn, where, and the notes and legend ---
 
-// A legend entry: a swatch (none for the "and N more" line) and its text.
+// A legend entry: its mark's sample and its text, and where the layout put it.
 struct LegendEntry {
-  std::string swatch, text;
-  std::size_t chars;
+  Mark mark;
+  std::string colour, text;
+  double width = 0;  // the text's
+  double x = 0, y = 0;
 };
 
 struct Picture {
@@ -320,9 +343,9 @@ struct Picture {
   std::size_t aimMarks = kAimMarks;
   Range ranges[2][2];  // per view: right, up
   std::vector<std::string> notes;
-  std::vector<LegendEntry> legendCameras;
-  int cameraRows = 0;
-  double top = kTop, legendTop = 0, height = 0;
+  std::vector<LegendEntry> legend;
+  bool timePanel = false;
+  double width = kPageWidth, top = kTop, timeTop = 0, legendTop = 0, height = 0;
 };
 
 const View kViews[2] = {{"top-view", "Top view", &LuVector::x, &LuVector::z, "X", "Z"},
@@ -407,39 +430,66 @@ void WriteNotes(const std::vector<PlotTrack>& tracks, Picture& p) {
                       " points, with its end and final aim only");
 }
 
-// The legend's camera rows (the marks' row comes first), wrapped, and so the page's height.
-void PlanLegend(const std::vector<PlotTrack>& tracks, Picture& p) {
+std::string Subtitle(int frames) {
+  return std::to_string(frames) +
+         " frames; camera paths with their aim, targets ringed, entities as boxes; world units";
+}
+
+// Wide enough for the heading's texts, at least the two views wide.
+double PageWidth(const std::string& title, int frames, const Picture& p) {
+  double widest = Display(title).width * 16.0 / kFont * 1.12;
+  widest = std::max(widest, TextWidth(Subtitle(frames), kFont));
+  for (const std::string& note : p.notes) widest = std::max(widest, TextWidth(note, kFont));
+  return std::max(kPageWidth, std::ceil(kLeft + widest + kRight));
+}
+
+// The legend's entries, laid out in rows that fit the page: the marks first,
+// then (on a row of their own) the cameras; and so the page's height.
+void PlanLegend(const std::vector<PlotTrack>& tracks, bool viewPath, bool blends, Picture& p) {
+  const std::pair<Mark, const char*> marks[] = {{Mark::kStart, "start"},
+                                                {Mark::kEnd, "end, with the final aim"},
+                                                {Mark::kAim, "aim along the path"},
+                                                {Mark::kTargeted, "a target camera's target"},
+                                                {Mark::kEntity, "entity, at its end"},
+                                                {Mark::kEntityPath, "entity's path"},
+                                                {Mark::kView, "the picture's view (a blend)"},
+                                                {Mark::kBlend, "a blend, under the strip of live cameras"}};
+  for (const auto& [mark, text] : marks)
+    if ((mark != Mark::kView || viewPath) && (mark != Mark::kBlend || blends))
+      p.legend.push_back({mark, "", text, TextWidth(text, kFont)});
+  const std::size_t firstCamera = p.legend.size();
   for (std::size_t k = 0; k < std::min(p.cameras.size(), kLegendCameras); ++k) {
     const Shown name = Display(tracks[p.cameras[k]].entity->GetName(), kLabelChars);
-    p.legendCameras.push_back({p.colours[p.cameras[k]], name.xml, name.chars});
+    p.legend.push_back({Mark::kSwatch, p.colours[p.cameras[k]], name.xml, name.width});
   }
   if (p.cameras.size() > kLegendCameras) {
     const std::string more = "and " + std::to_string(p.cameras.size() - kLegendCameras) + " more cameras";
-    p.legendCameras.push_back({"", more, more.size()});
-  }
-  p.cameraRows = p.legendCameras.empty() ? 0 : 1;
-  double x = kLeft;
-  for (const LegendEntry& e : p.legendCameras) {
-    const double w = 26 + kCharWidth * static_cast<double>(e.chars);
-    if (x + w > kPageWidth - kRight && x > kLeft) ++p.cameraRows, x = kLeft;
-    x += w;
+    p.legend.push_back({Mark::kNone, "", more, TextWidth(more, kFont)});
   }
   p.top = kTop + 16.0 * static_cast<double>(p.notes.size());
-  p.legendTop = p.top + kPanel + kBelow;
-  p.height = p.legendTop + kLegendRow * (1 + p.cameraRows) + 8;
+  p.timeTop = p.top + kPanel + kBelow;
+  p.legendTop = p.timeTop + (p.timePanel ? kTimePanelHeight : 0.0);
+  double x = kLeft, y = p.legendTop + 14;
+  for (std::size_t k = 0; k < p.legend.size(); ++k) {
+    LegendEntry& e = p.legend[k];
+    const double w = 22 + e.width + 16;
+    if (x > kLeft && (k == firstCamera || x + w > p.width - kRight)) x = kLeft, y += kLegendRow;
+    e.x = x, e.y = y;
+    x += w;
+  }
+  p.height = y + 14;
 }
 
 // --- Writing it ---
 
 void WriteHeading(std::ostream& out, const std::string& title, int frames, const Picture& p) {
-  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(kPageWidth) << "\" height=\"" << Num(p.height)
-      << "\" viewBox=\"0 0 " << Num(kPageWidth) << " " << Num(p.height)
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Num(p.width) << "\" height=\"" << Num(p.height)
+      << "\" viewBox=\"0 0 " << Num(p.width) << " " << Num(p.height)
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   out << "<text x=\"" << Num(kLeft) << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">" << Display(title).xml
       << "</text>\n";
-  out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << frames
-      << " frames; camera paths with their aim, targets ringed, entities as boxes; world units</text>\n";
+  out << "<text x=\"" << Num(kLeft) << "\" y=\"42\" fill=\"#555555\">" << Subtitle(frames) << "</text>\n";
   for (std::size_t k = 0; k < p.notes.size(); ++k)
     out << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(60 + 16.0 * static_cast<double>(k))
         << "\" class=\"note\" fill=\"#a03000\">" << p.notes[k] << "</text>\n";
@@ -474,7 +524,7 @@ class PanelWriter {
            << " stroke-dasharray=\"2 2\"/>\n";
     const Shown name = Display(t.entity->GetName(), kLabelChars);
     double tx = 0, ty = 0;
-    if (labels_.Place(f_.X(last.*view_.right), f_.Y(last.*view_.up), name.chars, tx, ty))
+    if (labels_.Place(f_.X(last.*view_.right), f_.Y(last.*view_.up), name.width, tx, ty))
       names_ += "<text x=\"" + Num(tx) + "\" y=\"" + Num(ty) + "\" class=\"label\" fill=\"#222222\">" + name.xml +
                 "</text>\n";
   }
@@ -576,35 +626,174 @@ void WritePanelFrame(std::ostream& out, const Frame& f, const View& view) {
   WriteAxes(out, f, view);
 }
 
-// The legend: what the marks mean, then one swatch per camera.
-void WriteLegend(std::ostream& out, const Picture& p, bool view) {
-  WriteMarksKey(out, p.legendTop + 14, view);
-  double x = kLeft, y = p.legendTop + 14 + kLegendRow;
-  for (const LegendEntry& e : p.legendCameras) {
-    const double w = 26 + kCharWidth * static_cast<double>(e.chars);
-    if (x + w > kPageWidth - kRight && x > kLeft) x = kLeft, y += kLegendRow;
-    if (!e.swatch.empty())
-      out << "<rect x=\"" << Num(x) << "\" y=\"" << Num(y - 9) << "\" width=\"12\" height=\"10\" fill=\"" << e.swatch
-          << "\"/>";
-    out << "<text x=\"" << Num(e.swatch.empty() ? x + 6 : x + 16) << "\" y=\"" << Num(y) << "\" class=\"legend\">"
-        << e.text << "</text>\n";
-    x += w;
+// The time panel: which camera was live frame by frame, as a strip of bands
+// named where the name fits, with the blends marked under it; then the field
+// of view and the distance from the picture's place to the live camera's
+// target (a target camera's, or what its Follow, Smooth Look At, Compose or
+// Frame Entity aims at; none, no line) against the scene time.
+class TimePanelWriter {
+ public:
+  TimePanelWriter(std::ostream& out, const Picture& p, const std::vector<PlotTrack>& tracks,
+                  const ThinnedSeries<PlotMoment>& moments, int frames, double frameTimeMs)
+      : out_(out), p_(p), tracks_(tracks), top_(p.timeTop) {
+    const std::vector<PlotMoment>& kept = moments.Kept();
+    for (std::size_t k = 0; k < kept.size(); ++k) samples_.push_back({static_cast<int>(k * moments.Stride()), kept[k]});
+    if (samples_.back().frame != frames - 1) samples_.push_back({frames - 1, moments.Last()});
+    seconds_ = std::max(1e-3, frames * frameTimeMs / 1000.0);
+    secondsAFrame_ = frameTimeMs / 1000.0;
   }
+
+  void Write() {
+    out_ << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(top_ + 4)
+         << "\" font-weight=\"bold\">Over time: the live camera, its field of view and its distance to its "
+            "target</text>\n";
+    Strip();
+    Chart(0, "field of view (degrees)", &PlotMoment::fovDegrees);
+    Chart(1, "distance from the picture to the live camera's target (world units)", &PlotMoment::distance);
+    TimeAxis();
+  }
+
+ private:
+  struct Sample {
+    int frame;
+    PlotMoment moment;
+  };
+
+  double X(double frame) const { return kLeft + frame * secondsAFrame_ / seconds_ * kTimeWidth; }
+  // Where sample k's time ends: the next sample's start, or the run's end.
+  double End(std::size_t k) const { return k + 1 < samples_.size() ? X(samples_[k + 1].frame) : kLeft + kTimeWidth; }
+  std::string Colour(int live) const { return live < 0 ? "#dddddd" : p_.colours[static_cast<std::size_t>(live)]; }
+
+  void Strip() {
+    const double y = top_ + kStrip;
+    for (std::size_t k = 0; k < samples_.size();) {
+      std::size_t run = k;
+      while (run + 1 < samples_.size() && samples_[run + 1].moment.live == samples_[k].moment.live) ++run;
+      const double x0 = X(samples_[k].frame), x1 = End(run);
+      const int live = samples_[k].moment.live;
+      out_ << "<rect x=\"" << Num(x0) << "\" y=\"" << Num(y) << "\" width=\"" << Num(std::max(0.5, x1 - x0))
+           << "\" height=\"" << Num(kStripHeight) << "\" fill=\"" << Colour(live) << "\"/>\n";
+      if (live >= 0) {
+        const Shown name = Display(tracks_[static_cast<std::size_t>(live)].entity->GetName(), kLabelChars);
+        if (name.width + 8 <= x1 - x0)
+          out_ << "<text x=\"" << Num((x0 + x1) / 2) << "\" y=\"" << Num(y + kStripHeight / 2 + 4)
+               << "\" class=\"strip\" text-anchor=\"middle\" fill=\"#ffffff\">" << name.xml << "</text>\n";
+      }
+      k = run + 1;
+    }
+    for (std::size_t k = 0; k < samples_.size(); ++k)
+      if (samples_[k].moment.blend)
+        out_ << "<rect x=\"" << Num(X(samples_[k].frame)) << "\" y=\"" << Num(y + kStripHeight + 2) << "\" width=\""
+             << Num(std::max(0.5, End(k) - X(samples_[k].frame))) << "\" height=\"4\" fill=\"#333333\"/>\n";
+  }
+
+  void Chart(int c, const char* name, float PlotMoment::*value) {
+    const double top = top_ + kCharts[c], bottom = top + kChartHeight;
+    // Up to the first tick at or above a twentieth over the largest value, so the top line is numbered.
+    double most = 1.0;
+    for (const Sample& s : samples_)
+      if (std::isfinite(s.moment.*value)) most = std::max(most, static_cast<double>(s.moment.*value));
+    most = std::min(most, kFarPixels);
+    const double step = TickStep(most * 2);
+    const double hi = step * std::ceil(most * 1.05 / step);
+    const auto y = [&](double v) { return bottom - std::clamp(v / hi, 0.0, 1.0) * kChartHeight; };
+    out_ << "<text x=\"" << Num(kLeft) << "\" y=\"" << Num(top - 8) << "\">" << name << "</text>\n";
+    out_ << "<rect x=\"" << Num(kLeft) << "\" y=\"" << Num(top) << "\" width=\"" << Num(kTimeWidth) << "\" height=\""
+         << Num(kChartHeight) << "\" fill=\"#fcfcfc\" stroke=\"#cccccc\"/>\n";
+    for (const double k : Ticks(0, hi, step))
+      out_ << "<line x1=\"" << Num(kLeft - 5) << "\" y1=\"" << Num(y(k * step)) << "\" x2=\"" << Num(kLeft + kTimeWidth)
+           << "\" y2=\"" << Num(y(k * step)) << "\" stroke=\"#eeeeee\"/><text x=\"" << Num(kLeft - 8) << "\" y=\""
+           << Num(y(k * step) + 4) << "\" class=\"time-tick\" text-anchor=\"end\" fill=\"#555555\">"
+           << TickText(k * step, step) << "</text>\n";
+    // One line a run of frames with the same live camera, in its colour; none where there is no value.
+    bool any = false;
+    for (std::size_t k = 0; k < samples_.size();) {
+      if (!std::isfinite(samples_[k].moment.*value)) {
+        ++k;
+        continue;
+      }
+      std::size_t run = k;
+      while (run + 1 < samples_.size() && samples_[run + 1].moment.live == samples_[k].moment.live &&
+             std::isfinite(samples_[run + 1].moment.*value))
+        ++run;
+      out_ << "<path fill=\"none\" stroke=\"" << Colour(samples_[k].moment.live) << "\" stroke-width=\"1.5\" d=\"";
+      for (std::size_t i = k; i <= run; ++i)
+        out_ << (i == k ? "M" : " L") << Num(X(samples_[i].frame)) << " " << Num(y(samples_[i].moment.*value));
+      out_ << " L" << Num(End(run)) << " " << Num(y(samples_[run].moment.*value)) << "\"/>\n";
+      any = true;
+      k = run + 1;
+    }
+    if (!any)
+      out_ << "<text x=\"" << Num(kLeft + kTimeWidth / 2) << "\" y=\"" << Num(top + kChartHeight / 2 + 4)
+           << "\" class=\"time-note\" text-anchor=\"middle\" fill=\"#777777\">no live camera had a target</text>\n";
+  }
+
+  void TimeAxis() {
+    const double bottom = top_ + kCharts[1] + kChartHeight;
+    const double step = TickStep(seconds_);
+    for (const double k : Ticks(0, seconds_, step))
+      out_ << "<line x1=\"" << Num(X(k * step / secondsAFrame_)) << "\" y1=\"" << Num(bottom) << "\" x2=\""
+           << Num(X(k * step / secondsAFrame_)) << "\" y2=\"" << Num(bottom + 5) << "\" stroke=\"#bbbbbb\"/><text x=\""
+           << Num(X(k * step / secondsAFrame_)) << "\" y=\"" << Num(bottom + 18)
+           << "\" class=\"time-tick\" text-anchor=\"middle\" fill=\"#555555\">" << TickText(k * step, step)
+           << "</text>\n";
+    out_ << "<text x=\"" << Num(kLeft + kTimeWidth / 2) << "\" y=\"" << Num(bottom + 34)
+         << "\" text-anchor=\"middle\">time (s)</text>\n";
+  }
+
+  std::ostream& out_;
+  const Picture& p_;
+  const std::vector<PlotTrack>& tracks_;
+  double top_;
+  std::vector<Sample> samples_;
+  double seconds_ = 1, secondsAFrame_ = 0.02;
+};
+
+// The legend: what the marks mean, then one swatch per camera.
+void WriteLegend(std::ostream& out, const Picture& p) {
+  for (const LegendEntry& e : p.legend)
+    out << MarkSvg(e.mark, e.x, e.y, e.colour) << "<text x=\"" << Num(e.mark == Mark::kNone ? e.x + 6 : e.x + 22)
+        << "\" y=\"" << Num(e.y) << "\" class=\"legend\">" << e.text << "</text>\n";
 }
 
 }  // namespace
 
+void PlotRecorder::OnBlockCall(int, const HyBehavior& behavior, int) {
+  HyBeObject* owner = behavior.GetTarget();
+  if (!owner || !HyIsChildClassOf(owner, HYCID_CAMERA)) return;
+  auto [found, added] = aimParameter_.try_emplace(&behavior, -1);
+  const auto& declared = HyPrototypeHost::InParameters(HyBehaviorHost::Prototype(behavior));
+  if (added)
+    for (std::size_t i = 0; i < declared.size() && found->second < 0; ++i)
+      for (const char* name : {"Target", "Entity", "Group", "Focal Point", "Target Position"})
+        if (declared[i].name == name) found->second = static_cast<int>(i);
+  if (found->second < 0) return;
+  const auto camera = static_cast<const Hy3dEntity*>(owner);
+  if (declared[static_cast<std::size_t>(found->second)].type == HYP_VECTOR) {
+    if (LuVector point; behavior.GetInputParameterValue(found->second, &point) == HY_OK)
+      aims_[camera] = {nullptr, point};
+  } else if (HyBeObject* target = behavior.GetInputParameterObject(found->second);
+             target && HyIsChildClassOf(target, HYCID_3DENTITY)) {
+    aims_[camera] = {static_cast<const Hy3dEntity*>(target), {}};
+  }
+}
+
 void PlotRecorder::OnFrameEnd(int) {
   ++frames_;
-  if (HyViewPose view; render_ && render_->GetView(&view)) {
+  HyViewPose view;
+  const bool viewed = render_ && render_->GetView(&view);
+  if (viewed) {
     views_.Add(view.position);
     view_held_ = view_held_ || render_->ViewClaimed();
   }
+  const HyCamera* active = render_ ? render_->GetActiveCamera() : nullptr;
+  PlotMoment moment;
   std::size_t index = 0;
   for (const auto& object : scene_.Objects()) {
     if (!HyIsChildClassOf(object.get(), HYCID_3DENTITY)) continue;
     const auto* entity = static_cast<const Hy3dEntity*>(object.get());
     if (index == tracks_.size()) tracks_.push_back({entity, {}});
+    if (entity == active) moment.live = static_cast<int>(index);
     PlotTrack& track = tracks_[index++];
     PlotPose pose{entity->GetWorldPosition(), {}};
     entity->GetAxes(&pose.forward, nullptr, nullptr, nullptr);
@@ -615,6 +804,19 @@ void PlotRecorder::OnFrameEnd(int) {
       if (const Hy3dEntity* target = static_cast<const HyTargetCamera*>(entity)->GetCameraTarget())
         targeted_.insert(target);
   }
+  if (!render_) return;
+  if (viewed) {
+    moment.blend = render_->ViewClaimed();
+    moment.fovDegrees = static_cast<float>(view.fov * 180.0 / M_PI);
+    Aim aim;
+    if (active && HyIsChildClassOf(active, HYCID_TARGETCAMERA))
+      aim.entity = static_cast<const HyTargetCamera*>(active)->GetCameraTarget();
+    const auto found = aims_.find(active);
+    if (!aim.entity && found != aims_.end()) aim = found->second;
+    if (aim.entity || found != aims_.end())
+      moment.distance = Magnitude((aim.entity ? aim.entity->GetWorldPosition() : aim.point) - view.position);
+  }
+  moments_.Add(moment);
 }
 
 void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
@@ -622,9 +824,13 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
   ChooseColours(tracks_, p);
   FindRanges(tracks_, p);
   WriteNotes(tracks_, p);
-  PlanLegend(tracks_, p);
-  WriteHeading(out, title, frames_, p);
   const bool viewPath = view_held_ && !views_.Empty();
+  p.timePanel = render_ && !moments_.Empty() && frameTimeMs_ > 0;
+  bool blends = false;
+  for (const PlotMoment& m : moments_.Kept()) blends = blends || m.blend;
+  p.width = PageWidth(title, frames_, p);
+  PlanLegend(tracks_, viewPath, p.timePanel && blends, p);
+  WriteHeading(out, title, frames_, p);
   for (int v = 0; v < 2; ++v) {
     double span = 1.0;
     const Frame f = PanelFrame(p, v, span);
@@ -635,6 +841,7 @@ void PlotRecorder::WriteSvg(std::ostream& out, const std::string& title) const {
     if (viewPath) panel.ViewPath(views_);
     out << panel.Names() << "</g>\n";
   }
-  WriteLegend(out, p, viewPath);
+  if (p.timePanel) TimePanelWriter(out, p, tracks_, moments_, frames_, frameTimeMs_).Write();
+  WriteLegend(out, p);
   out << "</svg>\n";
 }

@@ -8,8 +8,10 @@
 // from every second, fourth... frame, its first and last frames exact.
 #pragma once
 
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +24,14 @@
 struct PlotPose {
   LuVector position;
   LuVector forward;
+};
+
+// What the picture showed in one frame, for the time panel.
+struct PlotMoment {
+  int live = -1;           // the active camera's track, or -1
+  bool blend = false;      // a block held the view (a blend between cameras)
+  float fovDegrees = NAN;  // the drawn view's horizontal field of view
+  float distance = NAN;    // from the drawn view to the live camera's target; none without one
 };
 
 // An entity's poses over the run.
@@ -37,9 +47,17 @@ class PlotRecorder final : public HyFrameObserver {
   explicit PlotRecorder(const HyHostScene& scene) : scene_(scene) {}
   // Also samples the pose each frame is drawn from (null: none), so that a
   // view a block holds, such as a blend between cameras, is drawn as a path.
+  // The time panel (the live camera, the field of view and the distance to
+  // the target, frame by frame) is drawn only with a view source.
   void SetViewSource(const HyRenderContext* render) { render_ = render; }
+  // The time panel's axis is in seconds of scene time at this frame time.
+  void SetFrameTime(double ms) { frameTimeMs_ = ms; }
 
-  void OnBlockCall(int, const HyBehavior&, int) override {}
+  // Notes what a camera's block aims it at: the entity in its "Target"
+  // (Follow, Smooth Look At, Compose...), "Entity" (Frame Entity), "Group"
+  // (Frame Group) or "Focal Point" (Vertigo), or the point in its "Target
+  // Position" (the orbits).
+  void OnBlockCall(int, const HyBehavior& behavior, int) override;
   void OnOutputFired(int, const HyBehavior&, int) override {}
   void OnOutputParameter(int, const HyBehavior&, int) override {}
   // Samples every entity's position and aim.
@@ -57,5 +75,14 @@ class PlotRecorder final : public HyFrameObserver {
   bool view_held_ = false;         // a block held the view in some frame: the view's path is drawn
   std::vector<PlotTrack> tracks_;
   std::unordered_set<const Hy3dEntity*> targeted_;  // some target camera was aimed at them
+  // What a block aims its camera at: an entity, else a point.
+  struct Aim {
+    const Hy3dEntity* entity = nullptr;
+    LuVector point;
+  };
+  std::unordered_map<const HyBehavior*, int> aimParameter_;  // each block's target parameter, or -1
+  std::unordered_map<const Hy3dEntity*, Aim> aims_;          // camera: what a block last aimed it at
+  ThinnedSeries<PlotMoment> moments_;
+  double frameTimeMs_ = 20.0;
   int frames_ = 0;
 };

@@ -37,7 +37,9 @@ std::string PngFrames::NameOf(int frame) const {
   return (std::filesystem::path(dir_) / name).string();
 }
 
-bool PngFrames::Due(int frame) const { return Wanted() && (every_ ? frame % *every_ == 0 : frame == last_frame_); }
+bool PngFrames::Due(int frame) const {
+  return Wanted() && frame >= range_first_.value_or(0) && (every_ ? frame % *every_ == 0 : frame == last_frame_);
+}
 
 int PngFrames::FrameNamed(const std::string& path) const {
   if (!Wanted() || path == "-") return -1;
@@ -71,7 +73,13 @@ std::string PngFrames::Write(int frame, std::shared_ptr<const RgbaImage> image, 
 void PngFrames::Finish() const {
   if (!written_) return;
   std::error_code ec;
+  // A range's own frames are the ones from its first to its last.
+  const auto ours = [this](const std::string& name) {
+    const int frame = FrameOfName(name);
+    return !range_first_ || (frame >= *range_first_ && frame <= last_frame_);
+  };
   for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
-    if (IsPngName(entry.path().filename().string()) && entry.is_regular_file(ec) && !entry.is_symlink(ec))
+    if (IsPngName(entry.path().filename().string()) && ours(entry.path().filename().string()) &&
+        entry.is_regular_file(ec) && !entry.is_symlink(ec))
       std::filesystem::remove(entry.path(), ec);
 }

@@ -1,7 +1,9 @@
 // A run's PNG frames in a directory of their own, "frame_NNNNNN.png": which
 // frames are written (every K frames, or only the last), each reserved among
 // the run's outputs as it is handed on and compressed on a worker, and, once the run has succeeded, the
-// pictures an earlier run left there removed so the two are not mixed.
+// pictures an earlier run left there removed so the two are not mixed: all of
+// them, or for a range of a run (--frames A:B) only those of its frames, so
+// ranges written into one directory, at once or one after another, join.
 #pragma once
 
 #include <memory>
@@ -16,10 +18,11 @@ class OutputFiles;
 class PngFrames {
  public:
   // Pictures go to dir (none when it is empty): one every `every` frames, or
-  // without it only frame last_frame.
-  // level: zlib's, 0 to 9.
-  PngFrames(std::string dir, std::optional<int> every, int lastFrame, int level)
-      : dir_(std::move(dir)), every_(every), last_frame_(lastFrame), level_(level) {}
+  // without it only frame last_frame. level: zlib's, 0 to 9. A range of a
+  // run writes none before its first frame, under the whole run's numbers.
+  PngFrames(std::string dir, std::optional<int> every, int lastFrame, int level,
+            std::optional<int> rangeFirst = std::nullopt)
+      : dir_(std::move(dir)), every_(every), range_first_(rangeFirst), last_frame_(lastFrame), level_(level) {}
 
   bool Wanted() const { return !dir_.empty(); }
   const std::string& Directory() const { return dir_; }
@@ -43,6 +46,7 @@ class PngFrames {
  private:
   std::string dir_;
   std::optional<int> every_;
+  std::optional<int> range_first_;
   int last_frame_;
   int level_;
   int written_ = 0;

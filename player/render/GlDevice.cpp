@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include "hy2/HyObjects.h"
+#include "player/render/FrameOverlay.h"
 #include "player/render/FrameTargets.h"
 #include "player/render/GlProgram.h"
 #include "player/render/GroundDraw.h"
 #include "player/render/ModelDraw.h"
 #include "player/render/ShadowMap.h"
+#include "player/render/ViewMath.h"
 #include "player/render/XWindowWatch.h"
 
 namespace {
 
-using Matrix = std::array<float, 16>;  // column-major, as GL loads it
+using Matrix = GlMatrix;
 
 // Direct3D primitive types beyond the two the host names.
 constexpr int kPointList = 1, kLineList = 2, kLineStrip = 3, kTriangleStrip = 5;
@@ -90,22 +89,6 @@ bool PrimitiveMode(int type, GLenum* mode) {
 
 bool Finite(const LuVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Host frame (left-handed, camera along +Z) to GL eye space (right-handed,
-// looking down -Z): the camera's right and up axes stay, its forward axis is
-// negated.
-Matrix ViewMatrix(const LuVector& position, const LuVector& right, const LuVector& up, const LuVector& forward) {
-  Matrix m{};
-  const LuVector rows[3] = {right, up, -forward};
-  for (int row = 0; row < 3; ++row) {
-    m[0 * 4 + row] = rows[row].x;
-    m[1 * 4 + row] = rows[row].y;
-    m[2 * 4 + row] = rows[row].z;
-    m[3 * 4 + row] = -Dot(rows[row], position);
-  }
-  m[15] = 1.0f;
-  return m;
-}
-
 // The projection of the camera for a viewport of the given aspect (width /
 // height). Values a camera may hold but a projection cannot use are brought
 // to the nearest usable one, so any camera draws something sensible:
@@ -138,12 +121,7 @@ Matrix ProjectionMatrix(const HyCamera& camera, float aspect) {
     float fov = camera.GetFieldOfView();
     if (!std::isfinite(fov)) fov = kMinFov;
     fov = std::clamp(fov, kMinFov, kMaxFov);
-    const float t = std::tan(0.5f * fov);  // half width at unit depth
-    m[0] = 1.0f / t;
-    m[5] = aspect / t;
-    m[10] = -(farClip + nearClip) / depth;
-    m[11] = -1.0f;
-    m[14] = -2.0f * farClip * nearClip / depth;
+    m = PerspectiveMatrix(fov, aspect, nearClip, farClip);
   }
   return m;
 }
@@ -161,29 +139,6 @@ PixelRect ToGl(const HyViewRect& rect) {
   const auto right = static_cast<GLint>(std::lround(rect.right));
   const auto bottom = static_cast<GLint>(std::lround(rect.bottom));
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
-// Turns the picture upside down: clip-space y negated, so that the first row
-// of the framebuffer is the picture's top.
-Matrix Flipped(Matrix m) {
-  for (int column = 0; column < 4; ++column) m[column * 4 + 1] = -m[column * 4 + 1];
-  return m;
-}
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix m{};
-  for (int column = 0; column < 4; ++column)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) m[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-  return m;
-}
-
-Matrix Inverse(const Matrix& m) {
-  const glm::mat4 inverse = glm::inverse(glm::make_mat4(m.data()));
-  Matrix out;
-  const float* p = glm::value_ptr(inverse);
-  std::copy(p, p + 16, out.begin());
-  return out;
 }
 
 // The boxes of the scene's entities that have none of their own (a model's
@@ -288,6 +243,16 @@ void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const
   const Matrix viewProjection = Multiply(projection_, view_);
   scene_drawn_ = true;
 
+  const PixelRect gl = ToGl(viewport);
+  // The sky covers every pixel of its viewport: over the whole frame, no colour needs clearing.
+  const bool partial = gl.x > 0 || gl.y > 0 || gl.width < width_ || gl.height < height_;
+  DrawSurfaces(scene,
+               {viewProjection, eye, camera->GetFarClip(), camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC},
+               gl.x, gl.y, gl.width, gl.height, partial);
+}
+
+void GlDevice::DrawSurfaces(const HyHostScene& scene, const FreeView& view, int x, int y, int width, int height,
+                            bool clearColor) {
   const std::vector<BoxSurface> boxes = Boxes(scene);
   const LightSetup light = shadow_->Draw(*models_, boxes);
 
@@ -299,13 +264,10 @@ void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const
   } else {
     targets_->BindDrawing();
   }
-  // The sky covers every pixel of its viewport: over the whole frame, no colour needs clearing.
-  const PixelRect whole = ToGl(viewport);
-  Clear(whole.x > 0 || whole.y > 0 || whole.width < width_ || whole.height < height_);
-  const PixelRect gl = ToGl(viewport);
-  glViewport(gl.x, gl.y, gl.width, gl.height);
+  Clear(clearColor);
+  glViewport(x, y, width, height);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(gl.x, gl.y, gl.width, gl.height);
+  glScissor(x, y, width, height);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   // The host's front faces wind clockwise in the picture, which is kept upside down.
@@ -317,14 +279,23 @@ void GlDevice::DrawScene(const HyHostScene& scene, const HyCamera* camera, const
 
   // Nearest first, so that each pixel is shaded about once: the surfaces,
   // the floor, the sky where nothing else is; then what is seen through.
-  const float farClip = camera->GetFarClip();
-  models_->DrawOpaque(viewProjection, eye, light, boxes);
-  if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, eye, farClip, light);
-  grounds_->DrawSky(Inverse(viewProjection), ground_, eye, farClip,
-                    camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC);
-  if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, eye, farClip);
-  models_->DrawBlended(viewProjection, eye, light);
+  const Matrix& viewProjection = view.viewProjection;
+  models_->DrawOpaque(viewProjection, view.eye, light, boxes);
+  if (ground_ == Ground::Solid) grounds_->DrawFloor(viewProjection, view.eye, view.farClip, light);
+  grounds_->DrawSky(Inverse(viewProjection), ground_, view.eye, view.farClip, view.perspective);
+  if (ground_ == Ground::Grid) grounds_->DrawGrid(viewProjection, view.eye, view.farClip);
+  models_->DrawBlended(viewProjection, view.eye, light);
   glUseProgram(0);
+}
+
+void GlDevice::DrawFreeView(const HyHostScene& scene, const FreeView& view) {
+  // A fresh frame in the samples: the live picture stays as it was resolved.
+  targets_->BindDrawing();
+  resolved_ = false;
+  picture_depth_ready_ = false;
+  clear_pending_ = true;
+  DrawSurfaces(scene, view, 0, 0, width_, height_, false);
+  targets_->BindDrawing();
 }
 
 void GlDevice::SetRenderState(int code, std::uint32_t value) {
@@ -455,6 +426,7 @@ void GlDevice::EndFrame() {
     targets_->Resolve();
   }
   resolved_ = true;
+  if (overlay_) overlay_->Draw(*this);
   targets_->Present();
 }
 

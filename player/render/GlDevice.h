@@ -24,7 +24,9 @@
 #include "HyHostRender.h"
 #include "HyHostScene.h"
 #include "player/render/Ground.h"
+#include "player/render/ViewMath.h"
 
+class FrameOverlay;
 class ModelDrawer;
 class GroundDrawer;
 class ShadowMap;
@@ -55,6 +57,25 @@ class GlDevice final : public HyRenderDevice {
   // What lies under the scene (a solid floor unless told).
   void SetGround(Ground ground) { ground_ = ground; }
 
+  // What draws over each frame once it is resolved, before it is read back
+  // or shown (null: nothing). It must outlive its use here.
+  void SetOverlay(FrameOverlay* overlay) { overlay_ = overlay; }
+
+  // A view of the scene that is no camera of it (the director's).
+  struct FreeView {
+    GlMatrix viewProjection;  // world to clip, the picture upside down (ViewMath's Flipped)
+    LuVector eye;
+    float farClip = 1000.0f;
+    bool perspective = true;
+  };
+  // For an overlay: draws the scene through view over the whole frame into
+  // the multisampled framebuffer, which stays bound with its depth, so that
+  // more can be drawn there before Targets().Resolve() makes it the picture.
+  void DrawFreeView(const HyHostScene& scene, const FreeView& view);
+  FrameTargets& Targets() { return *targets_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
   void BeginFrame(const HyViewRect& viewport) override;
   void DrawScene(const HyHostScene& scene, const HyCamera* camera, const HyViewRect& viewport) override;
   void SetRenderState(int code, std::uint32_t value) override;
@@ -78,6 +99,9 @@ class GlDevice final : public HyRenderDevice {
   void ApplyStates() const;
   bool PreparePrimitives();
   void Clear(bool color);
+  // The scene's surfaces, floor and sky through view, into the pixels given (GL's numbers).
+  void DrawSurfaces(const HyHostScene& scene, const FreeView& view, int x, int y, int width, int height,
+                    bool clearColor);
 
   int width_, height_;
   HyViewRect viewport_{};
@@ -94,6 +118,7 @@ class GlDevice final : public HyRenderDevice {
   // made only for what tests depth on the picture, as most frames have nothing that does.
   bool picture_depth_ready_ = false;
   Ground ground_ = Ground::Solid;
+  FrameOverlay* overlay_ = nullptr;
   std::unique_ptr<FrameTargets> targets_;
   std::unique_ptr<ModelDrawer> models_;
   std::unique_ptr<GroundDrawer> grounds_;

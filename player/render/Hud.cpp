@@ -38,7 +38,7 @@ std::string FieldKey(const std::string& behavior, bool setting, const std::strin
   return behavior + (setting ? "/s/" : "/p/") + name;
 }
 
-constexpr char kKeysHelp[] = "F1 display  F5 pause  F6 step  F8 restart  Ctrl+S save";
+constexpr char kKeysHelp[] = "F1 display  F2 director  F3 guides  F5 pause  F6 step  F8 restart  Ctrl+S save";
 constexpr float kDegreesPerRadian = 57.29577951f;
 constexpr float kDragWidth = 90.0f;       // pixels: a drag slider beside a number's text field
 constexpr float kFieldMinWidth = 150.0f;  // pixels: the text field at the display's first size

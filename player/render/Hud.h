@@ -1,6 +1,7 @@
 // The heads-up display a window shows over the scene (Dear ImGui), and the
 // player's own keys:
 //   F1      shows or hides the display (hidden at the start)
+//   (F2 and F3, the director's view and the guides: player/render/OverlayControls)
 //   F5      pauses or resumes the scene
 //   F6      runs one frame while paused
 //   F8      restarts the scene from its file

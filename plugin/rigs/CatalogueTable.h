@@ -47,4 +47,6 @@ inline constexpr HyBlockFacts kRigsBlockFacts[] = {
     {GuidOf(kRigsCatalogue, kCameraCollisionName), HYFACT_RUNS_AFTER_CAMERA_MOVES},
     // It follows the first kCameraPathPoints children of its "Path".
     {GuidOf(kRigsCatalogue, kCameraPathName), 0, nullptr, "Path", kCameraPathPoints},
+    // Its target's place and zones on the picture, which the player's guides show.
+    {GuidOf(kRigsCatalogue, kComposeName), HYFACT_COMPOSES_SCREEN},
 };

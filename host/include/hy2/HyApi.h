@@ -31,9 +31,10 @@
 
 // The interface passes standard-library strings and containers, so a module is
 // built with the host's standard library and its string ABI: GCC's libstdc++
-// with the C++11 ABI. Another would compile, then misread every string.
+// with the C++11 ABI. Another would compile, then misread every string. The
+// web build compiles the host and its modules with emscripten's one libc++.
 #include <cstddef>
-#if defined(_LIBCPP_VERSION)
+#if defined(_LIBCPP_VERSION) && !defined(__EMSCRIPTEN__)
 #error "a module of this host is built with libstdc++, the host's standard library, not libc++"
 #elif defined(_GLIBCXX_USE_CXX11_ABI) && !_GLIBCXX_USE_CXX11_ABI
 #error "a module of this host is built with libstdc++'s C++11 ABI: remove -D_GLIBCXX_USE_CXX11_ABI=0"

@@ -15,6 +15,13 @@ inline constexpr std::uint32_t HYFACT_READS_MOUSE = 0x1;
 // The block corrects where other blocks put its camera, so it must run after
 // them: the player warns of one listed before another block on its camera.
 inline constexpr std::uint32_t HYFACT_RUNS_AFTER_CAMERA_MOVES = 0x2;
+// The block keeps a target at a place on its camera's picture within zones:
+// its Float input parameters "Screen X" and "Screen Y" (from the picture's
+// centre, -0.5 to 0.5, +Y up) and its Percentage ones "Dead Zone Width",
+// "Dead Zone Height", "Soft Zone Width" and "Soft Zone Height" (of the
+// picture, about that place) say where; the player draws the zones over the
+// camera's picture.
+inline constexpr std::uint32_t HYFACT_COMPOSES_SCREEN = 0x4;
 
 struct HyBlockFacts {
   HyGUID block;                      // the block's identifier, as its declaration gives it
