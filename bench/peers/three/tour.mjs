@@ -49,14 +49,22 @@ const files = new Map([
   ['/three/build/three.module.js', join(here, 'node_modules/three/build/three.module.js')],
   ['/three/build/three.core.js', join(here, 'node_modules/three/build/three.core.js')],
 ]);
+// World positions: the tour's objects are only moved by their parents, never turned.
+const placed = new Map();
+const worldOf = (object) => {
+  const own = object.position ?? [0, 0, 0];
+  const parent = object.parent && placed.get(object.parent);
+  return parent ? own.map((v, i) => v + parent[i]) : own;
+};
 const boxes = [];
 for (const object of tourJson.objects) {
+  placed.set(object.name, worldOf(object));
   if (object.model) {
     const url = `/model${models.length}.glb`;
     files.set(url, object.model);
-    models.push({ url, position: object.position ?? [0, 0, 0], scale: object.scale ?? 1 });
+    models.push({ url, position: placed.get(object.name), scale: object.scale ?? 1 });
   } else if (object.size) {
-    boxes.push({ position: object.position, size: object.size, color: object.color ?? [0.8, 0.8, 0.8] });
+    boxes.push({ position: placed.get(object.name), size: object.size, color: object.color ?? [0.8, 0.8, 0.8] });
   }
 }
 
