@@ -67,6 +67,43 @@ TEST_F(SceneFrames, ChildrenMoveWithTheirParentUnlessKept) {
   EXPECT_EQ(HyEntityHost::SetParent(*parent, child), HY_ERR_REFUSED);  // a cycle
 }
 
+TEST_F(SceneFrames, TheHierarchyCountChangesWithEveryPlacementInAHierarchy) {
+  // What a block keeping a rail's world positions relies on: no entity in a
+  // hierarchy moves, turns or changes parent without the count changing.
+  Hy3dEntity* parent = scene.CreateEntity("Parent");
+  Hy3dEntity* child = scene.CreateEntity("Child");
+  HyCamera* camera = scene.CreateCamera("Camera");
+  const std::function<void()> changes[] = {
+      [&] { HyEntityHost::SetParent(*child, parent); },
+      [&] {
+        parent->SetPosition({0, 0, 5});
+      },
+      [&] {
+        parent->SetRotation({0, 0.6f, 0, 0.8f});
+      },
+      [&] {
+        child->SetPosition({1, 0, 0});
+      },
+      [&] {
+        child->LookAt({4, 4, 4});
+      },
+      [&] {
+        HyEntityHost::SetLocalPlacement(*child, parent, {2, 0, 0}, {0, 0, 0, 1});
+      },
+      [&] { HyEntityHost::SetParent(*child, nullptr); },
+  };
+  for (const auto& change : changes) {
+    const std::uint64_t before = HyHierarchyChanges();
+    change();
+    EXPECT_NE(HyHierarchyChanges(), before);
+  }
+  // A camera at the top with nothing below it moves inline, in no hierarchy.
+  const std::uint64_t before = HyHierarchyChanges();
+  camera->SetPosition({3, 3, 3});
+  camera->SetRotation({0, 0, 0, 1});
+  EXPECT_EQ(HyHierarchyChanges(), before);
+}
+
 // A chain deeper than the host composes on each query keeps its world
 // placements between queries: every move of an entity in it, or of one above,
 // must reach every entity below. Each link stands 1 up in its parent's frame,

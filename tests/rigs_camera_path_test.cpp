@@ -263,6 +263,51 @@ TEST_F(CameraPath, ARailThatChangesUnderWayIsFollowed) {
   ExpectNear(Position(), {10.2f, 0, 0}, 1e-3f);
 }
 
+TEST_F(CameraPath, TheKeptRailIsReadAgainWhenThePathItsParentOrTheLoopChanges) {
+  // The rail's points are kept while nothing in the hierarchy moved: a run
+  // changed under way must stand where a run made with the change from its
+  // start stands, to the bit.
+  AddPoints({{0, 0, 0}, {1, 0, 0}, {10, 0, 0}});
+  Hy3dEntity* other = host.Scene().CreateEntity("Other");
+  for (const LuVector& p : {LuVector{0, 0, 5}, LuVector{4, 2, 5}, LuVector{8, 0, 9}}) {
+    Hy3dEntity* child = host.Scene().CreateEntity("Other " + std::to_string(other->GetChildren().size()));
+    child->SetPosition(p);
+    HyEntityHost::SetParent(*child, other);
+  }
+  const struct {
+    const char* change;
+    const char* name;
+    const char* value;
+  } cases[] = {{"another path", "Path", "Other"}, {"the loop closed", "Loop", "TRUE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    HyCamera* changed = host.Scene().CreateCamera(std::string("Changed ") + c.change);
+    HyCamera* fresh = host.Scene().CreateCamera(std::string("Fresh ") + c.change);
+    HyBehavior& a = Make("Camera Path", changed);
+    HyBehavior& b = Make("Camera Path", fresh);
+    for (HyBehavior* run : {&a, &b}) {
+      SetParam(*run, "Path", "Path");
+      SetParam(*run, "Duration (ms)", "1000");
+      Activate(*run, "In");
+    }
+    SetParam(b, c.name, c.value);
+    for (int frame = 0; frame < 20; ++frame) Call(a, 10.0f), Call(b, 10.0f);
+    SetParam(a, c.name, c.value);
+    Call(a, 10.0f), Call(b, 10.0f);
+    LuVector where, expected;
+    changed->GetPosition(&where);
+    fresh->GetPosition(&expected);
+    EXPECT_EQ(where, expected);
+  }
+  // The path itself moved carries its children, and the run, with it.
+  HyBehavior& run = MakePath("1000");
+  for (int frame = 0; frame < 20; ++frame) Call(run, 10.0f);
+  const LuVector before = Position();
+  path->SetPosition({0, 8, 0});
+  Call(run, 0.0f);
+  ExpectNear(Position(), before + LuVector(0, 3, 0), 1e-5f);
+}
+
 TEST_F(CameraPath, WithoutLookAheadOffOrAZeroDurationTheRunIsCut) {
   AddPoints({{0, 0, 0}, {1, 0, 0}, {10, 0, 0}});
   HyBehavior& still = MakePath("1000");

@@ -6,9 +6,10 @@
 // the way the spline runs; after that the look ahead turns the owner with the
 // time constant "Rotation Damping (s)", its roll kept (LevelAim.h). "Off"
 // stops where it is; "Out" fires at the end unless "Loop" closes the spline
-// and starts over. The spline's length table is kept in the instance and
-// measured again only when the rail changes (a child moved, added or taken
-// away, or the loop switched).
+// and starts over. The rail's points and the spline's length table are kept
+// in the instance: the points are read again only when the host's hierarchy
+// changed (or the path, the owner or the loop did), the lengths measured
+// again only when the points read differ from those kept or the loop changed.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -30,16 +31,17 @@ constexpr const char* kInputs[] = {kIn, kOff};
 constexpr const char* kOutputs[] = {kOut};
 // The run's state between frames, declared without names or defaults.
 enum Local : int {
-  kElapsed,   // float, ms since "In" (within one lap when looping)
-  kLastWay,   // vector, the way the spline ran last frame
-  kLengths,   // 2D curve: at x = k, the length up to the spline's k-th sample
-  kRailLow,   // int, the low and the high half of the key of the rail the
-  kRailHigh,  //   lengths were measured on
+  kElapsed,  // float, ms since "In" (within one lap when looping)
+  kLastWay,  // vector, the way the spline ran last frame
+  kLengths,  // 2D curve: at x = k, the length up to the spline's k-th sample
+  kKeyLow,   // int, the low and the high half of the key (ReadKey) the
+  kKeyHigh,  //   kept points were read at
+  kPoints,   // 2D curve: at x = 3i + c, coordinate c of the rail's i-th point
   kLocalCount
 };
 constexpr BlockParameter kLocals[] = {
     {nullptr, HYP_FLOAT, nullptr}, {nullptr, HYP_VECTOR, nullptr}, {nullptr, HYP_2DCURVE, nullptr},
-    {nullptr, HYP_INT, nullptr},   {nullptr, HYP_INT, nullptr},
+    {nullptr, HYP_INT, nullptr},   {nullptr, HYP_INT, nullptr},    {nullptr, HYP_2DCURVE, nullptr},
 };
 static_assert(std::size(kLocals) == kLocalCount);
 constexpr BlockParameter kInParameters[] = {
@@ -75,44 +77,87 @@ int PathPoints(const Hy3dEntity& path, const Hy3dEntity& owner, LuVector (&point
   return count;
 }
 
-// A key of the rail: its points and whether it closes, FNV-1a over their
-// bytes, so a rail that changes in any way measures its lengths again.
-std::uint64_t RailKey(std::span<const LuVector> points, bool closed) {
+// What the rail's points were read at: the host's count of hierarchy
+// changes, the path, the owner (left out of the points) and the loop,
+// FNV-1a over them, so a change of any of them reads the points again.
+std::uint64_t ReadKey(const Hy3dEntity& path, const Hy3dEntity& owner, bool closed) {
+  const std::uint64_t words[] = {HyHierarchyChanges(), reinterpret_cast<std::uintptr_t>(&path),
+                                 reinterpret_cast<std::uintptr_t>(&owner), closed};
   std::uint64_t key = 0xCBF29CE484222325u;
-  const auto mix = [&key](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 0x100000001B3u;
-  };
-  mix(&closed, sizeof closed);
-  for (const LuVector& p : points) mix(&p, sizeof p);
+  for (const std::uint64_t word : words) key = (key ^ word) * 0x100000001B3u;
   return key;
 }
 
-// The spline's length table in lengths: the one kept in the instance when it
-// was measured on this rail, else measured now and kept.
-ArcLengthTable LengthsOf(HyBehavior& behavior, const CatmullRom& spline, std::uint64_t key, std::span<float> lengths) {
-  const std::size_t size = ArcLengthTable::SizeFor(spline);
-  int low = 0, high = 0;
+// The rail's points, and the length table kept for them (null: to be measured).
+struct Rail {
+  int count = 0;
+  const Hy2dCurve* lengths = nullptr;
+};
+
+// The points kept in the instance (none: -1) into points.
+int KeptPoints(const HyBehavior& behavior, LuVector (&points)[kMaxPoints]) {
   const Hy2dCurve* kept = nullptr;
-  behavior.GetLocalParameterValue(kRailLow, &low);
-  behavior.GetLocalParameterValue(kRailHigh, &high);
-  behavior.GetLocalParameterValue(kLengths, &kept);
-  const std::uint64_t keptKey = static_cast<std::uint32_t>(low) | std::uint64_t{static_cast<std::uint32_t>(high)} << 32;
-  if (kept && keptKey == key && kept->Points().size() == size) {
-    for (std::size_t k = 0; k < size; ++k) lengths[k] = kept->Points()[k].y;
-    return ArcLengthTable(spline, lengths, ArcLengthTable::Measured{});
+  behavior.GetLocalParameterValue(kPoints, &kept);
+  if (!kept) return -1;
+  const int count = std::min(static_cast<int>(kept->Points().size() / 3), kMaxPoints);
+  for (int i = 0; i < count; ++i) {
+    const Hy2dPoint* c = &kept->Points()[static_cast<std::size_t>(3 * i)];
+    points[i] = {c[0].y, c[1].y, c[2].y};
   }
-  const ArcLengthTable table(spline, lengths);
-  std::vector<Hy2dPoint> samples(size);
-  for (std::size_t k = 0; k < size; ++k) samples[k] = {static_cast<float>(k), lengths[k]};
-  const Hy2dCurve curve(std::move(samples));
-  const Hy2dCurve* keep = &curve;
-  behavior.SetLocalParameterValue(kLengths, &keep);
+  return count;
+}
+
+// The rail's points into points: those kept when nothing they depend on
+// changed since they were read, else read again (and kept when they differ).
+Rail RailOf(HyBehavior& behavior, const Hy3dEntity& path, const Hy3dEntity& owner, bool closed,
+            LuVector (&points)[kMaxPoints]) {
+  int low = 0, high = 0;
+  Rail rail;
+  behavior.GetLocalParameterValue(kKeyLow, &low);
+  behavior.GetLocalParameterValue(kKeyHigh, &high);
+  behavior.GetLocalParameterValue(kLengths, &rail.lengths);
+  const std::uint64_t key = ReadKey(path, owner, closed);
+  const std::uint64_t keptKey = static_cast<std::uint32_t>(low) | std::uint64_t{static_cast<std::uint32_t>(high)} << 32;
+  if (keptKey == key) {
+    rail.count = KeptPoints(behavior, points);
+    if (rail.count >= 0) return rail;
+  }
+
+  LuVector kept[kMaxPoints];
+  const int keptCount = KeptPoints(behavior, kept);
+  rail.count = PathPoints(path, owner, points);
   low = static_cast<int>(static_cast<std::uint32_t>(key));
   high = static_cast<int>(static_cast<std::uint32_t>(key >> 32));
-  behavior.SetLocalParameterValue(kRailLow, &low);
-  behavior.SetLocalParameterValue(kRailHigh, &high);
-  return table;
+  behavior.SetLocalParameterValue(kKeyLow, &low);
+  behavior.SetLocalParameterValue(kKeyHigh, &high);
+  // The same points to the bit: the lengths kept still hold (if of the same loop).
+  if (rail.count == keptCount && std::memcmp(points, kept, sizeof(LuVector) * static_cast<std::size_t>(keptCount)) == 0)
+    return rail;
+  rail.lengths = nullptr;
+  std::vector<Hy2dPoint> coordinates;
+  coordinates.reserve(static_cast<std::size_t>(3 * rail.count));
+  for (int i = 0; i < rail.count; ++i)
+    for (const float c : {points[i].x, points[i].y, points[i].z})
+      coordinates.push_back({static_cast<float>(coordinates.size()), c});
+  const Hy2dCurve curve(std::move(coordinates));
+  const Hy2dCurve* keep = &curve;
+  behavior.SetLocalParameterValue(kPoints, &keep);
+  return rail;
+}
+
+// The spline's length table: the one kept when it was measured on these
+// points with this loop, else measured now and kept.
+ArcLengthTable LengthsOf(HyBehavior& behavior, const CatmullRom& spline, const Hy2dCurve* kept) {
+  const std::size_t size = ArcLengthTable::SizeFor(spline);
+  if (!kept || kept->Points().size() != size) {
+    std::vector<Hy2dPoint> samples(size);
+    const ArcLengthTable measured(spline, samples);
+    const Hy2dCurve curve(std::move(samples));
+    const Hy2dCurve* keep = &curve;
+    behavior.SetLocalParameterValue(kLengths, &keep);
+    behavior.GetLocalParameterValue(kLengths, &kept);  // the instance's copy
+  }
+  return ArcLengthTable(spline, kept->Points(), ArcLengthTable::Measured{});
 }
 
 // Places the owner at the fraction of the table's length and, with look
@@ -169,8 +214,11 @@ int CameraPath(const HyBehaviorContext& context) {
   float rotationDamping = 0.2f;  // seconds
   behavior->GetInputParameterValue(kRotationDamping, &rotationDamping);
 
+  // A duration of 0 or less is over at once, looping or not: nothing to spread the path over.
+  const bool looping = loop != 0 && duration > 0.0f;
   LuVector points[kMaxPoints];
-  const int count = PathPoints(*path, *owner, points);
+  const Rail rail = RailOf(*behavior, *path, *owner, looping, points);
+  const int count = rail.count;
   // Fewer than two points make no path: the owner goes to the one there is
   // (if any) and the run ends at once, looping or not.
   if (count < 2) {
@@ -179,16 +227,12 @@ int CameraPath(const HyBehaviorContext& context) {
     return HYBR_OK;
   }
 
-  // A duration of 0 or less is over at once, looping or not: nothing to spread the path over.
-  const bool looping = loop != 0 && duration > 0.0f;
   if (looping) elapsed = std::fmod(elapsed, duration);
   const float x = duration > 0.0f ? std::min(elapsed / duration, 1.0f) : 1.0f;
   // Without a curve the run goes evenly, as along y = x; y is kept on the path.
   const float fraction = std::clamp(curve ? curve->GetY(x) : x, 0.0f, 1.0f);
-  const std::span<const LuVector> rail(points, static_cast<std::size_t>(count));
-  const CatmullRom spline(rail, looping);
-  float lengths[kMaxPoints * ArcLengthTable::kSamples + 1];
-  const ArcLengthTable table = LengthsOf(*behavior, spline, RailKey(rail, looping), lengths);
+  const CatmullRom spline(std::span<const LuVector>(points, static_cast<std::size_t>(count)), looping);
+  const ArcLengthTable table = LengthsOf(*behavior, spline, rail.lengths);
   Place(*behavior, *owner, table, fraction, lookAhead != 0, starting, context.DeltaTime, rotationDamping);
 
   if (!looping && x >= 1.0f) {

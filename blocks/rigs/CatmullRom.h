@@ -8,6 +8,7 @@
 #include <cmath>
 #include <span>
 
+#include "hy2/Hy2dCurve.h"
 #include "hy2/LuMath.h"
 
 // One segment, from p[1] to p[2], with p[0] and p[3] the points around it
@@ -78,41 +79,42 @@ struct SplinePlace {
   float u;
 };
 
-// The spline's length sampled at a fixed number of points per segment, in a
-// buffer the caller owns (SegmentCount() * kSamples + 1 floats), so it is
-// built on the stack each frame without allocating.
+// The spline's length sampled at a fixed number of points per segment, as
+// points of a curve (at x = k, the length up to the k-th sample), the form a
+// block keeps it in between frames; in a buffer the caller owns
+// (SegmentCount() * kSamples + 1 points), so it is built without allocating.
 class ArcLengthTable {
  public:
   static constexpr int kSamples = 16;  // per segment
 
-  // How many lengths the table of the spline holds.
+  // How many samples the table of the spline holds.
   static std::size_t SizeFor(const CatmullRom& spline) {
     return static_cast<std::size_t>(spline.SegmentCount()) * kSamples + 1;
   }
 
-  // Measures the spline into lengths (at least SizeFor(spline) floats).
-  ArcLengthTable(const CatmullRom& spline, std::span<float> lengths)
-      : spline_(spline), lengths_(lengths.first(SizeFor(spline))) {
-    lengths_[0] = 0.0f;
+  // Measures the spline into samples (at least SizeFor(spline) of them).
+  ArcLengthTable(const CatmullRom& spline, std::span<Hy2dPoint> samples)
+      : spline_(spline), samples_(samples.first(SizeFor(spline))) {
+    samples[0] = {0.0f, 0.0f};
     std::size_t k = 0;
     for (int i = 0; i < spline.SegmentCount(); ++i) {
       const SplineSegment segment = spline.Segment(i);
       LuVector last = segment.p[1];
       for (int j = 1; j <= kSamples; ++j, ++k) {
         const LuVector next = segment.At(static_cast<float>(j) / kSamples);
-        lengths_[k + 1] = lengths_[k] + Magnitude(next - last);
+        samples[k + 1] = {static_cast<float>(k + 1), samples[k].y + Magnitude(next - last)};
         last = next;
       }
     }
   }
-  // Takes lengths measured before for this same spline (SizeFor(spline) of them).
+  // Takes samples measured before for this same spline (SizeFor(spline) of them).
   struct Measured {};
-  ArcLengthTable(const CatmullRom& spline, std::span<float> lengths, Measured)
-      : spline_(spline), lengths_(lengths.first(SizeFor(spline))) {}
+  ArcLengthTable(const CatmullRom& spline, std::span<const Hy2dPoint> samples, Measured)
+      : spline_(spline), samples_(samples.first(SizeFor(spline))) {}
 
-  std::span<const float> Lengths() const { return lengths_; }
+  std::span<const Hy2dPoint> Samples() const { return samples_; }
 
-  float Total() const { return lengths_.back(); }
+  float Total() const { return samples_.back().y; }
 
   // The place at a distance from the start (clamped to the spline). Between
   // two samples u is found where the distance from the first sample is the
@@ -120,10 +122,10 @@ class ArcLengthTable {
   // with u but not evenly (where the points are spaced unevenly it changes
   // several times over within a segment).
   SplinePlace At(float distance) const {
-    const auto last = static_cast<std::ptrdiff_t>(lengths_.size()) - 2;
+    const auto last = static_cast<std::ptrdiff_t>(samples_.size()) - 2;
     const std::ptrdiff_t k = std::clamp<std::ptrdiff_t>(
-        std::upper_bound(lengths_.begin(), lengths_.end(), distance) - lengths_.begin() - 1, 0, last);
-    const float from = lengths_[static_cast<std::size_t>(k)], to = lengths_[static_cast<std::size_t>(k + 1)];
+        std::ranges::upper_bound(samples_, distance, {}, &Hy2dPoint::y) - samples_.begin() - 1, 0, last);
+    const float from = samples_[static_cast<std::size_t>(k)].y, to = samples_[static_cast<std::size_t>(k + 1)].y;
     const float rest = std::clamp(distance - from, 0.0f, to - from);
     SplinePlace place{spline_.Segment(static_cast<int>(k / kSamples)), 0.0f};
     const float first = static_cast<float>(k % kSamples) / kSamples;
@@ -146,5 +148,5 @@ class ArcLengthTable {
  private:
   static constexpr int kRefinements = 3;
   const CatmullRom& spline_;
-  std::span<float> lengths_;
+  std::span<const Hy2dPoint> samples_;
 };

@@ -116,6 +116,8 @@ constexpr int kComposedLevels = 8;
 
 }  // namespace
 
+std::uint64_t HyHierarchyChanges() { return changes; }
+
 // World frames top-down, without recursion: of an entity and everything
 // below it (each made once from its parent's on the way down), and of one
 // entity.

@@ -229,3 +229,10 @@ inline bool HyIsChildClassOf(const HyBeObject* object, int classId) {
   if (classId == HYCID_BEOBJECT) return true;
   return classId >= HYCID_3DENTITY && object->GetClassId() >= classId;
 }
+
+// [block, post-render] A count that grows whenever an entity below another, or
+// with another below it, is placed, turned or re-parented: while it stays the
+// same, every such entity is where it was, and has the children it had. A
+// block that reads a hierarchy's world placements every frame can keep them
+// and read them again only when it changed.
+HY_API std::uint64_t HyHierarchyChanges();
