@@ -10,6 +10,7 @@
 #include "player/output/GifSchedule.h"
 #include "player/output/Image.h"
 #include "tests/player_support.h"
+#include "tests/support/PngRead.h"
 #include "tests/video_probe.h"
 
 namespace {
@@ -23,22 +24,6 @@ Mean MeanColour(const RgbaImage& image) {
   const double count = static_cast<double>(image.pixels.size()) / 4.0;
   for (double& s : sum) s /= count;
   return sum;
-}
-
-RgbaImage ReadPng(const std::string& path) {
-  RgbaImage image;
-  png_image read{};
-  read.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&read, path.c_str())) {
-    ADD_FAILURE() << path << ": " << read.message;
-    return image;
-  }
-  read.format = PNG_FORMAT_RGBA;
-  image.width = static_cast<int>(read.width);
-  image.height = static_cast<int>(read.height);
-  image.pixels.resize(PNG_IMAGE_SIZE(read));
-  if (!png_image_finish_read(&read, nullptr, image.pixels.data(), 0, nullptr)) ADD_FAILURE() << read.message;
-  return image;
 }
 
 // A GIF as a viewer shows it: every frame drawn over the last (frames here
