@@ -123,8 +123,9 @@ class ArcLengthTable {
   // several times over within a segment).
   SplinePlace At(float distance) const {
     const auto last = static_cast<std::ptrdiff_t>(samples_.size()) - 2;
-    const std::ptrdiff_t k = std::clamp<std::ptrdiff_t>(
-        std::ranges::upper_bound(samples_, distance, {}, &Hy2dPoint::y) - samples_.begin() - 1, 0, last);
+    const auto after = std::upper_bound(samples_.begin(), samples_.end(), distance,
+                                        [](float d, const Hy2dPoint& sample) { return d < sample.y; });
+    const std::ptrdiff_t k = std::clamp<std::ptrdiff_t>(after - samples_.begin() - 1, 0, last);
     const float from = samples_[static_cast<std::size_t>(k)].y, to = samples_[static_cast<std::size_t>(k + 1)].y;
     const float rest = std::clamp(distance - from, 0.0f, to - from);
     SplinePlace place{spline_.Segment(static_cast<int>(k / kSamples)), 0.0f};
