@@ -101,7 +101,7 @@ int KeptPoints(const HyBehavior& behavior, LuVector (&points)[kMaxPoints]) {
   if (!kept) return -1;
   const int count = std::min(static_cast<int>(kept->Points().size() / 3), kMaxPoints);
   for (int i = 0; i < count; ++i) {
-    const Hy2dPoint* c = &kept->Points()[static_cast<std::size_t>(3 * i)];
+    const Hy2dPoint* c = &kept->Points()[3 * static_cast<std::size_t>(i)];
     points[i] = {c[0].y, c[1].y, c[2].y};
   }
   return count;
@@ -135,7 +135,7 @@ Rail RailOf(HyBehavior& behavior, const Hy3dEntity& path, const Hy3dEntity& owne
     return rail;
   rail.lengths = nullptr;
   std::vector<Hy2dPoint> coordinates;
-  coordinates.reserve(static_cast<std::size_t>(3 * rail.count));
+  coordinates.reserve(3 * static_cast<std::size_t>(rail.count));
   for (int i = 0; i < rail.count; ++i)
     for (const float c : {points[i].x, points[i].y, points[i].z})
       coordinates.push_back({static_cast<float>(coordinates.size()), c});
