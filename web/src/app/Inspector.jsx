@@ -6,28 +6,28 @@ import { useEffect, useState } from 'react';
 import { ValueControl } from './controls.jsx';
 import { behaviorsOf, findBlock, objectsOf, ownersFor, removeBehaviors, setOwner, setValue } from './scene.js';
 
-function Field({ behavior, kind, spec, player, objects, applyDoc, error, setError }) {
-  const given = behavior[kind]?.[spec.name];
-  const key = `${kind}/${spec.name}`;
+function Field({ behavior, kind, declaration, player, objects, applyDoc, error, setError }) {
+  const given = behavior[kind]?.[declaration.name];
+  const key = `${kind}/${declaration.name}`;
   const commit = (text) => {
     if (text !== null) {
-      const checked = player.checkValue(spec.type, text);
+      const checked = player.checkValue(declaration.type, text);
       if (!checked.ok) {
         setError(key, checked.message);
         return;
       }
     }
     setError(key, null);
-    applyDoc((doc) => setValue(doc, behavior.id, kind, spec.name, text));
+    applyDoc((doc) => setValue(doc, behavior.id, kind, declaration.name, text));
   };
-  const label = spec.name;
+  const label = declaration.name;
   const reads = given && typeof given === 'object' ? given.from : null;
   const isDefault = given === undefined;
   return (
     <div className={`field${error ? ' invalid' : ''}`} data-field={key}>
       <div className="field-label">
-        <span title={`${spec.type}${spec.default != null ? `, default ${spec.default}` : ''}`}>{label}</span>
-        <span className="field-type">{spec.type}</span>
+        <span title={`${declaration.type}${declaration.default != null ? `, default ${declaration.default}` : ''}`}>{label}</span>
+        <span className="field-type">{declaration.type}</span>
         {!isDefault && (
           <button type="button" className="small reset" title="Back to the block's default" onClick={() => commit(null)}>
             ↺
@@ -40,9 +40,9 @@ function Field({ behavior, kind, spec, player, objects, applyDoc, error, setErro
         </div>
       ) : (
         <ValueControl
-          type={spec.type}
+          type={declaration.type}
           text={typeof given === 'string' ? given : null}
-          fallback={spec.default ?? undefined}
+          fallback={declaration.default ?? undefined}
           commit={commit}
           label={label}
           objects={objects}
@@ -73,17 +73,17 @@ export function Inspector({ doc, id, catalogue, player, applyDoc, onSelect }) {
   const objects = objectsOf(doc);
   const owners = ownersFor(doc, block);
   const setError = (key, message) => setErrors((e) => ({ ...e, [key]: message }));
-  const fields = (kind, specs) =>
-    specs.map((spec) => (
+  const fields = (kind, declared) =>
+    declared.map((declaration) => (
       <Field
-        key={`${kind}/${spec.name}`}
+        key={`${kind}/${declaration.name}`}
         behavior={behavior}
         kind={kind}
-        spec={spec}
+        declaration={declaration}
         player={player}
         objects={objects}
         applyDoc={applyDoc}
-        error={errors[`${kind}/${spec.name}`]}
+        error={errors[`${kind}/${declaration.name}`]}
         setError={setError}
       />
     ));
