@@ -8,7 +8,7 @@
 #include "player/render/GlDevice.h"
 #include "player/render/Guides.h"
 
-PictureOverlay::PictureOverlay(HyHostContext& context) : context_(context) {}
+PictureOverlay::PictureOverlay(HyHostContext& context) : context_(&context) {}
 
 std::string PictureOverlay::Open(const OverlayChoice& choice) {
   choice_ = choice;
@@ -38,28 +38,28 @@ bool PictureOverlay::Redraw(GlDevice& device) {
 
 void PictureOverlay::Draw(GlDevice& device) {
   if (!redrawing_) {
-    frame_number_ = context_.FrameNumber();
+    frame_number_ = context_->FrameNumber();
     if (keep_frames_) frame_.Take(device);
   }
   if (!choice_.Any()) return;
   const int width = device.Width(), height = device.Height();
   painter_.SetFrame(width, height);
   HyViewRect live;
-  context_.RenderContext().GetViewRect(live);
+  context_->RenderContext().GetViewRect(live);
   device.Targets().BindPicture();
   if (choice_.guides) {
-    HyRenderContext& render = context_.RenderContext();
+    HyRenderContext& render = context_->RenderContext();
     HyViewPose pose;
     const HyCamera* camera = render.GetActiveCamera();
     const bool perspective = camera && camera->GetProjectionMode() != HY_PROJECTION_ORTHOGRAPHIC;
-    AddGuides(painter_, live, ComposeZonesOf(context_, camera),
+    AddGuides(painter_, live, ComposeZonesOf(*context_, camera),
               perspective && render.GetLastView(&pose) ? &pose : nullptr);
     painter_.Flush();
   }
-  const CameraMarks marks = choice_.director || choice_.caption ? CollectCameraMarks(context_) : CameraMarks{};
+  const CameraMarks marks = choice_.director || choice_.caption ? CollectCameraMarks(*context_) : CameraMarks{};
   if (choice_.director) {
     const float labelHeight = std::clamp(static_cast<float>(height) / 30.0f, 11.0f, 28.0f);
-    director_.Draw(device, context_.Scene(), marks, live, painter_, Font(labels_, labelHeight));
+    director_.Draw(device, context_->Scene(), marks, live, painter_, Font(labels_, labelHeight));
   }
   if (choice_.caption) DrawCaption(height, marks);
 }
@@ -67,7 +67,7 @@ void PictureOverlay::Draw(GlDevice& device) {
 void PictureOverlay::DrawCaption(int height, const CameraMarks& marks) {
   const TextAtlas& font = Font(caption_, std::clamp(static_cast<float>(height) / 24.0f, 12.0f, 40.0f));
   if (!font.Ready()) return;
-  HyRenderContext& render = context_.RenderContext();
+  HyRenderContext& render = context_->RenderContext();
   CaptionFacts facts;
   facts.frame = frame_number_;
   facts.seconds = facts.frame * static_cast<double>(frame_time_ms_) / 1000.0;

@@ -28,6 +28,9 @@ class PictureOverlay final : public FrameOverlay {
  public:
   // context is the host whose frames are drawn (it may be built again in place).
   explicit PictureOverlay(HyHostContext& context);
+  // Draws another host's frames from now on (the page builds one for each
+  // scene it loads), keeping what was chosen and the overview's turns.
+  void SetContext(HyHostContext& context) { context_ = &context; }
 
   // Builds the shader and, when text is wanted, reads the font; empty, or
   // one line saying what failed. The GL context must be current.
@@ -54,7 +57,7 @@ class PictureOverlay final : public FrameOverlay {
   // The font at a pixel height, baked again only when the height changes.
   const TextAtlas& Font(TextAtlas& atlas, float pixelHeight);
 
-  HyHostContext& context_;
+  HyHostContext* context_;
   OverlayChoice choice_;
   float frame_time_ms_ = 20.0f;
   OverlayPainter painter_;

@@ -18,5 +18,10 @@ EMSCRIPTEN_BINDINGS(hyplay_core) {
       .function("setKey", &WebPlayer::SetKey)
       .function("addMouse", &WebPlayer::AddMouse)
       .function("setJoystick", &WebPlayer::SetJoystick)
-      .function("releaseInput", &WebPlayer::ReleaseInput);
+      .function("releaseInput", &WebPlayer::ReleaseInput)
+      .function("setView", &WebPlayer::SetView)
+      .function("setGuides", &WebPlayer::SetGuides)
+      .function("orbitOverview", &WebPlayer::OrbitOverview)
+      .function("zoomOverview", &WebPlayer::ZoomOverview)
+      .function("resetOverview", &WebPlayer::ResetOverview);
 }

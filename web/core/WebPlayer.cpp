@@ -9,6 +9,7 @@
 #include "player/CataloguePrinter.h"
 #include "player/Messages.h"
 #include "player/model/ModelAnimation.h"
+#include "player/render/FrameTargets.h"
 #include "HyParameterHost.h"
 
 namespace {
@@ -28,6 +29,7 @@ WebPlayer::WebPlayer(std::string canvas) : canvas_(std::move(canvas)), gl_(canva
 
 WebPlayer::~WebPlayer() {
   run_.reset();  // the models' GL objects go while the context is current
+  overlay_.reset();
   device_.reset();
 }
 
@@ -71,6 +73,7 @@ std::string WebPlayer::Load(const std::string& text) {
     run->context.RenderContext().SetDevice(device_.get());
   }
   std::swap(run_, run);
+  if (std::string failed = ApplyOverlay(); !failed.empty()) log_.push_back(failed);
   run.reset();
   Begin(*run_);
   return {};
@@ -170,6 +173,63 @@ std::string WebPlayer::CheckValue(const std::string& typeName, const std::string
   if (!HyParameterHost::Parse(types, *type, text, value, error, resolve))
     return Json{{"ok", false}, {"message", OneLine(error)}}.dump();
   return Json{{"ok", true}, {"text", HyParameterHost::Format(types, *type, value)}}.dump();
+}
+
+std::string WebPlayer::SetView(bool director) { return ChangeOverlay(&OverlayChoice::director, director); }
+
+std::string WebPlayer::SetGuides(bool on) { return ChangeOverlay(&OverlayChoice::guides, on); }
+
+std::string WebPlayer::ChangeOverlay(bool OverlayChoice::*part, bool on) {
+  wanted_.*part = on;
+  std::string error = ApplyOverlay();
+  RedrawOverlay();
+  return error;
+}
+
+// The overlay is made with the renderer (the first scene's) and keeps each
+// frame drawn, so that a change shows at once over a paused picture.
+std::string WebPlayer::ApplyOverlay() {
+  if (!device_ || !run_) return {};  // applied when a scene is drawn
+  if (!overlay_) {
+    gl_.MakeCurrent();
+    auto overlay = std::make_unique<PictureOverlay>(run_->context);
+    if (std::string error = overlay->Open(wanted_); !error.empty()) {
+      wanted_ = {};
+      return OneLine(error);
+    }
+    overlay->KeepFrames();
+    overlay_ = std::move(overlay);
+    device_->SetOverlay(overlay_.get());
+  }
+  overlay_->SetContext(run_->context);
+  overlay_->SetFrameTime(run_->scene.frameTimeMs);
+  overlay_->Choice() = wanted_;
+  return {};
+}
+
+// The last frame drawn, with the overlays as they are now, on the canvas.
+void WebPlayer::RedrawOverlay() {
+  if (!overlay_ || !device_) return;
+  gl_.MakeCurrent();
+  if (overlay_->Redraw(*device_)) device_->Targets().Present();
+}
+
+void WebPlayer::OrbitOverview(float dx, float dy) {
+  if (!overlay_ || !overlay_->Choice().director) return;
+  overlay_->Director().Orbit(dx, dy);
+  RedrawOverlay();
+}
+
+void WebPlayer::ZoomOverview(float notches) {
+  if (!overlay_ || !overlay_->Choice().director) return;
+  overlay_->Director().Zoom(notches);
+  RedrawOverlay();
+}
+
+void WebPlayer::ResetOverview() {
+  if (!overlay_ || !overlay_->Choice().director) return;
+  overlay_->Director().Reset();
+  RedrawOverlay();
 }
 
 void WebPlayer::SetKey(int code, bool down) {

@@ -12,6 +12,7 @@
 #include "player/Plugins.h"
 #include "player/output/Trace.h"
 #include "player/render/GlDevice.h"
+#include "player/render/PictureOverlay.h"
 #include "player/scene/Scene.h"
 #include "web/core/WebGlContext.h"
 
@@ -57,6 +58,17 @@ class WebPlayer {
   void SetJoystick(int index, float x, float y, float z, unsigned buttons);
   void ReleaseInput();
 
+  // What is drawn over the picture, as `--view director` and `--guides` ask
+  // (F2 and F3 in the window): from the next frame, and at once over the
+  // last frame drawn. Empty, or one line saying why it cannot be drawn.
+  std::string SetView(bool director);
+  std::string SetGuides(bool on);
+  // The director's overview, as the window's mouse turns it: a drag of dx, dy
+  // pixels, the wheel's notches (above 0 nearer), and back to where it frames the scene.
+  void OrbitOverview(float dx, float dy);
+  void ZoomOverview(float notches);
+  void ResetOverview();
+
  private:
   // One loaded scene: its own host context, modules and trace.
   struct Run {
@@ -72,11 +84,16 @@ class WebPlayer {
   std::unique_ptr<Run> Build(const std::string& text, std::string& error);
   void Begin(Run& run);
   void Frame(Run& run);
+  std::string ChangeOverlay(bool OverlayChoice::*part, bool on);
+  std::string ApplyOverlay();
+  void RedrawOverlay();
 
   std::string canvas_;
   WebGlContext gl_;
   std::unique_ptr<GlDevice> device_;
   std::string device_error_;
+  OverlayChoice wanted_;                     // what the page asked to be drawn over the picture
+  std::unique_ptr<PictureOverlay> overlay_;  // made with the first overlay asked for
   std::unique_ptr<Run> run_;
   std::vector<std::string> log_;
   bool tracing_ = true;

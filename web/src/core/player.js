@@ -41,6 +41,13 @@ function makePlayer(core, native, canvas, options) {
   let owed = 0;
 
   const emit = (event, value) => { for (const callback of listeners[event]) callback(value); };
+  // The overlay's state the input needs: the director's view takes the mouse.
+  const overlay = { director: false };
+  const report = (message) => {
+    if (!message) return;
+    console.warn(`hyplay: ${message}`);
+    emit('error', message);
+  };
   const flushLog = () => {
     const lines = native.takeLog();
     if (!lines) return;
@@ -145,8 +152,15 @@ function makePlayer(core, native, canvas, options) {
       native.play(frames, false);
       return performance.now() - start;
     },
-    setView() {},
-    setGuides() {},
+    // The director's view in place of the live picture ('director' or
+    // 'live'), and the composition guides: from the next frame, and at once
+    // over the picture shown. A refusal goes to 'error' and the console.
+    setView(mode) {
+      if (mode !== 'live' && mode !== 'director') throw new Error(`no view "${mode}" (live, director)`);
+      overlay.director = mode === 'director';
+      report(native.setView(overlay.director));
+    },
+    setGuides(on) { report(native.setGuides(Boolean(on))); },
     // A relative path is beside the scene; an absolute one stays as it is.
     addFile(path, bytes) {
       const full = String(path).startsWith('/') ? String(path) : `/scene/${path}`;
@@ -158,7 +172,7 @@ function makePlayer(core, native, canvas, options) {
       listeners[event].push(callback);
     },
   };
-  attachInput(canvas, native);
+  attachInput(canvas, native, overlay);
   window.hyplay = player;
   if (options.autoplay) player.resume();
   return player;
@@ -166,7 +180,10 @@ function makePlayer(core, native, canvas, options) {
 
 // Keyboard on the focused canvas, the mouse while the pointer is locked to
 // it (or dragged with a button held where locking is refused), the wheel.
-function attachInput(canvas, native) {
+// While the director's view shows, the mouse is its own, as in the window:
+// a drag turns the overview, the wheel takes it nearer or further and a
+// middle click puts it back; none of it reaches the scene.
+function attachInput(canvas, native, overlay) {
   if (canvas.tabIndex < 0) canvas.tabIndex = 0;
   const key = (down) => (event) => {
     const code = kScanCodes[event.code];
@@ -181,6 +198,11 @@ function attachInput(canvas, native) {
   canvas.addEventListener('mousedown', (event) => {
     canvas.focus();
     dragging = true;
+    if (overlay.director) {
+      if (event.button === 1) native.resetOverview();
+      event.preventDefault();
+      return;
+    }
     if (document.pointerLockElement !== canvas && canvas.requestPointerLock) {
       try { const asked = canvas.requestPointerLock(); if (asked && asked.catch) asked.catch(() => {}); } catch { /* refused */ }
     }
@@ -188,6 +210,10 @@ function attachInput(canvas, native) {
   });
   window.addEventListener('mouseup', () => { dragging = false; });
   canvas.addEventListener('mousemove', (event) => {
+    if (overlay.director) {
+      if (dragging) native.orbitOverview(event.movementX, event.movementY);
+      return;
+    }
     if (document.pointerLockElement !== canvas && !dragging) return;
     native.addMouse(event.movementX, event.movementY, 0);
   });
@@ -195,6 +221,7 @@ function attachInput(canvas, native) {
     event.preventDefault();
     // Positive away from the user; a notch is 100 pixels or 3 lines.
     const notches = -event.deltaY / (event.deltaMode === 1 ? 3 : event.deltaMode === 2 ? 1 : 100);
+    if (overlay.director) { native.zoomOverview(notches); return; }
     native.addMouse(0, 0, notches * kWheelNotch);
   }, { passive: false });
 }
