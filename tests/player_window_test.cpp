@@ -277,11 +277,16 @@ class PlayerWindowDriven : public ::testing::Test {
 // and the viewport fills it, so the box stays in the middle. The GIF and the
 // video keep the size they started with, their later frames scaled to it.
 TEST_F(PlayerWindowDriven, PicturesAndViewportFollowAResize) {
+  const std::string commands = dir / "commands";
   Player player({"run", dir / "scene.json", "--window", "--out", dir / "png", "--png-every", "5", "--gif",
                  dir / "run.gif", "--video", dir / "run.webm"},
-                dir / "log", ChildEnvironment(true));
+                dir / "log", EditedEnvironment({"HYPLAY_TEST_COMMANDS=" + commands}));
   const std::string window = WindowId();
   ASSERT_FALSE(window.empty()) << player.Log();
+  // The first frames are drawn at the first size: a window can show before its first frame is drawn.
+  int frame = WindowFrame(commands, dir / "state.json");
+  while (frame == 0) frame = WindowFrame(commands, dir / "state.json");
+  ASSERT_GE(frame, 1) << player.Log();
   // Two seconds at the new size: at least one PNG (every fifth frame) after the
   // resize even on a loaded machine under the sanitizers.
   ASSERT_TRUE(Shell("xdotool windowsize --sync " + window + " 480 270 && sleep 2")) << player.Log();
