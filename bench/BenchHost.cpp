@@ -15,6 +15,11 @@ BenchHost::BenchHost() {
   if (!plugin.Load(HyDefaultPluginPath(), host, error)) BenchFail(error);
 }
 
+RigsBenchHost::RigsBenchHost() {
+  std::string error;
+  if (!rigs.Load(HyModuleDirectory() + "/camera-rigs.so", host, error)) BenchFail(error);
+}
+
 HyBehavior& BenchHost::Make(std::string_view block, HyBeObject* owner) {
   const HyObjectDeclaration* declaration = host.FindDeclaration(block);
   if (!declaration) BenchFail("no block \"" + std::string(block) + "\"");

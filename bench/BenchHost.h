@@ -30,3 +30,9 @@ class BenchHost {
   HyHostContext host;
   HyPlugin plugin;
 };
+
+// The bench host with the rigs module loaded beside the camera blocks.
+struct RigsBenchHost : BenchHost {
+  RigsBenchHost();
+  HyPlugin rigs;
+};

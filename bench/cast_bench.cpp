@@ -47,21 +47,12 @@ void BM_SceneCast(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneCast)->ArgNames({"objects", "every", "sphere"})->ArgsProduct({{100, 1000, 10000}, {0, 1}, {0, 1}});
 
-// The bench host with the rigs module loaded beside the camera blocks.
-struct CollisionBench : BenchHost {
-  CollisionBench() {
-    std::string error;
-    if (!rigs.Load(HyModuleDirectory() + "/camera-rigs.so", host, error)) BenchFail(error);
-  }
-  HyPlugin rigs;
-};
-
 // A camera behind a target walking round a circle among the boxes; each
 // frame the camera is placed again (as the block that moves it would) and
 // Camera Collision sweeps from the target to it.
 void BM_CameraCollisionFrame(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  CollisionBench b;
+  RigsBenchHost b;
   Ground(b.host.Scene(), count);
   Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
   HyCamera* camera = b.Camera("Cam", {0.0f, 3.0f, -8.0f});

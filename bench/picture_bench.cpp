@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchHost.h"
+#include "bench/TourRun.h"
 #include "player/output/EncodeQueue.h"
 #include "player/output/GifFrames.h"
 #include "player/output/GifWriter.h"
@@ -37,30 +38,6 @@ namespace {
 // zlib's default level 6.
 enum Pictures { kDrawOnly, kPngEveryFrame, kGifEveryFrame, kPngOnTheLoop, kGifOnTheLoop, kMp4, kWebm };
 
-// The tour loaded into a fresh host drawing into the device at width x height.
-struct SizedTour {
-  SizedTour(GlDevice& device, int width, int height) {
-    b.host.RenderContext().SetDevice(&device);
-    std::string error;
-    if (!LoadScene(HY_SOURCE_DIR "/examples/tour.json", b.host, scene, error)) BenchFail(error);
-    b.host.RenderContext().SetViewRect({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
-    b.host.RenderContext().SetActiveCamera(scene.activeCamera);
-    b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
-    b.host.SendMessageToAll(HYMSG_RESET);
-  }
-  // One frame; false once the tour has played all its frames.
-  bool Frame() {
-    if (b.host.FrameNumber() >= scene.frames) return false;
-    for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
-      ApplySceneEvent(scene.events[next], scene, b.host);
-    b.host.RunFrame(scene.frameTimeMs);
-    return true;
-  }
-  BenchHost b;
-  Scene scene;
-  std::size_t next = 0;
-};
-
 void BM_TourPictures(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
   const auto pictures = static_cast<Pictures>(state.range(1));
@@ -70,7 +47,7 @@ void BM_TourPictures(benchmark::State& state) {
     return;
   }
   GlDevice device(width, height);
-  auto tour = std::make_unique<SizedTour>(device, width, height);
+  auto tour = std::make_unique<TourRun>(device, width, height);
   // The first frames build the shaders and the shadow map: off the clock.
   RgbaImage alone;
   for (int i = 0; i < 3; ++i) {
@@ -105,7 +82,7 @@ void BM_TourPictures(benchmark::State& state) {
       if (!tour->Frame()) {
         state.PauseTiming();
         tour.reset();
-        tour = std::make_unique<SizedTour>(device, width, height);
+        tour = std::make_unique<TourRun>(device, width, height);
         state.ResumeTiming();
         tour->Frame();
       }
@@ -170,7 +147,7 @@ void BM_VideoEncoder(benchmark::State& state) {
   GlDevice device(width, height);
   std::vector<RgbaImage> frames(60);
   {
-    SizedTour tour(device, width, height);
+    TourRun tour(device, width, height);
     for (int i = 0; i < 40; ++i) tour.Frame();  // past the first cut
     for (RgbaImage& picture : frames) {
       tour.Frame();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchHost.h"
+#include "bench/TourRun.h"
 #include "player/render/GlContext.h"
 #include "player/render/GlDevice.h"
 #include "player/scene/Scene.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr HyViewRect kViewport{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-
-const char* TourPath() { return HY_SOURCE_DIR "/examples/tour.json"; }
 
 // llvmpipe's drawing threads in this process (named llvmpipe-N): it starts
 // one per core the process may run on, up to its limit, or LP_NUM_THREADS;
@@ -37,32 +36,6 @@ int LlvmpipeThreads() {
   return threads;
 }
 
-// The tour loaded into a fresh host drawing into the device, started as `hyplay run` starts it.
-struct Tour {
-  explicit Tour(GlDevice& device) {
-    b.host.RenderContext().SetDevice(&device);
-    std::string error;
-    if (!LoadScene(TourPath(), b.host, scene, error)) BenchFail(error);
-    b.host.RenderContext().SetViewRect(kViewport);
-    b.host.RenderContext().SetActiveCamera(scene.activeCamera);
-    b.host.SendMessageToAll(HYMSG_SCENEACTIVATED);
-    b.host.SendMessageToAll(HYMSG_RESET);
-  }
-
-  // One frame of the tour; false once it has played all its frames.
-  bool Frame() {
-    if (b.host.FrameNumber() >= scene.frames) return false;
-    for (; next < scene.events.size() && scene.events[next].frame <= b.host.FrameNumber(); ++next)
-      ApplySceneEvent(scene.events[next], scene, b.host);
-    b.host.RunFrame(scene.frameTimeMs);
-    return true;
-  }
-
-  BenchHost b;
-  Scene scene;
-  std::size_t next = 0;
-};
-
 void BM_TourFrame(benchmark::State& state) {
   HeadlessGlContext gl;
   if (const std::string error = gl.Create(kWidth, kHeight); !error.empty()) {
@@ -70,14 +43,14 @@ void BM_TourFrame(benchmark::State& state) {
     return;
   }
   GlDevice device(kWidth, kHeight);
-  auto tour = std::make_unique<Tour>(device);
+  auto tour = std::make_unique<TourRun>(device, kWidth, kHeight);
   RgbaImage image;
   for (auto _ : state) {
     if (!tour->Frame()) {
       // The tour again from its start, off the clock.
       state.PauseTiming();
       tour.reset();
-      tour = std::make_unique<Tour>(device);
+      tour = std::make_unique<TourRun>(device, kWidth, kHeight);
       state.ResumeTiming();
       tour->Frame();
     }

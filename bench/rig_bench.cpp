@@ -18,17 +18,8 @@ namespace {
 
 constexpr float kFrameMs = 20.0f;
 
-// The bench host with the rigs module loaded beside the camera blocks.
-struct RigBench : BenchHost {
-  RigBench() {
-    std::string error;
-    if (!rigs.Load(HyModuleDirectory() + "/camera-rigs.so", host, error)) BenchFail(error);
-  }
-  HyPlugin rigs;
-};
-
 void BM_ComposeFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
   HyBehavior& compose = b.Make("Compose", camera);
@@ -50,7 +41,7 @@ void BM_ComposeFrame(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame);
 
 void BM_FrameGroupFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* group = b.host.Scene().CreateEntity("Group");
   Hy3dEntity* figures[3];
@@ -77,7 +68,7 @@ void BM_FrameGroupFrame(benchmark::State& state) {
 BENCHMARK(BM_FrameGroupFrame);
 
 void BM_CameraPathFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* rail = b.host.Scene().CreateEntity("Rail");
   for (int i = 0; i < 32; ++i) {
@@ -98,7 +89,7 @@ BENCHMARK(BM_CameraPathFrame);
 
 // A camera behind a target that runs round a circle: the goal moves every frame.
 void BM_FollowFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
   HyBehavior& follow = b.Make("Follow", camera);
@@ -117,7 +108,7 @@ void BM_FollowFrame(benchmark::State& state) {
 BENCHMARK(BM_FollowFrame);
 
 void BM_SmoothLookAtFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* target = b.host.Scene().CreateEntity("Runner");
   HyBehavior& look = b.Make("Smooth Look At", camera);
@@ -138,7 +129,7 @@ BENCHMARK(BM_SmoothLookAtFrame);
 
 // A blend so long it never ends, between two cameras that both keep moving.
 void BM_BlendToCameraFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* from = b.Camera("From", {0.0f, 2.0f, -10.0f});
   HyCamera* to = b.Camera("To", {10.0f, 4.0f, 0.0f});
   b.host.RenderContext().SetActiveCamera(from);
@@ -158,7 +149,7 @@ BENCHMARK(BM_BlendToCameraFrame);
 
 // A framing so long it never ends: each frame eases the camera towards the goal.
 void BM_FrameEntityFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 2.0f, -10.0f});
   Hy3dEntity* subject = b.host.Scene().CreateEntity("Subject");
   subject->SetPosition({3.0f, 0.0f, 4.0f});
@@ -174,7 +165,7 @@ BENCHMARK(BM_FrameEntityFrame);
 
 // A persistent shake, the block's own call (the frame loop's row is below).
 void BM_CameraShakeFrame(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -5.0f});
   b.host.RenderContext().SetActiveCamera(camera);
   HyBehavior& shake = b.Make("Camera Shake", camera);
@@ -191,7 +182,7 @@ constexpr float kLoopFrameMs = 16.6f;
 // Two candidates and the director; each frame switches the higher one, so
 // every frame is a blend (half of them a new choice from the live blend).
 void BM_CameraDirectorBlend(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* a = b.Camera("A", {0.0f, 0.0f, -10.0f});
   HyCamera* c = b.Camera("C", {10.0f, 2.0f, 0.0f});
   HyBehavior& low = b.Make("Camera Priority", a);
@@ -211,7 +202,7 @@ BENCHMARK(BM_CameraDirectorBlend);
 // A candidate that stays live: the director's choice and the candidate's
 // report, with no blend.
 void BM_CameraPriorityLive(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyBehavior& candidate = b.Make("Camera Priority", b.Camera("A", {0.0f, 0.0f, -10.0f}));
   b.Activate(candidate, "On");
   b.Activate(b.Make("Camera Director", nullptr), "On");
@@ -221,7 +212,7 @@ BENCHMARK(BM_CameraPriorityLive);
 
 // A source fired again each frame (so its impulse never ends) and a listener in reach.
 void BM_ImpulseSourceAndListener(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   Hy3dEntity* blast = b.host.Scene().CreateEntity("Blast");
   HyBehavior& source = b.Make("Impulse Source", blast);
   HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -5.0f});
@@ -236,7 +227,7 @@ BENCHMARK(BM_ImpulseSourceAndListener);
 
 // A persistent shake: the noise, the offset on and off each frame.
 void BM_CameraShakePersistent(benchmark::State& state) {
-  RigBench b;
+  RigsBenchHost b;
   HyCamera* camera = b.Camera("Cam", {0.0f, 0.0f, -5.0f});
   b.host.RenderContext().SetActiveCamera(camera);
   HyBehavior& shake = b.Make("Camera Shake", camera);
