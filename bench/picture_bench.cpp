@@ -6,7 +6,8 @@
 // encoders' back-pressure included; the last frames' encoding is waited for
 // inside the loop's last iteration. Beside them, the pictures written as they
 // were before, one after another on the frame loop; a video every frame, as
-// `hyplay run --video FILE` writes it; and the video encoders alone.
+// `hyplay run --video FILE` writes it; and a GIF frame's quantising and the
+// video encoders alone.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -130,6 +131,35 @@ double ProcessCpuSeconds() {
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// A GIF frame's colours alone: 30 frames of the tour, drawn once, each
+// reduced to its own palette and dithered onto it on this thread, as a worker
+// does for --gif.
+void BM_GifQuantise(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+  HeadlessGlContext gl;
+  if (const std::string error = gl.Create(width, height); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlDevice device(width, height);
+  std::vector<RgbaImage> frames(30);
+  {
+    TourRun tour(device, width, height);
+    for (int i = 0; i < 40; ++i) tour.Frame();  // past the first cut
+    for (RgbaImage& picture : frames) {
+      tour.Frame();
+      device.ReadPixels(picture);
+    }
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const GifFrame frame = QuantiseGifFrame(frames[next++ % frames.size()]);
+    if (!frame.quantised) BenchFail("cannot quantise a frame");
+    benchmark::DoNotOptimize(frame.indices.data());
+  }
+}
+BENCHMARK(BM_GifQuantise)->ArgName("width")->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 
 // The video encoders alone: 60 frames of the tour, drawn once, converted to
 // 4:2:0 and encoded one after another on this thread (the encoder's own four

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "player/output/OutputFiles.h"
+#include "player/output/PaletteDither.h"
 
 namespace {
 
@@ -24,11 +25,9 @@ template <typename T>
 using Owned = std::unique_ptr<T, Free>;
 using GifPalette = Owned<ColorMapObject>;
 
-// Full dithering: smooth gradients and blends keep their mean colour.
-constexpr float kDithering = 1.0f;
-// 1 (best) to 10 (fastest). At 8 a frame costs two thirds of the time of the
-// default 4 (dithering is most of what is left) and the palette looks the same:
-// colours are chosen from 7 bits a channel, so one may be a level off.
+// 1 (best) to 10 (fastest). At 8 a palette costs two thirds of the time of
+// the default 4 and looks the same: colours are chosen from 7 bits a channel,
+// so one may be a level off.
 constexpr int kQuantiserSpeed = 8;
 // A GIF's running time is kept below this (a billion hours), so that its
 // hundredths of a second fit a long.
@@ -46,17 +45,17 @@ bool Quantise(const std::vector<std::uint8_t>& rgba, int width, int height, GifF
   liq_result* quantised = nullptr;
   if (liq_image_quantize(image.get(), attr.get(), &quantised) != LIQ_OK) return false;
   const Owned<liq_result> result(quantised);
-  liq_set_dithering_level(result.get(), kDithering);
+  const liq_palette* colours = liq_get_palette(result.get());
+  if (colours->count < 1) return false;
+  frame.palette.clear();
+  for (unsigned i = 0; i < colours->count; ++i)
+    frame.palette.push_back({colours->entries[i].r, colours->entries[i].g, colours->entries[i].b});
+  // The pixels are dithered onto the palette here rather than by the
+  // quantiser: its mapping was 90 % of a frame's time, four times ours.
   frame.indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  if (liq_write_remapped_image(result.get(), image.get(), frame.indices.data(), frame.indices.size()) != LIQ_OK)
-    return false;
-  const liq_palette* colours = liq_get_palette(result.get());  // final only after remapping
-  const int count = std::max(2, static_cast<int>(colours->count));
-  frame.palette.resize(std::size_t{1} << GifBitSize(count));
-  for (std::size_t i = 0; i < frame.palette.size(); ++i) {
-    const liq_color c = i < colours->count ? colours->entries[i] : liq_color{0, 0, 0, 255};
-    frame.palette[i] = {c.r, c.g, c.b};
-  }
+  DitherToPalette(rgba.data(), width, height, frame.palette, frame.indices.data());
+  // A GIF's palette holds a power of two colours, 2 at least; the ones added are never used.
+  frame.palette.resize(std::size_t{1} << GifBitSize(std::max(2, static_cast<int>(frame.palette.size()))));
   return true;
 }
 

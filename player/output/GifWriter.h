@@ -9,16 +9,18 @@
 #include <vector>
 
 #include "player/output/Image.h"
+#include "player/output/PaletteDither.h"
 
 // A frame reduced to a palette of its own: what the GIF stores of it.
 struct GifFrame {
   int width = 0, height = 0;
-  bool quantised = false;                            // false: the quantiser failed
-  std::vector<std::array<std::uint8_t, 3>> palette;  // a power of two entries, 2 to 256
-  std::vector<std::uint8_t> indices;                 // one palette index a pixel, rows top to bottom
+  bool quantised = false;              // false: the quantiser failed
+  std::vector<PaletteColour> palette;  // a power of two entries, 2 to 256
+  std::vector<std::uint8_t> indices;   // one palette index a pixel, rows top to bottom
 };
 
-// The 256 colours that suit the picture best (libimagequant), dithered. It
+// The 256 colours that suit the picture best (chosen by libimagequant), with
+// the pixels dithered onto them (DitherToPalette). It
 // depends on the picture alone, so frames may be quantised at once on many
 // threads.
 GifFrame QuantiseGifFrame(const RgbaImage& image);
