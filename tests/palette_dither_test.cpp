@@ -56,7 +56,8 @@ TEST(PaletteDither, ColoursInThePaletteAreKept) {
 // rows; with that grey in the palette, that grey alone.
 TEST(PaletteDither, AreasKeepTheirMeanColour) {
   std::vector<PaletteColour> greys;
-  for (int level = 0; level < 256; level += 16) greys.push_back({std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)});
+  for (int level = 0; level < 256; level += 16)
+    greys.push_back({std::uint8_t(level), std::uint8_t(level), std::uint8_t(level)});
   greys.push_back({255, 255, 255});
   for (const std::uint8_t level : {std::uint8_t{3}, std::uint8_t{40}, std::uint8_t{100}, std::uint8_t{250}}) {
     SCOPED_TRACE(static_cast<int>(level));

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kLevelKeepingTheFilterChoice = 6;
+
 std::string CheckImage(const std::string& path, const RgbaImage& image, int maxSide) {
   if (image.width < 1 || image.height < 1 || image.width > maxSide || image.height > maxSide ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
@@ -49,6 +51,11 @@ bool EncodePng(std::FILE* file, const RgbaImage& image, int level, std::vector<p
   }
   png_init_io(png, file);
   png_set_compression_level(png, level);
+  // libpng tries five filters on every row and keeps the one that looks
+  // smallest; on rendered frames the Sub filter alone writes files as small
+  // or smaller in half the time or less. The levels chosen for size, 6 and
+  // up, keep libpng's choice and so the bytes they wrote before.
+  if (level < kLevelKeepingTheFilterChoice) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
