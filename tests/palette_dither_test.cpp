@@ -66,12 +66,11 @@ TEST(PaletteDither, AreasKeepTheirMeanColour) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(ShownMean(indices, greys, c), level, 0.5);
     // The left and right halves alike: errors do not drift to one side.
     std::vector<std::uint8_t> left, right;
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) (x < 32 ? left : right).push_back(indices[static_cast<std::size_t>(y * 64 + x)]);
+    for (std::size_t i = 0; i < indices.size(); ++i) (i % 64 < 32 ? left : right).push_back(indices[i]);
     EXPECT_NEAR(ShownMean(left, greys, 0), ShownMean(right, greys, 0), 1.0);
 
     const std::vector<PaletteColour> withGrey = {{0, 0, 0}, {level, level, level}, {255, 255, 255}};
-    EXPECT_EQ(Dither(grey, withGrey), std::vector<std::uint8_t>(64 * 64, 1));
+    EXPECT_EQ(Dither(grey, withGrey), std::vector<std::uint8_t>(std::size_t{64} * 64, 1));
   }
 }
 
