@@ -132,26 +132,32 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// count frames of the tour at width x height past its first cut, drawn once
+// and read back; none, with the benchmark skipped, without a GL context.
+std::vector<RgbaImage> TourFrames(benchmark::State& state, int width, int height, std::size_t count) {
+  HeadlessGlContext gl;
+  if (const std::string error = gl.Create(width, height); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return {};
+  }
+  GlDevice device(width, height);
+  TourRun tour(device, width, height);
+  for (int i = 0; i < 40; ++i) tour.Frame();
+  std::vector<RgbaImage> frames(count);
+  for (RgbaImage& picture : frames) {
+    tour.Frame();
+    device.ReadPixels(picture);
+  }
+  return frames;
+}
+
 // A GIF frame's colours alone: 30 frames of the tour, drawn once, each
 // reduced to its own palette and dithered onto it on this thread, as a worker
 // does for --gif.
 void BM_GifQuantise(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-  HeadlessGlContext gl;
-  if (const std::string error = gl.Create(width, height); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  GlDevice device(width, height);
-  std::vector<RgbaImage> frames(30);
-  {
-    TourRun tour(device, width, height);
-    for (int i = 0; i < 40; ++i) tour.Frame();  // past the first cut
-    for (RgbaImage& picture : frames) {
-      tour.Frame();
-      device.ReadPixels(picture);
-    }
-  }
+  const std::vector<RgbaImage> frames = TourFrames(state, width, height, 30);
+  if (frames.empty()) return;
   std::size_t next = 0;
   for (auto _ : state) {
     const GifFrame frame = QuantiseGifFrame(frames[next++ % frames.size()]);
@@ -169,21 +175,8 @@ BENCHMARK(BM_GifQuantise)->ArgName("width")->Arg(640)->Arg(1280)->Unit(benchmark
 void BM_VideoEncoder(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
   const bool mp4 = state.range(1) == 0;
-  HeadlessGlContext gl;
-  if (const std::string error = gl.Create(width, height); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  GlDevice device(width, height);
-  std::vector<RgbaImage> frames(60);
-  {
-    TourRun tour(device, width, height);
-    for (int i = 0; i < 40; ++i) tour.Frame();  // past the first cut
-    for (RgbaImage& picture : frames) {
-      tour.Frame();
-      device.ReadPixels(picture);
-    }
-  }
+  const std::vector<RgbaImage> frames = TourFrames(state, width, height, 60);
+  if (frames.empty()) return;
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("hy_video_bench." + std::to_string(::getpid()) + (mp4 ? ".mp4" : ".webm"));
   std::string error;
