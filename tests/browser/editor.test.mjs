@@ -81,6 +81,42 @@ test("the page opens on the tour, each owner's behaviours in a box named after i
   await page.close();
 });
 
+test('a block added while the graph is panned away comes into view', async () => {
+  const { page, errors } = await openPage(env.browser, env.url);
+  await pickScene(page, 'far.json', cameraScene);
+  await page.waitForSelector('[data-behavior="go"]');
+  await new Promise((resolve) => setTimeout(resolve, 300));  // the fit on load
+  // Drag the empty pane until every node is out of view.
+  const pane = await (await page.$('.pane.graph .react-flow')).boundingBox();
+  await page.mouse.move(pane.x + 20, pane.y + pane.height - 20);  // the bottom left corner holds no node or control
+  await page.mouse.down();
+  await page.mouse.move(pane.x + pane.width - 20, pane.y + 20, { steps: 8 });
+  await page.mouse.up();
+  const inView = (selector) =>
+    page.evaluate((sel) => {
+      const p = document.querySelector('.pane.graph .react-flow').getBoundingClientRect();
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom;
+    }, selector);
+  assert.equal(await inView('.react-flow__node [data-behavior="go"]'), false);
+
+  await clickText(page, 'button', '+ Add block');
+  await page.type('.catalogue input', 'fov');
+  await page.click('.catalogue-block[data-block="Set FOV"]');
+  await page.waitForSelector('[data-behavior="set_fov"]');
+  await page.waitForFunction(
+    () => {
+      const p = document.querySelector('.pane.graph .react-flow').getBoundingClientRect();
+      const r = document.querySelector('.react-flow__node [data-behavior="set_fov"]').getBoundingClientRect();
+      return r.left >= p.left && r.top >= p.top && r.right <= p.right && r.bottom <= p.bottom;
+    },
+    { timeout: 3000 },
+  ).catch(() => {});
+  assert.equal(await inView('.react-flow__node [data-behavior="set_fov"]'), true);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the editor adds a Set FOV, links it and sets its angle; the trace and hyplay run show the new field of view', async () => {
   const { page, downloads, errors } = await openPage(env.browser, env.url);
   await pickScene(page, 'fov.json', cameraScene);

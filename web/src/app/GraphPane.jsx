@@ -2,7 +2,7 @@
 // its outputs on the right, the behaviours of one owner in a box named after
 // it (as `hyplay graph` draws them), each link an edge with its delay.
 // Node positions live in the page only: the scene format has no place for them.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ReactFlow, Background, Controls, Panel, useNodesInitialized, useNodesState, useReactFlow } from '@xyflow/react';
 import { BehaviorNode, OwnerBox } from './nodes.jsx';
 import { LinkEdge } from './LinkEdge.jsx';
@@ -144,10 +144,30 @@ function FitOnLoad() {
   return null;
 }
 
+// Pans the graph, at the same zoom, so that a node just added is in view
+// once it has its size and place; done() when it is.
+function RevealNode({ id, nodes, done }) {
+  const { getViewport, setCenter } = useReactFlow();
+  const node = nodes.find((n) => n.id === id);
+  useEffect(() => {
+    if (!node?.measured?.width) return;
+    const pane = document.querySelector('.pane.graph .react-flow')?.getBoundingClientRect();
+    const { x, y, zoom } = getViewport();
+    const { width, height } = node.measured;
+    const left = node.position.x * zoom + x;
+    const top = node.position.y * zoom + y;
+    if (pane && (left < 0 || top < 0 || left + width * zoom > pane.width || top + height * zoom > pane.height))
+      setCenter(node.position.x + width / 2, node.position.y + height / 2, { zoom, duration: 200 });
+    done();
+  }, [node, getViewport, setCenter, done]);
+  return null;
+}
+
 export function GraphPane({ doc, generation, catalogue, selected, onSelect, applyDoc }) {
   const moved = useRef(new Map());  // where the author put nodes
   const [nodes, setNodes, onNodesChangeBase] = useNodesState([]);
   const [adding, setAdding] = useState(false);
+  const [added, setAdded] = useState(null);  // the id of a node just added, until it is in view
   const docRef = useRef(doc);
   docRef.current = doc;
   const lastGeneration = useRef(generation);
@@ -253,7 +273,9 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
     applyDoc(result.doc);
     onSelect(result.id);
     setAdding(false);
+    setAdded(result.id);
   };
+  const revealed = useCallback(() => setAdded(null), []);
 
   return (
     <section className="pane graph" aria-label="graph editor" onKeyDown={onKeyDown}>
@@ -286,6 +308,7 @@ export function GraphPane({ doc, generation, catalogue, selected, onSelect, appl
         proOptions={{ hideAttribution: true }}
       >
         <FitOnLoad />
+        {added && <RevealNode id={added} nodes={nodes} done={revealed} />}
         <Background gap={20} size={1} />
         <Controls showInteractive={false} position="bottom-right" />
         <Panel position="top-right">
