@@ -47,10 +47,11 @@ void FrameCopy::Take(GlDevice& device) {
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   device.Targets().BindPicture();
+  held_ = true;
 }
 
 bool FrameCopy::Restore(GlDevice& device) const {
-  if (!texture_ || width_ != device.Width() || height_ != device.Height()) return false;
+  if (!held_ || width_ != device.Width() || height_ != device.Height()) return false;
   device.Targets().BindPicture();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glDisable(GL_SCISSOR_TEST);

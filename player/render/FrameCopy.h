@@ -18,6 +18,8 @@ class FrameCopy {
   void Take(GlDevice& device);
   // Puts the copy back as the device's picture; false when there is none of its size.
   bool Restore(GlDevice& device) const;
+  // Holds no picture until the next Take (the texture is kept for it).
+  void Forget() { held_ = false; }
   unsigned Texture() const { return texture_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -25,6 +27,7 @@ class FrameCopy {
  private:
   unsigned texture_ = 0, framebuffer_ = 0;
   int width_ = 0, height_ = 0;
+  bool held_ = false;
 };
 
 // A part of the picture shrunk to a size, halved step by step first so that

@@ -47,6 +47,9 @@ class PictureOverlay final : public FrameOverlay {
   // while paused the overlays can be drawn again over it (Redraw) when the
   // window's keys or mouse changed them (MarkChanged, TakeChanged).
   void KeepFrames() { keep_frames_ = true; }
+  // Drops the frame kept (another scene is loaded): Redraw draws nothing
+  // until the next frame, rather than this scene's overlays over the last.
+  void ForgetFrame() { frame_.Forget(); }
   void MarkChanged() { changed_ = true; }
   bool TakeChanged() { return std::exchange(changed_, false); }
   // Draws the overlays again over the last frame kept; false when none is.

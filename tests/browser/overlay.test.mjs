@@ -136,6 +136,14 @@ describe("the page's toggles", () => {
     assert.equal(await loadScene(page, text), null);
     await play(page, 3);
     assert.ok(isAmber(pixelAt(await canvasPixels(page), ...edge)), 'the view after loading again');
+    // Turned on right after a load, before the new scene's first frame, the
+    // guides are not drawn over the picture of the scene before.
+    assert.equal(await loadScene(page, text), null);
+    const stale = await canvasPixels(page);
+    await page.evaluate(() => window.hyplay.setGuides(true));
+    assert.deepEqual((await canvasPixels(page)).data, stale.data, 'the guides were drawn over the last scene');
+    await play(page, 1);
+    assert.notDeepEqual((await canvasPixels(page)).data, stale.data, 'the next frame shows the guides');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -73,6 +73,7 @@ std::string WebPlayer::Load(const std::string& text) {
     run->context.RenderContext().SetDevice(device_.get());
   }
   std::swap(run_, run);
+  if (overlay_) overlay_->ForgetFrame();
   if (std::string failed = ApplyOverlay(); !failed.empty()) log_.push_back(failed);
   run.reset();
   Begin(*run_);
