@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
-#include <unordered_set>
 
 namespace {
 
@@ -15,8 +14,11 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
 // Leaves a leaf node holds, at most; a node splits above it.
 constexpr std::uint32_t kLeavesANode = 4;
-// leaf_of_'s mark of a camera of the scene.
-constexpr std::uint32_t kNoLeaf = 0xffffffffu;
+// A moved entity's new room: its box enlarged by this share of its longest
+// edge, and further ahead by this many times the way it moved, up to its
+// longest edge, so one walking on leaves its room every few frames, not every one.
+constexpr float kRoom = 0.25f;
+constexpr float kAhead = 4.0f;
 
 // The placement log: a ring of the last entities noted, under a lock, as
 // scenes of different hosts may be moved on different threads.
@@ -72,6 +74,7 @@ bool HyCastTree::Place(Leaf& leaf) {
   if (position == leaf.position && rotation == leaf.rotation && boxLo == leaf.boxLo && boxHi == leaf.boxHi &&
       triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
     return false;
+  const glm::vec3 moved = position - leaf.position;
   leaf.position = position, leaf.rotation = rotation, leaf.boxLo = boxLo, leaf.boxHi = boxHi;
   if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount) {
     leaf.triangles = triangles.data(), leaf.triangleCount = triangles.size();
@@ -82,64 +85,77 @@ bool HyCastTree::Place(Leaf& leaf) {
       leaf.trianglesHi = glm::max(leaf.trianglesHi, ToGlm(triangles[k]));
     }
   }
-  if (!boxed) {  // met by no cast: a point, so it widens no node
+  if (boxed) {
+    // What a cast can meet lies in the local box (a ray that misses it meets
+    // nothing) or, for a model, on its triangles: the box of both, turned and moved.
+    glm::vec3 lo = boxLo, hi = boxHi;
+    if (triangles.size() >= 3) lo = glm::min(lo, leaf.trianglesLo), hi = glm::max(hi, leaf.trianglesHi);
+    glm::vec3 worldLo(std::numeric_limits<float>::infinity()), worldHi(-std::numeric_limits<float>::infinity());
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+      const glm::vec3 world = rotation * local + position;
+      worldLo = glm::min(worldLo, world), worldHi = glm::max(worldHi, world);
+    }
+    // Padded well beyond the rounding of the casts' own sums, which take the
+    // ray into the entity's frame and can land a hit a few ulps outside.
+    const glm::vec3 span = glm::max(glm::abs(worldLo), glm::abs(worldHi));
+    const float pad = 1e-4f * (1.0f + std::max({span.x, span.y, span.z}));
+    leaf.lo = worldLo - pad, leaf.hi = worldHi + pad;
+  } else {  // met by no cast: a point, so it widens no node
     leaf.lo = leaf.hi = position;
-    return true;
   }
-  // What a cast can meet lies in the local box (a ray that misses it meets
-  // nothing) or, for a model, on its triangles: the box of both, turned and moved.
-  glm::vec3 lo = boxLo, hi = boxHi;
-  if (triangles.size() >= 3) lo = glm::min(lo, leaf.trianglesLo), hi = glm::max(hi, leaf.trianglesHi);
-  glm::vec3 worldLo(std::numeric_limits<float>::infinity()), worldHi(-std::numeric_limits<float>::infinity());
-  for (int corner = 0; corner < 8; ++corner) {
-    const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-    const glm::vec3 world = rotation * local + position;
-    worldLo = glm::min(worldLo, world), worldHi = glm::max(worldHi, world);
-  }
-  // Padded well beyond the rounding of the casts' own sums, which take the
-  // ray into the entity's frame and can land a hit a few ulps outside.
-  const glm::vec3 span = glm::max(glm::abs(worldLo), glm::abs(worldHi));
-  const float pad = 1e-4f * (1.0f + std::max({span.x, span.y, span.z}));
-  leaf.lo = worldLo - pad, leaf.hi = worldHi + pad;
+  if (glm::all(glm::greaterThanEqual(leaf.lo, leaf.roomLo)) && glm::all(glm::lessThanEqual(leaf.hi, leaf.roomHi)))
+    return false;
+  const glm::vec3 edges = leaf.hi - leaf.lo;
+  const float longest = std::max({edges.x, edges.y, edges.z});
+  const glm::vec3 ahead = glm::clamp(kAhead * moved, -longest, longest);
+  leaf.roomLo = leaf.lo - kRoom * longest + glm::min(ahead, 0.0f);
+  leaf.roomHi = leaf.hi + kRoom * longest + glm::max(ahead, 0.0f);
   return true;
+}
+
+void HyCastTree::Replace(std::uint32_t leaf) {
+  if (!Place(leaves_[leaf])) return;
+  RefitAbove(leaves_[leaf].node);
+  ++refits_since_build_;
 }
 
 void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   // Objects are only ever added, so a count that changed means new ones.
-  if (objects.size() != objects_seen_ || moves_since_build_ > leaves_.size()) {
+  if (objects.size() != objects_seen_ || refits_since_build_ > leaves_.size()) {
     HyPlacementLog::Since(log_seen_, log_seen_, [](const Hy3dEntity*) {});  // all of it is in the new tree
     return Rebuild(objects);
   }
   // Each entity logged and what lies below it (a camera's children too),
   // once however often it moved: a chain moved node by node is walked once.
-  std::unordered_set<const Hy3dEntity*> done;
-  std::vector<const Hy3dEntity*> pending;
+  if (++update_ == 0) {  // after 2^32 updates the marks start again
+    std::fill(walked_.begin(), walked_.end(), 0u);
+    update_ = 1;
+  }
   const bool logged = HyPlacementLog::Since(log_seen_, log_seen_, [&](const Hy3dEntity* moved) {
-    pending.push_back(moved);
-    while (!pending.empty()) {
-      const Hy3dEntity* entity = pending.back();
-      pending.pop_back();
-      if (!done.insert(entity).second) continue;
-      const auto it = leaf_of_.find(entity);
-      if (it == leaf_of_.end()) continue;  // another scene's, perhaps gone: never read
-      if (it->second != kNoLeaf && Place(leaves_[it->second])) {
-        RefitAbove(leaves_[it->second].node);
-        ++moves_since_build_;
-      }
-      for (const Hy3dEntity* child : entity->GetChildren()) pending.push_back(child);
+    pending_.push_back(moved);
+    while (!pending_.empty()) {
+      const Hy3dEntity* entity = pending_.back();
+      pending_.pop_back();
+      const auto it = place_of_.find(entity);
+      if (it == place_of_.end()) continue;  // another scene's, perhaps gone: never read
+      const std::uint32_t place = it->second;
+      if (walked_[place] == update_) continue;
+      walked_[place] = update_;
+      if (place < leaves_.size()) Replace(place);
+      for (const Hy3dEntity* child : entity->GetChildren()) pending_.push_back(child);
     }
   });
   if (!logged)
-    for (Leaf& leaf : leaves_)
-      if (Place(leaf)) RefitAbove(leaf.node), ++moves_since_build_;
+    for (std::uint32_t k = 0; k < leaves_.size(); ++k) Replace(k);
 }
 
 void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   leaves_.clear();
   nodes_.clear();
-  leaf_of_.clear();
+  place_of_.clear();
   objects_seen_ = objects.size();
-  moves_since_build_ = 0;
+  refits_since_build_ = 0;
   for (std::size_t k = 0; k < objects.size(); ++k) {
     HyBeObject* object = objects[k].get();
     // Cameras never have a box: no cast meets one.
@@ -149,15 +165,25 @@ void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects
     leaf.order = static_cast<std::uint32_t>(k);
     leaf.triangles = nullptr, leaf.triangleCount = std::numeric_limits<std::size_t>::max();  // nothing seen yet
     Place(leaf);
+    leaf.roomLo = leaf.lo, leaf.roomHi = leaf.hi;  // room to move is given to what moves
     leaves_.push_back(leaf);
   }
-  if (leaves_.empty()) return;
-  nodes_.assign(1, Node{});
-  Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
-  leaf_of_.clear();
-  for (std::uint32_t k = 0; k < leaves_.size(); ++k) leaf_of_.emplace(leaves_[k].entity, k);
+  members_.clear();
+  above_.clear();
+  if (!leaves_.empty()) {
+    nodes_.assign(1, Node{});
+    above_.assign(1, 0);
+    Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
+  }
+  for (std::uint32_t k = 0; k < leaves_.size(); ++k) {
+    place_of_.emplace(leaves_[k].entity, k);
+    members_.push_back({leaves_[k].entity, leaves_[k].order});
+  }
   for (const std::unique_ptr<HyBeObject>& object : objects)  // cameras: no leaf, but what is below them may have
-    if (HyIsChildClassOf(object.get(), HYCID_CAMERA)) leaf_of_.emplace(static_cast<Hy3dEntity*>(object.get()), kNoLeaf);
+    if (HyIsChildClassOf(object.get(), HYCID_CAMERA))
+      place_of_.emplace(static_cast<Hy3dEntity*>(object.get()), static_cast<std::uint32_t>(place_of_.size()));
+  walked_.assign(place_of_.size(), 0);
+  update_ = 0;
 }
 
 // Splits the leaves [first, first + count) of the node at the median of
@@ -185,29 +211,33 @@ void HyCastTree::Build(std::uint32_t index, std::uint32_t first, std::uint32_t c
                    });
   const std::uint32_t children = static_cast<std::uint32_t>(nodes_.size());
   nodes_.resize(children + 2);
+  above_.resize(children + 2, index);
   nodes_[index].first = children, nodes_[index].count = 0;
-  nodes_[children].parent = nodes_[children + 1].parent = index;
   Build(children, first, half);
   Build(children + 1, first + half, count - half);
   Fit(nodes_[index]);
 }
 
+// Its box from its children's, or from its leaves' rooms.
 void HyCastTree::Fit(Node& node) const {
   node.lo = glm::vec3(std::numeric_limits<float>::infinity());
   node.hi = -node.lo;
   if (node.count > 0) {
     for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
-      node.lo = glm::min(node.lo, leaves_[k].lo), node.hi = glm::max(node.hi, leaves_[k].hi);
+      node.lo = glm::min(node.lo, leaves_[k].roomLo), node.hi = glm::max(node.hi, leaves_[k].roomHi);
     return;
   }
   for (const std::uint32_t child : {node.first, node.first + 1})
     node.lo = glm::min(node.lo, nodes_[child].lo), node.hi = glm::max(node.hi, nodes_[child].hi);
 }
 
+// Up to the root, or to the first node whose box stays as it was: the boxes
+// above it were fitted to that box.
 void HyCastTree::RefitAbove(std::uint32_t node) {
   for (;;) {
+    const glm::vec3 lo = nodes_[node].lo, hi = nodes_[node].hi;
     Fit(nodes_[node]);
-    if (node == 0) return;
-    node = nodes_[node].parent;
+    if (node == 0 || (nodes_[node].lo == lo && nodes_[node].hi == hi)) return;
+    node = above_[node];
   }
 }

@@ -1,12 +1,14 @@
 // A bounding volume hierarchy over the scene's entities, so a ray or sphere
 // cast visits the few entities near its path rather than every one. Each leaf
 // holds an entity's world box (its local box and triangles, turned and moved
-// with it, padded for rounding). Before each cast the tree reads the host's
-// log of entities that moved (HyPlacementLog.h): the boxes of those and of
-// what lies below them are recomputed and the nodes above them refitted; the
-// whole tree is rebuilt when entities were added or after many moves. The
-// entity tests stay the scene's, so a cast through the tree meets exactly
-// what a test of every entity meets.
+// with it, padded for rounding) and the box the nodes above it hold, which
+// contains it. Before each cast the tree reads the host's log of entities that
+// moved (HyPlacementLog.h): the boxes of those and of what lies below them are
+// recomputed; one that leaves the box its nodes hold gets a box with room to
+// move on (enlarged round it, further ahead the way it moved) and the nodes
+// above it are refitted. The whole tree is rebuilt when entities were added or
+// after many refits. The entity tests stay the scene's, so a cast through the
+// tree meets exactly what a test of every entity meets.
 #pragma once
 
 #include <algorithm>
@@ -36,9 +38,15 @@ class HyCastTree {
   void Cast(const glm::vec3& o, const glm::vec3& d, float radius, float limit, Test test) const;
 
  private:
-  struct Leaf {
+  // What a cast reads of a leaf, apart from the rest so the leaves it meets
+  // share cache lines.
+  struct Member {
     Hy3dEntity* entity;
     std::uint32_t order;  // the entity's place among the scene's objects
+  };
+  struct Leaf {
+    Hy3dEntity* entity;
+    std::uint32_t order;
     // What the world box was computed from: a change in any is a move.
     glm::vec3 position;
     glm::quat rotation;
@@ -47,35 +55,86 @@ class HyCastTree {
     std::size_t triangleCount;
     glm::vec3 trianglesLo, trianglesHi;  // the triangles' local bounds, when there are any
     glm::vec3 lo, hi;                    // world box, padded; a point where it has none
+    glm::vec3 roomLo, roomHi;            // the box the nodes above hold: lo, hi or more
     std::uint32_t node;                  // the leaf node holding it
   };
+  // 32 bytes: two to a cache line.
   struct Node {
     glm::vec3 lo, hi;
     std::uint32_t first;  // a leaf node: its first leaf; else its first child (the second follows)
     std::uint32_t count;  // leaves in a leaf node, 0 for an inner node
-    std::uint32_t parent;
   };
 
   void Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects);
   void Build(std::uint32_t index, std::uint32_t first, std::uint32_t count);
-  void Fit(Node& node) const;  // its box from its children's or leaves'
+  void Fit(Node& node) const;
   void RefitAbove(std::uint32_t node);
-  // Recomputes the leaf's world box when its entity moved: true when it did.
+  // Recomputes the leaf's world box when its entity moved; when the box left
+  // the leaf's room, gives it new room: true then, and the nodes above it
+  // must be refitted.
   static bool Place(Leaf& leaf);
+  // The leaf's box again, and the nodes above it refitted when it needs room.
+  void Replace(std::uint32_t leaf);
 
   std::vector<Leaf> leaves_;
-  std::vector<Node> nodes_;  // nodes_[0] is the root
+  std::vector<Member> members_;       // members_[k] is leaves_[k]'s
+  std::vector<Node> nodes_;           // nodes_[0] is the root
+  std::vector<std::uint32_t> above_;  // each node's parent
   std::size_t objects_seen_ = 0;
-  std::size_t moves_since_build_ = 0;
+  std::size_t refits_since_build_ = 0;
   std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementLog.h)
-  // Each entity of the scene: its leaf, or none for a camera.
-  std::unordered_map<const Hy3dEntity*, std::uint32_t> leaf_of_;
+  // Each entity of the scene: its leaf, or for a camera a place past the
+  // leaves (it has none, but what is below it may have).
+  std::unordered_map<const Hy3dEntity*, std::uint32_t> place_of_;
+  // Kept from one update to the next, so an update allocates nothing: the
+  // entities still to walk, and the update that last walked each place.
+  std::vector<const Hy3dEntity*> pending_;
+  std::vector<std::uint32_t> walked_;
+  std::uint32_t update_ = 0;
 };
 
 namespace HyCast {
 // Where a ray (unit d from o) enters the box within limit, 0 when it starts
 // inside; false when it does not.
 bool RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const glm::vec3& hi, float limit, float& t);
+
+// One cast's ray made ready for many node boxes: each grown by radius, met
+// within a limit. Its slab test multiplies by the direction's inverse where
+// RayBox divides; the last bit it may differ by is far inside the padding
+// of every leaf's box. An axis the ray does not move along (or moves so
+// little along that the inverse is no float) is one it never leaves: its
+// movement within any limit is far below that padding.
+class Probe {
+ public:
+  Probe(const glm::vec3& o, const glm::vec3& d, float radius) : o_(o), grow_(radius) {
+    for (int axis = 0; axis < 3; ++axis) {
+      inverse_[axis] = 1.0f / d[axis];
+      along_[axis] = std::isfinite(inverse_[axis]);
+    }
+  }
+  bool Enters(const glm::vec3& lo, const glm::vec3& hi, float limit, float& t) const {
+    float enter = 0.0f, leave = limit;
+    for (int axis = 0; axis < 3; ++axis) {
+      const float low = lo[axis] - grow_, high = hi[axis] + grow_;
+      if (!along_[axis]) {
+        if (o_[axis] < low || o_[axis] > high) return false;
+        continue;
+      }
+      float near = (low - o_[axis]) * inverse_[axis];
+      float far = (high - o_[axis]) * inverse_[axis];
+      if (near > far) std::swap(near, far);
+      enter = std::max(enter, near);
+      leave = std::min(leave, far);
+    }
+    t = enter;
+    return enter <= leave;
+  }
+
+ private:
+  glm::vec3 o_, inverse_;
+  float grow_;
+  bool along_[3];
+};
 }  // namespace HyCast
 
 template <class Test>
@@ -85,37 +144,46 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
   // rounding in the entry distance, so a hit exactly at the limit (a tie,
   // which the later entity wins) is still visited.
   const float reach = std::max(std::abs(o.x), std::max(std::abs(o.y), std::abs(o.z)));
-  const glm::vec3 grow(radius);
-  auto enters = [&](const Node& node, float& t) {
-    return HyCast::RayBox(o, d, node.lo - grow, node.hi + grow, limit + 1e-5f * (limit + reach) + 1e-6f, t);
+  const auto slack = [reach](float within) { return within + 1e-5f * (within + reach) + 1e-6f; };
+  const HyCast::Probe probe(o, d, radius);
+  float within = slack(limit);
+  // Each node waiting, with the distance the ray enters it at: once the
+  // nearest hit comes nearer than that, it is passed over untested.
+  struct Waiting {
+    std::uint32_t node;
+    float t;
   };
-  std::uint32_t stack[64];
+  Waiting stack[64];
   int depth = 0;
   float t = 0.0f;
-  if (!enters(nodes_[0], t)) return;
-  stack[depth++] = 0;
+  if (!probe.Enters(nodes_[0].lo, nodes_[0].hi, within, t)) return;
+  stack[depth++] = {0, t};
   while (depth > 0) {
-    const Node& node = nodes_[stack[--depth]];
-    if (!enters(node, t)) continue;  // the limit may have come nearer since it was pushed
+    const Waiting waiting = stack[--depth];
+    if (waiting.t > within) continue;
+    const Node& node = nodes_[waiting.node];
     if (node.count > 0) {
-      for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
-        limit = test(*leaves_[k].entity, leaves_[k].order, limit);
+      for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+        const float nearest = test(*members_[k].entity, members_[k].order, limit);
+        if (nearest != limit) limit = nearest, within = slack(limit);
+      }
       continue;
     }
-    float nearT = 0.0f, farT = 0.0f;
-    const bool nearIn = enters(nodes_[node.first], nearT);
-    const bool farIn = enters(nodes_[node.first + 1], farT);
-    std::uint32_t first = node.first, second = node.first + 1;
-    if (nearIn && farIn && farT < nearT) std::swap(first, second);
+    const Node& a = nodes_[node.first];
+    const Node& b = nodes_[node.first + 1];
+    float aT = 0.0f, bT = 0.0f;
+    const bool aIn = probe.Enters(a.lo, a.hi, within, aT);
+    const bool bIn = probe.Enters(b.lo, b.hi, within, bT);
     // The nearer child goes on top, so it is tested first. Median splits
     // keep the tree balanced, so 64 entries hold any depth it reaches.
-    if (farIn || nearIn) {
-      if (nearIn && farIn) {
-        stack[depth++] = second;
-        stack[depth++] = first;
-      } else {
-        stack[depth++] = nearIn ? node.first : node.first + 1;
-      }
+    if (aIn && bIn) {
+      const bool aFirst = aT <= bT;
+      stack[depth++] = aFirst ? Waiting{node.first + 1, bT} : Waiting{node.first, aT};
+      stack[depth++] = aFirst ? Waiting{node.first, aT} : Waiting{node.first + 1, bT};
+    } else if (aIn) {
+      stack[depth++] = {node.first, aT};
+    } else if (bIn) {
+      stack[depth++] = {node.first + 1, bT};
     }
   }
 }
