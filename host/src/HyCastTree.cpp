@@ -14,6 +14,8 @@ glm::quat ToGlm(const HyQuat& q) { return glm::quat(q.w, q.x, q.y, q.z); }
 
 // Leaves a leaf node holds, at most; a node splits above it.
 constexpr std::uint32_t kLeavesANode = 4;
+// leaf_at_'s mark of an object with no leaf: a camera, or no entity.
+constexpr std::uint32_t kNoLeaf = 0xffffffffu;
 // A moved entity's new room: its box enlarged by this share of its longest
 // edge, and further ahead by this many times the way it moved, up to its
 // longest edge, so one walking on leaves its room every few frames, not every one.
@@ -122,7 +124,7 @@ void HyCastTree::Replace(std::uint32_t leaf) {
 
 void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   // Objects are only ever added, so a count that changed means new ones.
-  if (objects.size() != objects_seen_ || refits_since_build_ > leaves_.size()) {
+  if (objects.size() != objects_seen_) {
     HyPlacementLog::Since(log_seen_, log_seen_, [](const Hy3dEntity*) {});  // all of it is in the new tree
     return Rebuild(objects);
   }
@@ -137,29 +139,31 @@ void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects)
     while (!pending_.empty()) {
       const Hy3dEntity* entity = pending_.back();
       pending_.pop_back();
-      const auto it = place_of_.find(entity);
-      if (it == place_of_.end()) continue;  // another scene's, perhaps gone: never read
-      const std::uint32_t place = it->second;
-      if (walked_[place] == update_) continue;
-      walked_[place] = update_;
-      if (place < leaves_.size()) Replace(place);
+      const auto it = order_of_.find(entity);
+      if (it == order_of_.end()) continue;  // another scene's, perhaps gone: never read
+      const std::uint32_t order = it->second;
+      if (walked_[order] == update_) continue;
+      walked_[order] = update_;
+      if (leaf_at_[order] != kNoLeaf) Replace(leaf_at_[order]);
       for (const Hy3dEntity* child : entity->GetChildren()) pending_.push_back(child);
     }
   });
   if (!logged)
     for (std::uint32_t k = 0; k < leaves_.size(); ++k) Replace(k);
+  // The leaves are up to date; after many refits their nodes are split afresh.
+  if (refits_since_build_ > leaves_.size()) Build();
 }
 
 void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   leaves_.clear();
-  nodes_.clear();
-  place_of_.clear();
+  order_of_.clear();
   objects_seen_ = objects.size();
-  refits_since_build_ = 0;
   for (std::size_t k = 0; k < objects.size(); ++k) {
     HyBeObject* object = objects[k].get();
-    // Cameras never have a box: no cast meets one.
-    if (!HyIsChildClassOf(object, HYCID_3DENTITY) || HyIsChildClassOf(object, HYCID_CAMERA)) continue;
+    if (!HyIsChildClassOf(object, HYCID_3DENTITY)) continue;
+    order_of_.emplace(static_cast<Hy3dEntity*>(object), static_cast<std::uint32_t>(k));
+    // Cameras never have a box: no cast meets one. What is below them may have.
+    if (HyIsChildClassOf(object, HYCID_CAMERA)) continue;
     Leaf leaf{};
     leaf.entity = static_cast<Hy3dEntity*>(object);
     leaf.order = static_cast<std::uint32_t>(k);
@@ -168,54 +172,67 @@ void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects
     leaf.roomLo = leaf.lo, leaf.roomHi = leaf.hi;  // room to move is given to what moves
     leaves_.push_back(leaf);
   }
-  members_.clear();
-  above_.clear();
-  if (!leaves_.empty()) {
-    nodes_.assign(1, Node{});
-    above_.assign(1, 0);
-    Build(0, 0, static_cast<std::uint32_t>(leaves_.size()));
-  }
-  for (std::uint32_t k = 0; k < leaves_.size(); ++k) {
-    place_of_.emplace(leaves_[k].entity, k);
-    members_.push_back({leaves_[k].entity, leaves_[k].order});
-  }
-  for (const std::unique_ptr<HyBeObject>& object : objects)  // cameras: no leaf, but what is below them may have
-    if (HyIsChildClassOf(object.get(), HYCID_CAMERA))
-      place_of_.emplace(static_cast<Hy3dEntity*>(object.get()), static_cast<std::uint32_t>(place_of_.size()));
-  walked_.assign(place_of_.size(), 0);
+  walked_.assign(objects.size(), 0);
   update_ = 0;
+  Build();
 }
 
-// Splits the leaves [first, first + count) of the node at the median of
-// their centres along the widest axis of those centres.
-void HyCastTree::Build(std::uint32_t index, std::uint32_t first, std::uint32_t count) {
+void HyCastTree::Build() {
+  refits_since_build_ = 0;
+  nodes_.clear();
+  above_.clear();
+  members_.clear();
+  leaf_at_.assign(objects_seen_, kNoLeaf);
+  if (leaves_.empty()) return;
+  // The splits move small keys, not leaves; the leaves follow them once.
+  keys_.clear();
+  for (std::uint32_t k = 0; k < leaves_.size(); ++k)
+    keys_.push_back({leaves_[k].lo + leaves_[k].hi, leaves_[k].order, k});
+  nodes_.assign(1, Node{});
+  above_.assign(1, 0);
+  Split(0, 0, static_cast<std::uint32_t>(keys_.size()));
+  std::vector<Leaf> placed;
+  placed.reserve(leaves_.size());
+  for (const Key& key : keys_) placed.push_back(leaves_[key.leaf]);
+  leaves_.swap(placed);
+  for (std::uint32_t k = 0; k < leaves_.size(); ++k) {
+    leaf_at_[leaves_[k].order] = k;
+    members_.push_back({leaves_[k].entity, leaves_[k].order});
+  }
+  // Children come after their parent: from the last node back, each is fitted after its children.
+  for (std::size_t k = nodes_.size(); k-- > 0;) {
+    Node& node = nodes_[k];
+    if (node.count > 0)
+      for (std::uint32_t leaf = node.first; leaf < node.first + node.count; ++leaf)
+        leaves_[leaf].node = static_cast<std::uint32_t>(k);
+    Fit(node);
+  }
+}
+
+// Splits the keys [first, first + count) of the node at the median of their
+// centres along the widest axis of those centres.
+void HyCastTree::Split(std::uint32_t index, std::uint32_t first, std::uint32_t count) {
   if (count <= kLeavesANode) {
     nodes_[index].first = first, nodes_[index].count = count;
-    for (std::uint32_t k = first; k < first + count; ++k) leaves_[k].node = index;
-    Fit(nodes_[index]);
     return;
   }
   glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-  for (std::uint32_t k = first; k < first + count; ++k) {
-    const glm::vec3 centre = 0.5f * (leaves_[k].lo + leaves_[k].hi);
-    lo = glm::min(lo, centre), hi = glm::max(hi, centre);
-  }
+  for (std::uint32_t k = first; k < first + count; ++k)
+    lo = glm::min(lo, keys_[k].centre), hi = glm::max(hi, keys_[k].centre);
   const glm::vec3 extent = hi - lo;
   const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
   const std::uint32_t half = count / 2;
   // By centre, then by place in the scene: the same scene builds the same tree.
-  std::nth_element(leaves_.begin() + first, leaves_.begin() + first + half, leaves_.begin() + first + count,
-                   [axis](const Leaf& a, const Leaf& b) {
-                     const float ca = a.lo[axis] + a.hi[axis], cb = b.lo[axis] + b.hi[axis];
-                     return ca < cb || (ca == cb && a.order < b.order);
+  std::nth_element(keys_.begin() + first, keys_.begin() + first + half, keys_.begin() + first + count,
+                   [axis](const Key& a, const Key& b) {
+                     return a.centre[axis] < b.centre[axis] || (a.centre[axis] == b.centre[axis] && a.order < b.order);
                    });
   const std::uint32_t children = static_cast<std::uint32_t>(nodes_.size());
   nodes_.resize(children + 2);
   above_.resize(children + 2, index);
   nodes_[index].first = children, nodes_[index].count = 0;
-  Build(children, first, half);
-  Build(children + 1, first + half, count - half);
-  Fit(nodes_[index]);
+  Split(children, first, half);
+  Split(children + 1, first + half, count - half);
 }
 
 // Its box from its children's, or from its leaves' rooms.

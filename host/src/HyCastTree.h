@@ -65,8 +65,11 @@ class HyCastTree {
     std::uint32_t count;  // leaves in a leaf node, 0 for an inner node
   };
 
+  // Leaves for the scene's entities, then the nodes over them.
   void Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects);
-  void Build(std::uint32_t index, std::uint32_t first, std::uint32_t count);
+  // The nodes over the leaves as they stand, split afresh.
+  void Build();
+  void Split(std::uint32_t index, std::uint32_t first, std::uint32_t count);
   void Fit(Node& node) const;
   void RefitAbove(std::uint32_t node);
   // Recomputes the leaf's world box when its entity moved; when the box left
@@ -76,18 +79,27 @@ class HyCastTree {
   // The leaf's box again, and the nodes above it refitted when it needs room.
   void Replace(std::uint32_t leaf);
 
+  // What a split sorts: a leaf's centre (twice it), place in the scene and index.
+  struct Key {
+    glm::vec3 centre;
+    std::uint32_t order;
+    std::uint32_t leaf;
+  };
+
   std::vector<Leaf> leaves_;
   std::vector<Member> members_;       // members_[k] is leaves_[k]'s
   std::vector<Node> nodes_;           // nodes_[0] is the root
   std::vector<std::uint32_t> above_;  // each node's parent
+  std::vector<Key> keys_;             // kept for the next build
   std::size_t objects_seen_ = 0;
   std::size_t refits_since_build_ = 0;
   std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementLog.h)
-  // Each entity of the scene: its leaf, or for a camera a place past the
-  // leaves (it has none, but what is below it may have).
-  std::unordered_map<const Hy3dEntity*, std::uint32_t> place_of_;
+  // Each entity of the scene (a camera too: what is below it may have a
+  // leaf): its place in the scene; by that place, its leaf.
+  std::unordered_map<const Hy3dEntity*, std::uint32_t> order_of_;
+  std::vector<std::uint32_t> leaf_at_;
   // Kept from one update to the next, so an update allocates nothing: the
-  // entities still to walk, and the update that last walked each place.
+  // entities still to walk, and by place in the scene the update that last walked each.
   std::vector<const Hy3dEntity*> pending_;
   std::vector<std::uint32_t> walked_;
   std::uint32_t update_ = 0;
