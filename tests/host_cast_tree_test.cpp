@@ -185,4 +185,27 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
   EXPECT_GT(hits, 300);
 }
 
+// Entities walking in small steps stay inside the room their nodes hold for
+// a few steps, leave it, turn back into it, and turn or grow a little on the
+// way; after enough steps out of their rooms the nodes are split afresh.
+TEST_F(CastTree, FollowsEntitiesWalkingInSmallSteps) {
+  Add(60);
+  std::vector<LuVector> pace(4);
+  for (LuVector& step : pace) step = Point(0.4f);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    for (std::size_t k = 0; k < pace.size(); ++k) {
+      Hy3dEntity& walker = *entities[k];
+      if (Pick(25) == 0) pace[k] = {-pace[k].x, -pace[k].y, -pace[k].z};  // back the way it came
+      const LuVector at = walker.GetWorldPosition();
+      walker.SetPosition({at.x + pace[k].x, at.y + pace[k].y, at.z + pace[k].z});
+      if (Pick(10) == 0) HyEntityHost::SetSize(walker, HyEntityHost::GetSize(walker) * Uniform(0.9f, 1.1f));
+      if (Pick(10) == 0) walker.SetRotation(Rotation());
+    }
+    focus = entities[Pick(static_cast<int>(pace.size()))];
+    CompareCasts(4);
+  }
+  EXPECT_GT(hits, 400);
+}
+
 }  // namespace
