@@ -187,25 +187,36 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
 
 // Entities walking in small steps stay inside the room their nodes hold for
 // a few steps, leave it, turn back into it, and turn or grow a little on the
-// way; after enough steps out of their rooms the nodes are split afresh.
+// way. Those that keep walking out of their rooms are taken out of their
+// nodes, a few at most: all of a small scene's (its nodes left empty), or
+// more walkers than places, which they take in turns.
 TEST_F(CastTree, FollowsEntitiesWalkingInSmallSteps) {
-  Add(60);
-  std::vector<LuVector> pace(4);
-  for (LuVector& step : pace) step = Point(0.4f);
-  for (int round = 0; round < 400; ++round) {
-    SCOPED_TRACE(round);
-    for (std::size_t k = 0; k < pace.size(); ++k) {
-      Hy3dEntity& walker = *entities[k];
-      if (Pick(25) == 0) pace[k] = {-pace[k].x, -pace[k].y, -pace[k].z};  // back the way it came
-      const LuVector at = walker.GetWorldPosition();
-      walker.SetPosition({at.x + pace[k].x, at.y + pace[k].y, at.z + pace[k].z});
-      if (Pick(10) == 0) HyEntityHost::SetSize(walker, HyEntityHost::GetSize(walker) * Uniform(0.9f, 1.1f));
-      if (Pick(10) == 0) walker.SetRotation(Rotation());
+  for (int k = 0; k < 30; ++k) triangles.push_back(Point(1.5f));
+  struct Case {
+    int entities, walkers;
+  };
+  for (const Case c : {Case{3, 3}, Case{60, 4}, Case{60, 14}}) {
+    SCOPED_TRACE(c.walkers);
+    entities.clear(), cameras.clear();
+    held.emplace(&log);
+    while (static_cast<int>(entities.size()) < c.entities) Add(1);
+    std::vector<LuVector> pace(static_cast<std::size_t>(c.walkers));
+    for (LuVector& step : pace) step = Point(0.4f);
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(round);
+      for (std::size_t k = 0; k < pace.size(); ++k) {
+        Hy3dEntity& walker = *entities[k];
+        if (Pick(25) == 0) pace[k] = {-pace[k].x, -pace[k].y, -pace[k].z};  // back the way it came
+        if (Pick(3) == 0) continue;                                         // this one rests a step
+        const LuVector at = walker.GetWorldPosition();
+        walker.SetPosition({at.x + pace[k].x, at.y + pace[k].y, at.z + pace[k].z});
+        if (Pick(10) == 0) HyEntityHost::SetSize(walker, HyEntityHost::GetSize(walker) * Uniform(0.9f, 1.1f));
+        if (Pick(10) == 0) walker.SetRotation(Rotation());
+      }
+      for (int k = 0; k < c.walkers; ++k) focus = entities[k], CompareCasts(2);
     }
-    focus = entities[Pick(static_cast<int>(pace.size()))];
-    CompareCasts(4);
   }
-  EXPECT_GT(hits, 400);
+  EXPECT_GT(hits, 1000);
 }
 
 }  // namespace

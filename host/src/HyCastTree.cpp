@@ -21,6 +21,10 @@ constexpr std::uint32_t kNoLeaf = 0xffffffffu;
 // longest edge, so one walking on leaves its room every few frames, not every one.
 constexpr float kRoom = 0.25f;
 constexpr float kAhead = 4.0f;
+// A leaf that left its room this often since the nodes were split is taken
+// out of its node, when one of the few places for such leaves is free.
+constexpr std::uint32_t kWalking = 2;
+constexpr std::size_t kLooseLeaves = 8;
 
 // The placement log: a ring of the last entities noted, under a lock, as
 // scenes of different hosts may be moved on different threads.
@@ -76,7 +80,7 @@ bool HyCastTree::Place(Leaf& leaf) {
   if (position == leaf.position && rotation == leaf.rotation && boxLo == leaf.boxLo && boxHi == leaf.boxHi &&
       triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
     return false;
-  const glm::vec3 moved = position - leaf.position;
+  leaf.step = position - leaf.position;
   leaf.position = position, leaf.rotation = rotation, leaf.boxLo = boxLo, leaf.boxHi = boxHi;
   if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount) {
     leaf.triangles = triangles.data(), leaf.triangleCount = triangles.size();
@@ -106,20 +110,49 @@ bool HyCastTree::Place(Leaf& leaf) {
   } else {  // met by no cast: a point, so it widens no node
     leaf.lo = leaf.hi = position;
   }
-  if (glm::all(glm::greaterThanEqual(leaf.lo, leaf.roomLo)) && glm::all(glm::lessThanEqual(leaf.hi, leaf.roomHi)))
-    return false;
-  const glm::vec3 edges = leaf.hi - leaf.lo;
-  const float longest = std::max({edges.x, edges.y, edges.z});
-  const glm::vec3 ahead = glm::clamp(kAhead * moved, -longest, longest);
-  leaf.roomLo = leaf.lo - kRoom * longest + glm::min(ahead, 0.0f);
-  leaf.roomHi = leaf.hi + kRoom * longest + glm::max(ahead, 0.0f);
   return true;
 }
 
-void HyCastTree::Replace(std::uint32_t leaf) {
-  if (!Place(leaves_[leaf])) return;
-  RefitAbove(leaves_[leaf].node);
+void HyCastTree::GiveRoom(Leaf& leaf) {
+  const glm::vec3 edges = leaf.hi - leaf.lo;
+  const float longest = std::max({edges.x, edges.y, edges.z});
+  const glm::vec3 ahead = glm::clamp(kAhead * leaf.step, -longest, longest);
+  leaf.roomLo = leaf.lo - kRoom * longest + glm::min(ahead, 0.0f);
+  leaf.roomHi = leaf.hi + kRoom * longest + glm::max(ahead, 0.0f);
+}
+
+void HyCastTree::Replace(std::uint32_t index) {
+  Leaf& leaf = leaves_[index];
+  if (!Place(leaf)) return;
+  leaf.moved = update_;
+  // A loose leaf's box is read by the casts as it stands.
+  if (members_[index].loose ||
+      (glm::all(glm::greaterThanEqual(leaf.lo, leaf.roomLo)) && glm::all(glm::lessThanEqual(leaf.hi, leaf.roomHi))))
+    return;
+  GiveRoom(leaf);
+  if (++leaf.exits >= kWalking && Loosen(index)) return;
+  RefitAbove(leaf.node);
   ++refits_since_build_;
+}
+
+bool HyCastTree::Loosen(std::uint32_t index) {
+  if (loose_.size() == kLooseLeaves) {
+    // The loose leaf that moved longest ago goes back into its node.
+    const auto stalest = std::min_element(loose_.begin(), loose_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return leaves_[a].moved < leaves_[b].moved;
+    });
+    Leaf& back = leaves_[*stalest];
+    if (back.moved == update_) return false;
+    GiveRoom(back);
+    back.exits = 0;
+    members_[*stalest].loose = false;
+    RefitAbove(back.node);
+    loose_.erase(stalest);
+  }
+  members_[index].loose = true;
+  loose_.push_back(index);
+  RefitAbove(leaves_[index].node);
+  return true;
 }
 
 void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
@@ -182,6 +215,7 @@ void HyCastTree::Build() {
   nodes_.clear();
   above_.clear();
   members_.clear();
+  loose_.clear();  // all back in the nodes
   leaf_at_.assign(objects_seen_, kNoLeaf);
   if (leaves_.empty()) return;
   // The splits move small keys, not leaves; the leaves follow them once.
@@ -197,7 +231,8 @@ void HyCastTree::Build() {
   leaves_.swap(placed);
   for (std::uint32_t k = 0; k < leaves_.size(); ++k) {
     leaf_at_[leaves_[k].order] = k;
-    members_.push_back({leaves_[k].entity, leaves_[k].order});
+    leaves_[k].exits = 0;
+    members_.push_back({leaves_[k].entity, leaves_[k].order, false});
   }
   // Children come after their parent: from the last node back, each is fitted after its children.
   for (std::size_t k = nodes_.size(); k-- > 0;) {
@@ -235,13 +270,15 @@ void HyCastTree::Split(std::uint32_t index, std::uint32_t first, std::uint32_t c
   Split(children + 1, first + half, count - half);
 }
 
-// Its box from its children's, or from its leaves' rooms.
+// Its box from its children's, or from the rooms of its leaves not loose;
+// empty (lo above hi) when there are none.
 void HyCastTree::Fit(Node& node) const {
   node.lo = glm::vec3(std::numeric_limits<float>::infinity());
   node.hi = -node.lo;
   if (node.count > 0) {
     for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
-      node.lo = glm::min(node.lo, leaves_[k].roomLo), node.hi = glm::max(node.hi, leaves_[k].roomHi);
+      if (!members_[k].loose)
+        node.lo = glm::min(node.lo, leaves_[k].roomLo), node.hi = glm::max(node.hi, leaves_[k].roomHi);
     return;
   }
   for (const std::uint32_t child : {node.first, node.first + 1})

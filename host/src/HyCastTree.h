@@ -6,9 +6,12 @@
 // moved (HyPlacementLog.h): the boxes of those and of what lies below them are
 // recomputed; one that leaves the box its nodes hold gets a box with room to
 // move on (enlarged round it, further ahead the way it moved) and the nodes
-// above it are refitted. The whole tree is rebuilt when entities were added or
-// after many refits. The entity tests stay the scene's, so a cast through the
-// tree meets exactly what a test of every entity meets.
+// above it are refitted. One that keeps walking out of its room (a camera's
+// target, often: where its casts start) is taken out of its node and tested by
+// every cast on its own, a few at most, so neither its moves nor the casts
+// from it walk the depth of the tree. The nodes are split afresh when entities
+// were added or after many refits. The entity tests stay the scene's, so a
+// cast through the tree meets exactly what a test of every entity meets.
 #pragma once
 
 #include <algorithm>
@@ -43,6 +46,7 @@ class HyCastTree {
   struct Member {
     Hy3dEntity* entity;
     std::uint32_t order;  // the entity's place among the scene's objects
+    bool loose;           // out of its node: in loose_
   };
   struct Leaf {
     Hy3dEntity* entity;
@@ -56,7 +60,10 @@ class HyCastTree {
     glm::vec3 trianglesLo, trianglesHi;  // the triangles' local bounds, when there are any
     glm::vec3 lo, hi;                    // world box, padded; a point where it has none
     glm::vec3 roomLo, roomHi;            // the box the nodes above hold: lo, hi or more
-    std::uint32_t node;                  // the leaf node holding it
+    glm::vec3 step;                      // its last move
+    std::uint32_t node;                  // the leaf node holding it, or that held it while it is loose
+    std::uint32_t exits = 0;             // times it left its room since the nodes were split
+    std::uint32_t moved = 0;             // the update it moved in last
   };
   // 32 bytes: two to a cache line.
   struct Node {
@@ -72,12 +79,16 @@ class HyCastTree {
   void Split(std::uint32_t index, std::uint32_t first, std::uint32_t count);
   void Fit(Node& node) const;
   void RefitAbove(std::uint32_t node);
-  // Recomputes the leaf's world box when its entity moved; when the box left
-  // the leaf's room, gives it new room: true then, and the nodes above it
-  // must be refitted.
+  // Recomputes the leaf's world box when its entity moved: true when it did.
   static bool Place(Leaf& leaf);
-  // The leaf's box again, and the nodes above it refitted when it needs room.
+  // Room round the leaf's box, further ahead the way it moved last.
+  static void GiveRoom(Leaf& leaf);
+  // The leaf's box again; when it left its room, new room and the nodes
+  // above refitted, or the leaf taken out of its node when it keeps walking.
   void Replace(std::uint32_t leaf);
+  // Takes the leaf out of its node when there is a place for it in loose_:
+  // false when every place is held by a leaf that moved in this update.
+  bool Loosen(std::uint32_t leaf);
 
   // What a split sorts: a leaf's centre (twice it), place in the scene and index.
   struct Key {
@@ -91,6 +102,7 @@ class HyCastTree {
   std::vector<Node> nodes_;           // nodes_[0] is the root
   std::vector<std::uint32_t> above_;  // each node's parent
   std::vector<Key> keys_;             // kept for the next build
+  std::vector<std::uint32_t> loose_;  // leaves out of their nodes
   std::size_t objects_seen_ = 0;
   std::size_t refits_since_build_ = 0;
   std::uint64_t log_seen_ = 0;  // where the placement log is read from next (HyPlacementLog.h)
@@ -122,8 +134,10 @@ class Probe {
     for (int axis = 0; axis < 3; ++axis) {
       inverse_[axis] = 1.0f / d[axis];
       along_[axis] = std::isfinite(inverse_[axis]);
+      back_[axis] = inverse_[axis] < 0.0f;
     }
   }
+  // An empty box (lo above hi, a node whose leaves are all loose) is never entered.
   bool Enters(const glm::vec3& lo, const glm::vec3& hi, float limit, float& t) const {
     float enter = 0.0f, leave = limit;
     for (int axis = 0; axis < 3; ++axis) {
@@ -132,11 +146,9 @@ class Probe {
         if (o_[axis] < low || o_[axis] > high) return false;
         continue;
       }
-      float near = (low - o_[axis]) * inverse_[axis];
-      float far = (high - o_[axis]) * inverse_[axis];
-      if (near > far) std::swap(near, far);
-      enter = std::max(enter, near);
-      leave = std::min(leave, far);
+      // The face it enters by is the low one, unless it runs towards low.
+      enter = std::max(enter, ((back_[axis] ? high : low) - o_[axis]) * inverse_[axis]);
+      leave = std::min(leave, ((back_[axis] ? low : high) - o_[axis]) * inverse_[axis]);
     }
     t = enter;
     return enter <= leave;
@@ -145,7 +157,7 @@ class Probe {
  private:
   glm::vec3 o_, inverse_;
   float grow_;
-  bool along_[3];
+  bool along_[3], back_[3];
 };
 }  // namespace HyCast
 
@@ -159,6 +171,12 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
   const auto slack = [reach](float within) { return within + 1e-5f * (within + reach) + 1e-6f; };
   const HyCast::Probe probe(o, d, radius);
   float within = slack(limit);
+  float t = 0.0f;
+  for (const std::uint32_t k : loose_) {
+    if (!probe.Enters(leaves_[k].lo, leaves_[k].hi, within, t)) continue;
+    const float nearest = test(*members_[k].entity, members_[k].order, limit);
+    if (nearest != limit) limit = nearest, within = slack(limit);
+  }
   // Each node waiting, with the distance the ray enters it at: once the
   // nearest hit comes nearer than that, it is passed over untested.
   struct Waiting {
@@ -167,7 +185,6 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
   };
   Waiting stack[64];
   int depth = 0;
-  float t = 0.0f;
   if (!probe.Enters(nodes_[0].lo, nodes_[0].hi, within, t)) return;
   stack[depth++] = {0, t};
   while (depth > 0) {
@@ -176,6 +193,7 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
     const Node& node = nodes_[waiting.node];
     if (node.count > 0) {
       for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+        if (members_[k].loose) continue;  // met above
         const float nearest = test(*members_[k].entity, members_[k].order, limit);
         if (nearest != limit) limit = nearest, within = slack(limit);
       }
