@@ -81,6 +81,11 @@ bool HyCastTree::Place(Leaf& leaf) {
       triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
     return false;
   leaf.step = position - leaf.position;
+  // Turned again only when it turned or its box or triangles changed: a
+  // walk moves the turned box, and the sum rounds each corner up or down
+  // alike, so the least and greatest corners moved are those turned.
+  const bool turned = rotation != leaf.rotation || boxLo != leaf.boxLo || boxHi != leaf.boxHi ||
+                      triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount;
   leaf.position = position, leaf.rotation = rotation, leaf.boxLo = boxLo, leaf.boxHi = boxHi;
   if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount) {
     leaf.triangles = triangles.data(), leaf.triangleCount = triangles.size();
@@ -92,16 +97,19 @@ bool HyCastTree::Place(Leaf& leaf) {
     }
   }
   if (boxed) {
-    // What a cast can meet lies in the local box (a ray that misses it meets
-    // nothing) or, for a model, on its triangles: the box of both, turned and moved.
-    glm::vec3 lo = boxLo, hi = boxHi;
-    if (triangles.size() >= 3) lo = glm::min(lo, leaf.trianglesLo), hi = glm::max(hi, leaf.trianglesHi);
-    glm::vec3 worldLo(std::numeric_limits<float>::infinity()), worldHi(-std::numeric_limits<float>::infinity());
-    for (int corner = 0; corner < 8; ++corner) {
-      const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-      const glm::vec3 world = rotation * local + position;
-      worldLo = glm::min(worldLo, world), worldHi = glm::max(worldHi, world);
+    if (turned) {
+      // What a cast can meet lies in the local box (a ray that misses it meets
+      // nothing) or, for a model, on its triangles: the box of both, turned.
+      glm::vec3 lo = boxLo, hi = boxHi;
+      if (triangles.size() >= 3) lo = glm::min(lo, leaf.trianglesLo), hi = glm::max(hi, leaf.trianglesHi);
+      leaf.turnedLo = glm::vec3(std::numeric_limits<float>::infinity()), leaf.turnedHi = -leaf.turnedLo;
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+        const glm::vec3 turnedCorner = rotation * local;
+        leaf.turnedLo = glm::min(leaf.turnedLo, turnedCorner), leaf.turnedHi = glm::max(leaf.turnedHi, turnedCorner);
+      }
     }
+    const glm::vec3 worldLo = leaf.turnedLo + position, worldHi = leaf.turnedHi + position;
     // Padded well beyond the rounding of the casts' own sums, which take the
     // ray into the entity's frame and can land a hit a few ulps outside.
     const glm::vec3 span = glm::max(glm::abs(worldLo), glm::abs(worldHi));

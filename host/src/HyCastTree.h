@@ -58,6 +58,7 @@ class HyCastTree {
     const LuVector* triangles;
     std::size_t triangleCount;
     glm::vec3 trianglesLo, trianglesHi;  // the triangles' local bounds, when there are any
+    glm::vec3 turnedLo, turnedHi;        // the box of the local box and triangles, turned, not yet moved
     glm::vec3 lo, hi;                    // world box, padded; a point where it has none
     glm::vec3 roomLo, roomHi;            // the box the nodes above hold: lo, hi or more
     glm::vec3 step;                      // its last move
