@@ -31,11 +31,13 @@ class CastTree : public ::testing::Test {
   LuVector Point(float extent) {
     return {Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)};
   }
-  // Now and then exactly along an axis, to reach the slab test's parallel case.
+  // Now and then exactly along an axis, to reach the slab test's parallel
+  // case, or nearly: so little off it that one over the least part is no float.
   LuVector Direction() {
     if (Pick(6) == 0) {
       LuVector d{0, 0, 0};
       (Pick(3) == 0 ? d.x : Pick(2) == 0 ? d.y : d.z) = Pick(2) ? 1.0f : -1.0f;
+      if (Pick(2) == 0) (d.x == 0.0f ? d.x : d.y) = Pick(2) ? 1e-39f : -1e-39f;
       return d;
     }
     LuVector d = Point(1.0f);

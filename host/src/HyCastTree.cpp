@@ -197,6 +197,7 @@ void HyCastTree::Update(const std::vector<std::unique_ptr<HyBeObject>>& objects)
 
 void HyCastTree::Rebuild(const std::vector<std::unique_ptr<HyBeObject>>& objects) {
   leaves_.clear();
+  loose_.clear();
   order_of_.clear();
   objects_seen_ = objects.size();
   for (std::size_t k = 0; k < objects.size(); ++k) {
@@ -223,7 +224,8 @@ void HyCastTree::Build() {
   nodes_.clear();
   above_.clear();
   members_.clear();
-  loose_.clear();  // all back in the nodes
+  for (const std::uint32_t k : loose_) GiveRoom(leaves_[k]);  // back in the nodes, from where they walked to
+  loose_.clear();
   leaf_at_.assign(objects_seen_, kNoLeaf);
   if (leaves_.empty()) return;
   // The splits move small keys, not leaves; the leaves follow them once.

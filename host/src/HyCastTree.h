@@ -125,17 +125,16 @@ bool RayBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& lo, const g
 
 // One cast's ray made ready for many node boxes: each grown by radius, met
 // within a limit. Its slab test multiplies by the direction's inverse where
-// RayBox divides; the last bit it may differ by is far inside the padding
-// of every leaf's box. An axis the ray does not move along (or moves so
-// little along that the inverse is no float) is one it never leaves: its
-// movement within any limit is far below that padding.
+// RayBox divides (the last bit they may differ by is far inside the padding
+// of every leaf's box), and divides as RayBox does along an axis the ray
+// moves so little along that the inverse is no float.
 class Probe {
  public:
-  Probe(const glm::vec3& o, const glm::vec3& d, float radius) : o_(o), grow_(radius) {
+  Probe(const glm::vec3& o, const glm::vec3& d, float radius) : o_(o), d_(d), grow_(radius) {
     for (int axis = 0; axis < 3; ++axis) {
       inverse_[axis] = 1.0f / d[axis];
-      along_[axis] = std::isfinite(inverse_[axis]);
-      back_[axis] = inverse_[axis] < 0.0f;
+      divide_[axis] = !std::isfinite(inverse_[axis]);
+      back_[axis] = d[axis] < 0.0f;
     }
   }
   // An empty box (lo above hi, a node whose leaves are all loose) is never entered.
@@ -143,22 +142,27 @@ class Probe {
     float enter = 0.0f, leave = limit;
     for (int axis = 0; axis < 3; ++axis) {
       const float low = lo[axis] - grow_, high = hi[axis] + grow_;
-      if (!along_[axis]) {
+      if (d_[axis] == 0.0f) {  // along the faces: between them throughout, or never
         if (o_[axis] < low || o_[axis] > high) return false;
         continue;
       }
       // The face it enters by is the low one, unless it runs towards low.
-      enter = std::max(enter, ((back_[axis] ? high : low) - o_[axis]) * inverse_[axis]);
-      leave = std::min(leave, ((back_[axis] ? low : high) - o_[axis]) * inverse_[axis]);
+      enter = std::max(enter, Across(back_[axis] ? high : low, axis));
+      leave = std::min(leave, Across(back_[axis] ? low : high, axis));
     }
     t = enter;
     return enter <= leave;
   }
 
  private:
-  glm::vec3 o_, inverse_;
+  // How far along the ray it crosses the plane at face across axis.
+  float Across(float face, int axis) const {
+    return divide_[axis] ? (face - o_[axis]) / d_[axis] : (face - o_[axis]) * inverse_[axis];
+  }
+
+  glm::vec3 o_, d_, inverse_;
   float grow_;
-  bool along_[3], back_[3];
+  bool divide_[3], back_[3];
 };
 }  // namespace HyCast
 
