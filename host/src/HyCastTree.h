@@ -183,19 +183,19 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
     if (nearest != limit) limit = nearest, within = slack(limit);
   }
   // Each node waiting, with the distance the ray enters it at: once the
-  // nearest hit comes nearer than that, it is passed over untested.
-  struct Waiting {
-    std::uint32_t node;
-    float t;
-  };
-  Waiting stack[64];
+  // nearest hit comes nearer than that, it is passed over untested. (Two
+  // arrays: each read is of a value written alone, which the processor
+  // hands on from its store, not of a pair written in halves.)
+  std::uint32_t waiting[64];
+  float enters[64];
   int depth = 0;
+  const auto wait = [&](std::uint32_t index, float at) { waiting[depth] = index, enters[depth++] = at; };
   if (!probe.Enters(nodes_[0].lo, nodes_[0].hi, within, t)) return;
-  stack[depth++] = {0, t};
+  wait(0, t);
   while (depth > 0) {
-    const Waiting waiting = stack[--depth];
-    if (waiting.t > within) continue;
-    const Node& node = nodes_[waiting.node];
+    --depth;
+    if (enters[depth] > within) continue;
+    const Node& node = nodes_[waiting[depth]];
     if (node.count > 0) {
       for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
         if (members_[k].loose) continue;  // met above
@@ -213,12 +213,12 @@ void HyCastTree::Cast(const glm::vec3& o, const glm::vec3& d, float radius, floa
     // keep the tree balanced, so 64 entries hold any depth it reaches.
     if (aIn && bIn) {
       const bool aFirst = aT <= bT;
-      stack[depth++] = aFirst ? Waiting{node.first + 1, bT} : Waiting{node.first, aT};
-      stack[depth++] = aFirst ? Waiting{node.first, aT} : Waiting{node.first + 1, bT};
+      wait(aFirst ? node.first + 1 : node.first, aFirst ? bT : aT);
+      wait(aFirst ? node.first : node.first + 1, aFirst ? aT : bT);
     } else if (aIn) {
-      stack[depth++] = {node.first, aT};
+      wait(node.first, aT);
     } else if (bIn) {
-      stack[depth++] = {node.first + 1, bT};
+      wait(node.first + 1, bT);
     }
   }
 }
