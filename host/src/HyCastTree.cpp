@@ -155,6 +155,7 @@ bool HyCastTree::Loosen(std::uint32_t index) {
     back.exits = 0;
     members_[*stalest].loose = false;
     RefitAbove(back.node);
+    ++refits_since_build_;  // its node now reaches where it walked to
     loose_.erase(stalest);
   }
   members_[index].loose = true;
