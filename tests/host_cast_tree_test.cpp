@@ -31,11 +31,13 @@ class CastTree : public ::testing::Test {
   LuVector Point(float extent) {
     return {Uniform(-extent, extent), Uniform(-extent, extent), Uniform(-extent, extent)};
   }
-  // Now and then exactly along an axis, to reach the slab test's parallel case.
+  // Now and then exactly along an axis, to reach the slab test's parallel
+  // case, or nearly: so little off it that one over the least part is no float.
   LuVector Direction() {
     if (Pick(6) == 0) {
       LuVector d{0, 0, 0};
       (Pick(3) == 0 ? d.x : Pick(2) == 0 ? d.y : d.z) = Pick(2) ? 1.0f : -1.0f;
+      if (Pick(2) == 0) (d.x == 0.0f ? d.x : d.y) = Pick(2) ? 1e-39f : -1e-39f;
       return d;
     }
     LuVector d = Point(1.0f);
@@ -183,6 +185,40 @@ TEST_F(CastTree, FollowsEntitiesThatMoveAndAreAdded) {
     CompareCasts(40);
   }
   EXPECT_GT(hits, 300);
+}
+
+// Entities walking in small steps stay inside the room their nodes hold for
+// a few steps, leave it, turn back into it, and turn or grow a little on the
+// way. Those that keep walking out of their rooms are taken out of their
+// nodes, a few at most: all of a small scene's (its nodes left empty), or
+// more walkers than places, which they take in turns.
+TEST_F(CastTree, FollowsEntitiesWalkingInSmallSteps) {
+  for (int k = 0; k < 30; ++k) triangles.push_back(Point(1.5f));
+  struct Case {
+    int entities, walkers;
+  };
+  for (const Case c : {Case{3, 3}, Case{60, 4}, Case{60, 14}}) {
+    SCOPED_TRACE(c.walkers);
+    entities.clear(), cameras.clear();
+    held.emplace(&log);
+    while (static_cast<int>(entities.size()) < c.entities) Add(1);
+    std::vector<LuVector> pace(static_cast<std::size_t>(c.walkers));
+    for (LuVector& step : pace) step = Point(0.4f);
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(round);
+      for (std::size_t k = 0; k < pace.size(); ++k) {
+        Hy3dEntity& walker = *entities[k];
+        if (Pick(25) == 0) pace[k] = {-pace[k].x, -pace[k].y, -pace[k].z};  // back the way it came
+        if (Pick(3) == 0) continue;                                         // this one rests a step
+        const LuVector at = walker.GetWorldPosition();
+        walker.SetPosition({at.x + pace[k].x, at.y + pace[k].y, at.z + pace[k].z});
+        if (Pick(10) == 0) HyEntityHost::SetSize(walker, HyEntityHost::GetSize(walker) * Uniform(0.9f, 1.1f));
+        if (Pick(10) == 0) walker.SetRotation(Rotation());
+      }
+      for (int k = 0; k < c.walkers; ++k) focus = entities[k], CompareCasts(2);
+    }
+  }
+  EXPECT_GT(hits, 1000);
 }
 
 }  // namespace

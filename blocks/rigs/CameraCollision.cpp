@@ -186,7 +186,8 @@ int CameraCollision(const HyBehaviorContext& context) {
   // In the way for long enough: towards the strategy's place; else back out.
   float occluded = 0.0f;
   if (!fresh) behavior->GetLocalParameterValue(kOccluded, &occluded);
-  occluded = sweeper.IsClear(placedOffset) ? 0.0f : occluded + ms;
+  const bool placedClear = sweeper.IsClear(placedOffset);
+  occluded = placedClear ? 0.0f : occluded + ms;
   behavior->SetLocalParameterValue(kOccluded, &occluded);
   const bool avoiding = occluded > 0.0f && !(occluded < minimum);
   LuVector offset;
@@ -196,7 +197,9 @@ int CameraCollision(const HyBehaviorContext& context) {
     if (!sweeper.IsClear(offset)) offset = sweeper.PulledForward(offset);  // never hidden on the way there
   } else {
     offset = heldOffset + (placedOffset - heldOffset) * SmoothingShare(ms, returnDamping);
-    if (occluded == 0.0f && !sweeper.IsClear(offset)) offset = sweeper.PulledForward(offset);
+    // The way out to where the camera was placed is swept already.
+    if (occluded == 0.0f && !(Same(offset, placedOffset) ? placedClear : sweeper.IsClear(offset)))
+      offset = sweeper.PulledForward(offset);
   }
   if (!avoiding && Magnitude(offset - placedOffset) < kReleased) {
     if (holding) owner->SetPosition(placed);
