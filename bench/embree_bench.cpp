@@ -1,11 +1,12 @@
 // Casts across the cast benchmarks' ground of unit boxes through Embree
 // (Debian's libembree-dev), beside the scene's own tree: the ray of
 // BM_SceneCast each frame, one box moved then that ray, and a build from
-// scratch. Each box is a triangle geometry of its own (12 triangles), so a
-// hit names its box: geometry k is "Box<k>". Embree runs on one thread
-// (threads:1), as the scene's casts do, or on its default threads
-// (threads:0) for what building and committing cost with them. Before timing,
-// each row checks that both meet the same box at the same distance.
+// scratch. Each box is a triangle geometry of its own (12 triangles), or an
+// instance of one such box, so a hit names its box: k is "Box<k>". Embree
+// runs on one thread (threads:1), as the scene's casts do, or on its default
+// threads (threads:0) for what building and committing cost with them.
+// Before timing, each row checks that both meet the same box at the same
+// distance.
 #include <embree3/rtcore.h>
 
 #include <benchmark/benchmark.h>
@@ -46,12 +47,17 @@ LuVector MovedPlace(int count, float angle) {
   return {at.x + 0.3f * std::sin(7.0f * angle), at.y, at.z};
 }
 
-// The ground as an Embree scene. Dynamic: a scene meant to change, built
-// fast (RTC_BUILD_QUALITY_LOW), each box refitted when it moves; else a
-// static scene at the default build quality.
+// How the ground is made an Embree scene. Static: at the default build
+// quality. Dynamic: a scene meant to change, built fast
+// (RTC_BUILD_QUALITY_LOW), a moved box's corners rewritten and its triangles
+// refitted. Instanced: the same, each box an instance of one box, moved by
+// its transform; the hit's instance names the box.
+enum class Kind { kStatic, kDynamic, kInstanced };
+
+// The ground as an Embree scene of one kind, on its own device.
 class EmbreeGround {
  public:
-  EmbreeGround(int count, int threads, bool dynamic) : count_(count) {
+  EmbreeGround(int count, int threads, Kind kind) : count_(count), kind_(kind) {
     const std::string config = threads > 0 ? "threads=" + std::to_string(threads) : "";
     device_ = rtcNewDevice(config.c_str());
     if (!device_) BenchFail("Embree made no device (error " + std::to_string(rtcGetDeviceError(nullptr)) + ")");
@@ -59,31 +65,39 @@ class EmbreeGround {
         device_,
         [](void*, RTCError code, const char* what) { BenchFail("Embree error " + std::to_string(code) + ": " + what); },
         nullptr);
+    if (kind == Kind::kInstanced) {
+      unitBox_ = rtcNewScene(device_);
+      RTCGeometry box = NewBox();
+      rtcCommitGeometry(box);
+      rtcAttachGeometry(unitBox_, box);
+      rtcReleaseGeometry(box);
+      rtcCommitScene(unitBox_);
+    }
     for (int k = 0; k < count; ++k) {
-      RTCGeometry box = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-      rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 8);
-      auto* triangles = static_cast<unsigned*>(
-          rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 12));
-      for (int t = 0; t < 12; ++t)
-        for (int c = 0; c < 3; ++c) triangles[3 * t + c] = kTriangles[t][c];
-      if (dynamic) rtcSetGeometryBuildQuality(box, RTC_BUILD_QUALITY_REFIT);
-      boxes_.push_back(box);
+      if (kind == Kind::kInstanced) {
+        boxes_.push_back(rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_INSTANCE));
+        rtcSetGeometryInstancedScene(boxes_.back(), unitBox_);
+      } else {
+        boxes_.push_back(NewBox());
+        if (kind == Kind::kDynamic) rtcSetGeometryBuildQuality(boxes_.back(), RTC_BUILD_QUALITY_REFIT);
+      }
       PlaceBox(k, GroundPlace(count, k));
     }
-    scene_ = NewScene(dynamic);
+    scene_ = NewScene(kind);
   }
   ~EmbreeGround() {
     rtcReleaseScene(scene_);
     for (RTCGeometry box : boxes_) rtcReleaseGeometry(box);
+    if (unitBox_) rtcReleaseScene(unitBox_);
     rtcReleaseDevice(device_);
   }
   EmbreeGround(const EmbreeGround&) = delete;
   EmbreeGround& operator=(const EmbreeGround&) = delete;
 
   // A scene of the boxes as they stand, built: box k is geometry k.
-  RTCScene NewScene(bool dynamic) const {
+  RTCScene NewScene(Kind kind) const {
     RTCScene scene = rtcNewScene(device_);
-    if (dynamic) {
+    if (kind != Kind::kStatic) {
       rtcSetSceneFlags(scene, RTC_SCENE_FLAG_DYNAMIC);
       rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_LOW);
     }
@@ -112,14 +126,35 @@ class EmbreeGround {
     cast.hit.geomID = cast.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
     rtcIntersect1(scene_, &context, &cast);
     if (cast.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
-    box = static_cast<int>(cast.hit.geomID), distance = cast.ray.tfar;
+    box = static_cast<int>(kind_ == Kind::kInstanced ? cast.hit.instID[0] : cast.hit.geomID);
+    distance = cast.ray.tfar;
     return true;
   }
 
  private:
-  // Box k's corners at at, committed.
+  // A unit box of 12 triangles round the origin, not yet committed.
+  RTCGeometry NewBox() const {
+    RTCGeometry box = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto* corners = static_cast<float*>(
+        rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 8));
+    for (int c = 0; c < 8; ++c)
+      for (int axis = 0; axis < 3; ++axis) corners[3 * c + axis] = kCorners[c][axis];
+    auto* triangles = static_cast<unsigned*>(
+        rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 12));
+    for (int t = 0; t < 12; ++t)
+      for (int c = 0; c < 3; ++c) triangles[3 * t + c] = kTriangles[t][c];
+    return box;
+  }
+
+  // Box k at at, committed: its transform, or its corners.
   void PlaceBox(int k, const LuVector& at) {
     RTCGeometry box = boxes_[k];
+    if (kind_ == Kind::kInstanced) {
+      const float transform[12] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, at.x, at.y, at.z};
+      rtcSetGeometryTransform(box, 0, RTC_FORMAT_FLOAT3X4_COLUMN_MAJOR, transform);
+      rtcCommitGeometry(box);
+      return;
+    }
     auto* corners = static_cast<float*>(rtcGetGeometryBufferData(box, RTC_BUFFER_TYPE_VERTEX, 0));
     for (int c = 0; c < 8; ++c)
       corners[3 * c] = at.x + kCorners[c][0], corners[3 * c + 1] = at.y + kCorners[c][1],
@@ -129,7 +164,9 @@ class EmbreeGround {
   }
 
   int count_;
+  Kind kind_;
   RTCDevice device_ = nullptr;
+  RTCScene unitBox_ = nullptr;  // what each instance shows, when instanced
   RTCScene scene_ = nullptr;
   std::vector<RTCGeometry> boxes_;
 };
@@ -170,7 +207,7 @@ void CheckAgree(int count, EmbreeGround& embree, bool move) {
 // BM_SceneCast's ray (every:0, sphere:0) through a static Embree scene.
 void BM_EmbreeRayCast(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  EmbreeGround embree(count, 1, false);
+  EmbreeGround embree(count, 1, Kind::kStatic);
   CheckAgree(count, embree, false);
   float angle = 0.0f;
   int met = 0;
@@ -185,10 +222,11 @@ void BM_EmbreeRayCast(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbreeRayCast)->ArgName("objects")->Arg(100)->Arg(1000)->Arg(10000);
 
-// One box moved, the dynamic scene committed, then the ray.
+// One box moved, the scene committed, then the ray; the box's corners
+// rewritten (instanced:0) or its instance's transform set (instanced:1).
 void BM_EmbreeMoveOne(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  EmbreeGround embree(count, static_cast<int>(state.range(1)), true);
+  EmbreeGround embree(count, static_cast<int>(state.range(1)), state.range(2) != 0 ? Kind::kInstanced : Kind::kDynamic);
   CheckAgree(count, embree, true);
   float angle = 0.0f;
   int met = 0;
@@ -202,7 +240,9 @@ void BM_EmbreeMoveOne(benchmark::State& state) {
   }
   if (met == 0) BenchFail("no cast met a box");
 }
-BENCHMARK(BM_EmbreeMoveOne)->ArgNames({"objects", "threads"})->ArgsProduct({{100, 1000, 10000}, {1, 0}});
+BENCHMARK(BM_EmbreeMoveOne)
+    ->ArgNames({"objects", "threads", "instanced"})
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {0, 1}});
 
 // The same frame in the scene: the box placed, then the ray through the tree.
 void BM_SceneMoveOneCast(benchmark::State& state) {
@@ -225,8 +265,8 @@ BENCHMARK(BM_SceneMoveOneCast)->ArgName("objects")->Arg(100)->Arg(1000)->Arg(100
 // A static scene of the boxes built from scratch (their geometries made once).
 void BM_EmbreeBuild(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  const EmbreeGround embree(count, static_cast<int>(state.range(1)), false);
-  for (auto _ : state) rtcReleaseScene(embree.NewScene(false));
+  const EmbreeGround embree(count, static_cast<int>(state.range(1)), Kind::kStatic);
+  for (auto _ : state) rtcReleaseScene(embree.NewScene(Kind::kStatic));
 }
 BENCHMARK(BM_EmbreeBuild)->ArgNames({"objects", "threads"})->ArgsProduct({{100, 1000, 10000}, {1, 0}});
 
