@@ -171,16 +171,17 @@ class EmbreeGround {
   std::vector<RTCGeometry> boxes_;
 };
 
-// The scene's ground and Embree's cast a full turn of frames, the one box
-// moved each frame in both when move is set: both must meet the same box at
-// distances within 1e-4 or meet none, and the rays must meet boxes (the
-// moved one too) for the comparison to say anything.
+// The scene's ground and Embree's cast a full turn of frames, or, with the
+// one box moved each frame in both, the first 100 (the frames that meet it;
+// Embree's commits are slow): both must meet the same box at distances
+// within 1e-4 or meet none, and the rays must meet boxes (the moved one too)
+// for the comparison to say anything.
 void CheckAgree(int count, EmbreeGround& embree, bool move) {
   HyLog log;
   HyHostScene scene(&log);
   const std::vector<Hy3dEntity*> boxes = Ground(scene, count);
   int met = 0, metMoved = 0;
-  for (int frame = 1; frame <= 700; ++frame) {
+  for (int frame = 1; frame <= (move ? 100 : 700); ++frame) {
     const float angle = 0.01f * static_cast<float>(frame);
     if (move) {
       boxes[MovedBox(count)]->SetPosition(MovedPlace(count, angle));
