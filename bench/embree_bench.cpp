@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -137,12 +138,12 @@ class EmbreeGround {
     RTCGeometry box = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
     auto* corners = static_cast<float*>(
         rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 8));
-    for (int c = 0; c < 8; ++c)
-      for (int axis = 0; axis < 3; ++axis) corners[3 * c + axis] = kCorners[c][axis];
+    for (std::size_t c = 0; c < 8; ++c)
+      for (std::size_t axis = 0; axis < 3; ++axis) corners[3 * c + axis] = kCorners[c][axis];
     auto* triangles = static_cast<unsigned*>(
         rtcSetNewGeometryBuffer(box, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 12));
-    for (int t = 0; t < 12; ++t)
-      for (int c = 0; c < 3; ++c) triangles[3 * t + c] = kTriangles[t][c];
+    for (std::size_t t = 0; t < 12; ++t)
+      for (std::size_t c = 0; c < 3; ++c) triangles[3 * t + c] = kTriangles[t][c];
     return box;
   }
 
@@ -156,9 +157,9 @@ class EmbreeGround {
       return;
     }
     auto* corners = static_cast<float*>(rtcGetGeometryBufferData(box, RTC_BUFFER_TYPE_VERTEX, 0));
-    for (int c = 0; c < 8; ++c)
-      corners[3 * c] = at.x + kCorners[c][0], corners[3 * c + 1] = at.y + kCorners[c][1],
-                  corners[3 * c + 2] = at.z + kCorners[c][2];
+    const float place[3] = {at.x, at.y, at.z};
+    for (std::size_t c = 0; c < 8; ++c)
+      for (std::size_t axis = 0; axis < 3; ++axis) corners[3 * c + axis] = place[axis] + kCorners[c][axis];
     rtcUpdateGeometryBuffer(box, RTC_BUFFER_TYPE_VERTEX, 0);
     rtcCommitGeometry(box);
   }
