@@ -10,19 +10,9 @@
 #include "HyLog.h"
 #include "HyTestSwitches.h"
 #include "bench/BenchHost.h"
+#include "bench/CastGround.h"
 
 namespace {
-
-// count unit boxes a grid of 3-unit steps apart on the ground: as many near
-// any one cast at every count, so a cast that scales costs the same.
-void Ground(HyHostScene& scene, int count) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
-  for (int k = 0; k < count; ++k) {
-    Hy3dEntity* box = scene.CreateEntity("Box" + std::to_string(k));
-    const int column = k % side - side / 2, row = k / side - side / 2;  // a square grid round the origin
-    box->SetPosition({3.0f * static_cast<float>(column), 0.0f, 3.0f * static_cast<float>(row)});
-  }
-}
 
 // One cast a frame, ray (radius 0) or sphere, across the middle of the grid.
 void BM_SceneCast(benchmark::State& state) {
