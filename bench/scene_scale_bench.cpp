@@ -68,6 +68,25 @@ void BM_SceneAtScale(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneAtScale)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The frames alone of a loaded scene, one host frame per iteration: the same
+// instances as BM_OrbitScaling's, laid out in memory as the loader builds
+// them, so the two side by side tell the loader's part in a frame's cost.
+void BM_SceneFrames(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  LoadedScene run(OrbitSceneText(count, kFrames));
+  HyHostContext& host = run.b.host;
+  host.SendMessageToAll(HYMSG_SCENEACTIVATED);
+  host.SendMessageToAll(HYMSG_RESET);
+  for (const SceneEvent& event : run.scene.events) ApplySceneEvent(event, run.scene, host);
+  host.RunFrame(run.scene.frameTimeMs);  // every orbit handles "On"
+  for (auto _ : state) host.RunFrame(run.scene.frameTimeMs);
+  for (const auto& behavior : host.Behaviors())
+    if (host.LastResult(*behavior) != HYBR_ACTIVATENEXTFRAME) BenchFail("an orbit stopped");
+  state.counters["per_behavior"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneFrames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // Loading alone: parsing the text and building the scene in a fresh host.
 void BM_SceneLoad(benchmark::State& state) {
   const std::string text = OrbitSceneText(static_cast<int>(state.range(0)), kFrames);
