@@ -9,9 +9,12 @@
 
 #include "HyHostScene.h"
 
+// The boxes a side of the square grid of count.
+inline int GroundSide(int count) { return static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)))); }
+
 // Where box k of count stands: a square grid round the origin.
 inline LuVector GroundPlace(int count, int k) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+  const int side = GroundSide(count);
   const int column = k % side - side / 2, row = k / side - side / 2;
   return {3.0f * static_cast<float>(column), 0.0f, 3.0f * static_cast<float>(row)};
 }
@@ -25,3 +28,9 @@ inline std::vector<Hy3dEntity*> Ground(HyHostScene& scene, int count) {
   }
   return boxes;
 }
+
+// The ray the benchmarks cast each frame: from above the middle box, turning
+// a little each frame, kCastLength long.
+constexpr LuVector kCastOrigin{0.0f, 1.5f, 0.0f};
+constexpr float kCastLength = 20.0f;
+inline LuVector CastDirection(float angle) { return {std::sin(angle), -0.2f, std::cos(angle)}; }

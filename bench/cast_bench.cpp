@@ -27,10 +27,10 @@ void BM_SceneCast(benchmark::State& state) {
   int met = 0;
   for (auto _ : state) {
     angle += 0.01f;
-    const LuVector direction{std::sin(angle), -0.2f, std::cos(angle)};
+    const LuVector direction = CastDirection(angle);
     HyRayHit hit;
-    met += sphere ? scene.SphereCast({0.0f, 1.5f, 0.0f}, direction, 0.3f, 20.0f, {}, &hit)
-                  : scene.RayCast({0.0f, 1.5f, 0.0f}, direction, 20.0f, {}, &hit);
+    met += sphere ? scene.SphereCast(kCastOrigin, direction, 0.3f, kCastLength, {}, &hit)
+                  : scene.RayCast(kCastOrigin, direction, kCastLength, {}, &hit);
   }
   HySetBruteForceCasts(false);
   if (met == 0) BenchFail("no cast met a box");

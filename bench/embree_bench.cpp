@@ -32,15 +32,10 @@ constexpr float kCorners[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {
 constexpr unsigned kTriangles[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                         {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
 
-// BM_SceneCast's ray: from above the middle box, turning a little each frame.
-constexpr LuVector kOrigin{0.0f, 1.5f, 0.0f};
-constexpr float kLength = 20.0f;
-LuVector Direction(float angle) { return {std::sin(angle), -0.2f, std::cos(angle)}; }
-
 // The box that moves: the one at (0, 0, 6), which the first frames' rays
 // meet; it slides along x, by as much at every count.
 int MovedBox(int count) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+  const int side = GroundSide(count);
   return (2 + side / 2) * side + side / 2;
 }
 LuVector MovedPlace(int count, float angle) {
@@ -120,9 +115,9 @@ class EmbreeGround {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRayHit cast{};
-    cast.ray.org_x = kOrigin.x, cast.ray.org_y = kOrigin.y, cast.ray.org_z = kOrigin.z;
+    cast.ray.org_x = kCastOrigin.x, cast.ray.org_y = kCastOrigin.y, cast.ray.org_z = kCastOrigin.z;
     cast.ray.dir_x = direction.x / length, cast.ray.dir_y = direction.y / length, cast.ray.dir_z = direction.z / length;
-    cast.ray.tnear = 0.0f, cast.ray.tfar = kLength;
+    cast.ray.tnear = 0.0f, cast.ray.tfar = kCastLength;
     cast.ray.mask = ~0u;
     cast.hit.geomID = cast.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
     rtcIntersect1(scene_, &context, &cast);
@@ -189,10 +184,10 @@ void CheckAgree(int count, EmbreeGround& embree, bool move) {
       embree.Move(MovedBox(count), MovedPlace(count, angle));
     }
     HyRayHit hit;
-    const bool ours = scene.RayCast(kOrigin, Direction(angle), kLength, {}, &hit);
+    const bool ours = scene.RayCast(kCastOrigin, CastDirection(angle), kCastLength, {}, &hit);
     int box = -1;
     float distance = 0.0f;
-    const bool theirs = embree.Cast(Direction(angle), box, distance);
+    const bool theirs = embree.Cast(CastDirection(angle), box, distance);
     const int ourBox = ours ? static_cast<int>(std::stoi(hit.entity->GetName().substr(3))) : -1;
     if (ours != theirs || ourBox != box || (ours && std::abs(hit.distance - distance) > 1e-4f)) {
       char what[160];
@@ -217,7 +212,7 @@ void BM_EmbreeRayCast(benchmark::State& state) {
     angle += 0.01f;
     int box = 0;
     float distance = 0.0f;
-    met += embree.Cast(Direction(angle), box, distance);
+    met += embree.Cast(CastDirection(angle), box, distance);
     benchmark::DoNotOptimize(distance);
   }
   if (met == 0) BenchFail("no cast met a box");
@@ -237,7 +232,7 @@ void BM_EmbreeMoveOne(benchmark::State& state) {
     embree.Move(MovedBox(count), MovedPlace(count, angle));
     int box = 0;
     float distance = 0.0f;
-    met += embree.Cast(Direction(angle), box, distance);
+    met += embree.Cast(CastDirection(angle), box, distance);
     benchmark::DoNotOptimize(distance);
   }
   if (met == 0) BenchFail("no cast met a box");
@@ -258,7 +253,7 @@ void BM_SceneMoveOneCast(benchmark::State& state) {
     angle += 0.01f;
     moved->SetPosition(MovedPlace(count, angle));
     HyRayHit hit;
-    met += scene.RayCast(kOrigin, Direction(angle), kLength, {}, &hit);
+    met += scene.RayCast(kCastOrigin, CastDirection(angle), kCastLength, {}, &hit);
   }
   if (met == 0) BenchFail("no cast met a box");
 }
