@@ -77,17 +77,15 @@ bool HyCastTree::Place(Leaf& leaf) {
   const bool boxed = HyEntityHost::GetLocalBox(entity, &min, &max);
   const glm::vec3 boxLo = boxed ? ToGlm(min) : glm::vec3(1.0f), boxHi = boxed ? ToGlm(max) : glm::vec3(-1.0f);
   const std::span<const LuVector> triangles = HyEntityHost::GetLocalTriangles(entity);
-  if (position == leaf.position && rotation == leaf.rotation && boxLo == leaf.boxLo && boxHi == leaf.boxHi &&
-      triangles.data() == leaf.triangles && triangles.size() == leaf.triangleCount)
-    return false;
-  leaf.step = position - leaf.position;
+  const bool newTriangles = triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount;
   // Turned again only when it turned or its box or triangles changed: a
   // walk moves the turned box, and the sum rounds each corner up or down
   // alike, so the least and greatest corners moved are those turned.
-  const bool turned = rotation != leaf.rotation || boxLo != leaf.boxLo || boxHi != leaf.boxHi ||
-                      triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount;
+  const bool turned = rotation != leaf.rotation || boxLo != leaf.boxLo || boxHi != leaf.boxHi || newTriangles;
+  if (!turned && position == leaf.position) return false;
+  leaf.step = position - leaf.position;
   leaf.position = position, leaf.rotation = rotation, leaf.boxLo = boxLo, leaf.boxHi = boxHi;
-  if (triangles.data() != leaf.triangles || triangles.size() != leaf.triangleCount) {
+  if (newTriangles) {
     leaf.triangles = triangles.data(), leaf.triangleCount = triangles.size();
     leaf.trianglesLo = glm::vec3(std::numeric_limits<float>::infinity());
     leaf.trianglesHi = -leaf.trianglesLo;
